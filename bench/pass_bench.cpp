@@ -9,7 +9,7 @@
  *   output thrown away, in passes per second of its processor time.
  * Each figure is per pass: a run of many passes, divided by their number.
  */
-#include "../platform/scripted.h"
+#include "../sim/harness.h"
 #include "../src/Defind.h"
 
 #include <benchmark/benchmark.h>
@@ -26,15 +26,6 @@
 #include <string>
 
 namespace {
-
-struct RunEnded {
-    int status;
-};
-
-[[noreturn]] void endRun(int status)
-{
-    throw RunEnded{status};
-}
 
 /* Standard output of the system goes to the null device while a benchmark runs. */
 class NullSink {
@@ -62,17 +53,10 @@ private:
     char buffer_[1 << 16] = {};
 };
 
-/* Runs a parsed scenario through doorlockMain; false when it did not end with status 0. */
+/* Runs a parsed scenario through the system's main loop; false when it did not end with status 0. */
 bool runScenario(const Scenario &scenario)
 {
-    scriptLoad(&scenario, "bench.scn", TEXT_UTF8);
-    scriptSetEndHandler(endRun);
-    try {
-        doorlockMain();
-    } catch (const RunEnded &ended) {
-        return ended.status == 0;
-    }
-    return false;
+    return harnessRunScenario(scenario, "bench.scn", TEXT_UTF8) == 0;
 }
 
 Scenario parsed(const std::string &text)

@@ -11,7 +11,8 @@
  * - a parsed scenario holds only steps within the format's ranges, in the
  *   order of their lines.
  */
-#include "../replay/scenario.h"
+#include "../sim/registry.h"
+#include "../sim/scenario.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -107,7 +108,7 @@ void checkScenario(const Scenario &scenario, int lines)
             break;
         }
         case STEP_EXPECT:
-            check(step.variable >= 0 && step.variable < scenarioVariableCount(), "expect names a known variable");
+            check(step.variable >= 0 && step.variable < SHARED_VARIABLE_COUNT, "expect names a known variable");
             break;
         default:
             broken("every step has a known kind", std::to_string(step.kind));

@@ -7,7 +7,7 @@
  * than a few thousand passes are skipped to keep each input fast. The
  * system's output goes to the null device.
  */
-#include "../platform/scripted.h"
+#include "../sim/harness.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -19,15 +19,6 @@ namespace {
 
 const uint64_t MAX_PASSES = 4000;
 
-struct RunEnded {
-    int status;
-};
-
-[[noreturn]] void endRun(int status)
-{
-    throw RunEnded{status};
-}
-
 Scenario scenario;
 
 } // namespace
@@ -37,7 +28,6 @@ extern "C" int LLVMFuzzerInitialize(int * /*argc*/, char *** /*argv*/)
     if (freopen("/dev/null", "w", stdout) == nullptr) {
         return 1;
     }
-    scriptSetEndHandler(endRun);
     return 0;
 }
 
@@ -53,14 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (scenarioPassCount(scenario) > MAX_PASSES) {
         return 0;
     }
-    scriptLoad(&scenario, "fuzz.scn", size % 2 == 0 ? 0 : 1);
-    try {
-        doorlockMain();
-    } catch (const RunEnded &ended) {
-        if (ended.status != 0) {
-            fprintf(stderr, "a scenario without expect lines ended with status %d\n", ended.status);
-            abort();
-        }
+    const int status = harnessRunScenario(scenario, "fuzz.scn", size % 2 == 0 ? 0 : 1);
+    if (status != 0) {
+        fprintf(stderr, "a scenario without expect lines ended with status %d\n", status);
+        abort();
     }
     return 0;
 }

@@ -6,10 +6,10 @@
  * 1 at the first failed expect, 2 on a usage or scenario error, 3 when the
  * run ended but its transcript or its waveform (--vcd) could not be written.
  */
-#include "../platform/scripted.h"
+#include "../sim/harness.h"
+#include "../sim/scenario.h"
+#include "../sim/vcd.h"
 #include "../src/Defind.h"
-#include "scenario.h"
-#include "vcd.h"
 
 #include <errno.h>
 #include <string.h>
@@ -63,7 +63,7 @@ const char *vcdPath = nullptr;
  * the waveform) is an error, never a success: status 3, unless an expect
  * already failed (1).
  */
-[[noreturn]] void endRun(int status)
+int endRun(int status)
 {
     if (vcdPath != nullptr) {
         std::string error;
@@ -80,7 +80,7 @@ const char *vcdPath = nullptr;
             status = 3;
         }
     }
-    exit(status);
+    return status;
 }
 
 } // namespace
@@ -168,16 +168,13 @@ int main(int argc, char **argv)
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     /* The dump is created only once the scenario is known to be good, before any pass. */
-    if (vcdPath != nullptr) {
-        if (!vcdOpen(vcdPath, scenario.start, scenarioName.c_str(), error)) {
-            fprintf(stderr, "%s: error: %s\n", vcdPath, error.c_str());
-            return 2;
-        }
-        scriptSetPassHandler(vcdPass);
+    if (vcdPath != nullptr && !vcdOpen(vcdPath, scenario.start, scenarioName.c_str(), error)) {
+        fprintf(stderr, "%s: error: %s\n", vcdPath, error.c_str());
+        return 2;
     }
 
     setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-    scriptLoad(&scenario, scenarioName.c_str(), encoding);
-    scriptSetEndHandler(endRun);
-    return doorlockMain();
+    const int status =
+        harnessRunScenario(scenario, scenarioName.c_str(), encoding, vcdPath != nullptr ? vcdPass : nullptr);
+    return endRun(status);
 }

@@ -2,6 +2,6 @@
 # allocation functions with counting ones.
 if(UNIX)
   add_executable(doorlock_alloc_tests alloc/alloc_test.cpp)
-  target_link_libraries(doorlock_alloc_tests PRIVATE doorlock_scripted GTest::gtest GTest::gtest_main)
+  target_link_libraries(doorlock_alloc_tests PRIVATE doorlock_sim GTest::gtest GTest::gtest_main)
   gtest_discover_tests(doorlock_alloc_tests)
 endif()

@@ -7,7 +7,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   endif()
 
   add_executable(panel_texts panel_texts.cpp)
-  target_link_libraries(panel_texts PRIVATE doorlock_scripted)
+  target_link_libraries(panel_texts PRIVATE doorlock_sim)
 
   add_test(NAME encoding.every_panel_text_in_cp949_matches_iconv
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:panel_texts> -DUTF8_ARGS=utf8 -DCP949_ARGS=cp949

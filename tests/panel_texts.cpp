@@ -5,7 +5,7 @@
  * ("panel_texts cp949"). The encoding check converts the first with an
  * independent converter and compares the bytes with the second.
  */
-#include "../platform/scripted.h"
+#include "../sim/scripted.h"
 #include "../src/Defind.h"
 
 #include <string.h>

@@ -3,7 +3,7 @@
  * file, the line and the reason), and what the accepted steps do to the
  * scripted keyboard and the virtual clock.
  */
-#include "../platform/scripted.h"
+#include "../sim/scripted.h"
 #include "../src/Defind.h"
 #include "scenario_runner.h"
 

@@ -1,26 +1,14 @@
 #include "scenario_runner.h"
 
-#include "../platform/scripted.h"
+#include "../sim/harness.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-namespace {
-
-struct RunEnded {
-    int status;
-};
-
-[[noreturn]] void throwEnd(int status)
-{
-    throw RunEnded{status};
-}
-
-} // namespace
-
-ScenarioRun runScenario(const std::string &text, int encoding, const std::string &fileName)
+ScenarioRun runScenario(const std::string &text, int encoding, const std::string &fileName,
+                        void (*passHandler)(uint64_t elapsedMs))
 {
     ScenarioRun run;
     static Scenario scenario;
@@ -28,17 +16,10 @@ ScenarioRun runScenario(const std::string &text, int encoding, const std::string
         run.status = 2;
         return run;
     }
-    scriptLoad(&scenario, fileName.c_str(), encoding);
-    scriptSetEndHandler(throwEnd);
     testing::internal::CaptureStdout();
-    try {
-        doorlockMain();
-    } catch (const RunEnded &ended) {
-        run.status = ended.status;
-    }
+    run.status = harnessRunScenario(scenario, fileName.c_str(), encoding, passHandler);
     fflush(stdout);
     run.output = testing::internal::GetCapturedStdout();
-    scriptSetEndHandler(nullptr);
     return run;
 }
 

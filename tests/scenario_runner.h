@@ -5,6 +5,8 @@
 #ifndef DOORLOCK_SCENARIO_RUNNER_H
 #define DOORLOCK_SCENARIO_RUNNER_H
 
+#include <stdint.h>
+
 #include <string>
 
 struct ScenarioRun {
@@ -13,8 +15,9 @@ struct ScenarioRun {
     std::string error;  /* the parse error, for status 2 */
 };
 
-/* Runs scenario text through doorlockMain; encoding is TEXT_UTF8 or TEXT_CP949. */
-ScenarioRun runScenario(const std::string &text, int encoding = 0, const std::string &fileName = "test.scn");
+/* Runs scenario text through the system's main loop; encoding is TEXT_UTF8 or TEXT_CP949. */
+ScenarioRun runScenario(const std::string &text, int encoding = 0, const std::string &fileName = "test.scn",
+                        void (*passHandler)(uint64_t elapsedMs) = nullptr);
 
 /* The whole contents of a file, or a test failure. */
 std::string readFile(const std::string &path);

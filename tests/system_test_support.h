@@ -5,7 +5,7 @@
 #ifndef DOORLOCK_SYSTEM_TEST_SUPPORT_H
 #define DOORLOCK_SYSTEM_TEST_SUPPORT_H
 
-#include "../platform/scripted.h"
+#include "../sim/scripted.h"
 #include "../src/Defind.h"
 #include "controller_fixture.h"
 
@@ -24,14 +24,8 @@ class FreshSystem : public testing::Test {
 protected:
     void SetUp() override
     {
-        scriptSetEndHandler(ranPastTheScript);
         keyboard("");
         traceOf([] { init(); });
-    }
-
-    void TearDown() override
-    {
-        scriptSetEndHandler(nullptr);
     }
 
     void keyboard(const std::string &steps, int encoding = TEXT_UTF8)
@@ -44,11 +38,6 @@ protected:
     }
 
 private:
-    [[noreturn]] static void ranPastTheScript(int status)
-    {
-        throw status;
-    }
-
     Scenario keys_;
 };
 

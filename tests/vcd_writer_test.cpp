@@ -3,8 +3,8 @@
  * each change under one time line, with 64-bit times; and write failures
  * that are reported, not lost.
  */
-#include "../platform/scripted.h"
-#include "../replay/vcd.h"
+#include "../sim/scripted.h"
+#include "../sim/vcd.h"
 #include "../src/Defind.h"
 #include "scenario_runner.h"
 
@@ -229,9 +229,8 @@ TEST(VcdWriterInARun, AnIdleStretchWritesNothingAndTimeRunsPastTheWrap)
     const std::string path = (std::filesystem::temp_directory_path() / "doorlock-vcd-run.vcd").string();
     std::string error;
     ASSERT_TRUE(vcdOpen(path.c_str(), 4000000000u, "run.scn", error)) << error;
-    scriptSetPassHandler(vcdPass);
-    const ScenarioRun run = runScenario("start 4000000000\nperiod 3600000\npass 1200\ntap right\npass\n");
-    scriptSetPassHandler(nullptr);
+    const ScenarioRun run =
+        runScenario("start 4000000000\nperiod 3600000\npass 1200\ntap right\npass\n", TEXT_UTF8, "run.scn", vcdPass);
     ASSERT_TRUE(vcdClose(error)) << error;
     EXPECT_EQ(run.status, 0);
 

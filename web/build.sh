@@ -12,6 +12,6 @@ generator=()
 if command -v ninja >/dev/null 2>&1; then
     generator=(-G Ninja)
 fi
-emcmake cmake -S "$root/web" -B "$out" "${generator[@]}"
+emcmake cmake -S "$root" -B "$out" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$out" -j2
 echo "web page built in $out"

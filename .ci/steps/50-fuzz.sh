@@ -13,12 +13,12 @@ need_packages clang libclang-rt-14-dev
 
 SECONDS_PER_TARGET="${DOORLOCK_FUZZ_SECONDS:-60}"
 
-cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DDOORLOCK_FUZZ=ON
 cmake --build build-fuzz -j2
 
 mkdir -p build-fuzz/artifacts
 failed=0
-for fuzzer in build-fuzz/*_fuzz; do
+for fuzzer in build-fuzz/fuzz/*_fuzz; do
     [ -x "$fuzzer" ] || continue
     name="$(basename "$fuzzer" _fuzz)"
     base="$name"

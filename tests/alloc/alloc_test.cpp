@@ -9,7 +9,7 @@
  * (glibc, without AddressSanitizer, which owns malloc itself), so that a
  * panel written through stdio is seen to allocate nothing either.
  */
-#include "../../platform/scripted.h"
+#include "../../sim/harness.h"
 #include "../../src/Defind.h"
 
 #include <gtest/gtest.h>
@@ -185,10 +185,6 @@ void free(void *block)
 
 namespace {
 
-struct RunEnded {
-    int status;
-};
-
 long passes = 0;
 
 void countFromTheSecondPass(uint64_t /*elapsedMs*/)
@@ -197,12 +193,6 @@ void countFromTheSecondPass(uint64_t /*elapsedMs*/)
     if (passes == 1) {
         counting = true;
     }
-}
-
-[[noreturn]] void endRun(int status)
-{
-    counting = false;
-    throw RunEnded{status};
 }
 
 /*
@@ -260,17 +250,8 @@ QuietRun runQuietly(const Scenario &scenario, int encoding)
     passes = 0;
     newCalls = 0;
     mallocCalls = 0;
-    scriptLoad(&scenario, "alloc.scn", encoding);
-    scriptSetPassHandler(countFromTheSecondPass);
-    scriptSetEndHandler(endRun);
-    try {
-        doorlockMain();
-    } catch (const RunEnded &ended) {
-        run.status = ended.status;
-    }
+    run.status = harnessRunScenario(scenario, "alloc.scn", encoding, countFromTheSecondPass);
     counting = false;
-    scriptSetPassHandler(nullptr);
-    scriptSetEndHandler(nullptr);
 
     fflush(stdout);
     run.outputBytes = lseek(1, 0, SEEK_END);

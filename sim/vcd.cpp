@@ -4,6 +4,7 @@
 #include "vcd.h"
 
 #include "../src/Defind.h"
+#include "registry.h"
 
 #include <errno.h>
 #include <inttypes.h>
@@ -11,55 +12,26 @@
 
 namespace {
 
-struct Signal {
-    const char *name;
-    int *value;
-    int width; /* 1: a level; 32: a whole shared int */
-};
-
-/* One scope per group; the viewer shows them as a small tree. */
+/* The groups, in the order of their scopes; the registry says which variable is in which. */
 struct Group {
+    int shown; /* SharedGroup */
     const char *scope;
-    const Signal *signals;
-    int count;
 };
-
-const Signal inputs[] = {
-    {"key", &key, 1},     {"cover", &cover, 1}, {"lockButton", &lockButton, 1}, {"door", &door, 1},
-    {"num_0", &num_0, 1}, {"num_1", &num_1, 1}, {"num_2", &num_2, 1},           {"num_3", &num_3, 1},
-    {"num_4", &num_4, 1}, {"num_5", &num_5, 1}, {"num_6", &num_6, 1},           {"num_7", &num_7, 1},
-    {"num_8", &num_8, 1}, {"num_9", &num_9, 1},
-};
-const Signal outputs[] = {
-    {"backlight", &backlight, 1}, {"lock", &lock, 1},         {"h_alarm1", &h_alarm1, 1},
-    {"h_alarm2", &h_alarm2, 1},   {"h_alarm3", &h_alarm3, 1},
-};
-const Signal states[] = {
-    {"password_state", &password_state, 32},
-    {"lock_state", &lock_state, 32},
-};
-const Signal timers[] = {
-    {"door_tick", &door_tick, 32},
-    {"alarm_tick", &alarm_tick, 32},
-    {"password_tick", &password_tick, 32},
-    {"backlight_tick", &backlight_tick, 32},
-};
-
-#define COUNT(array) static_cast<int>(sizeof(array) / sizeof((array)[0]))
 const Group groups[] = {
-    {"inputs", inputs, COUNT(inputs)},
-    {"outputs", outputs, COUNT(outputs)},
-    {"states", states, COUNT(states)},
-    {"timers", timers, COUNT(timers)},
+    {SHOWN_INPUTS, "inputs"},
+    {SHOWN_OUTPUTS, "outputs"},
+    {SHOWN_STATES, "states"},
+    {SHOWN_TIMERS, "timers"},
 };
-const int GROUP_COUNT = COUNT(groups);
-const int SIGNAL_COUNT = COUNT(inputs) + COUNT(outputs) + COUNT(states) + COUNT(timers);
-static_assert(SIGNAL_COUNT <= 52, "one letter per signal");
-#undef COUNT
+
+/* At most one letter per signal. */
+const int SIGNAL_MAX = 52;
+static_assert(SHARED_VARIABLE_COUNT <= SIGNAL_MAX, "one letter per signal");
 
 /* The signals in one flat list, in header order, with the values written last. */
-const Signal *allSignals[SIGNAL_COUNT];
-int written[SIGNAL_COUNT];
+const SharedVariable *allSignals[SIGNAL_MAX];
+int signalCount = 0;
+int written[SIGNAL_MAX];
 
 FILE *dump = nullptr;
 char dumpBuffer[1 << 16];
@@ -79,8 +51,7 @@ char identifier(int index)
 
 void writeValue(int index, int value)
 {
-    const Signal &signal = *allSignals[index];
-    if (signal.width == 1) {
+    if (allSignals[index]->kind == SHARED_LEVEL) {
         /* A level is 0 or 1; anything else would be a fault, shown as unknown. */
         const char bit = value == 0 ? '0' : value == 1 ? '1' : 'x';
         fprintf(dump, "%c%c\n", bit, identifier(index));
@@ -146,15 +117,20 @@ bool vcdOpen(const char *path, uint32_t startCount, const char *scenarioName, st
           "$timescale 1 ms $end\n"
           "$scope module doorlock $end\n",
           dump);
-    int index = 0;
-    for (int g = 0; g < GROUP_COUNT; g++) {
-        fprintf(dump, "$scope module %s $end\n", groups[g].scope);
-        for (int s = 0; s < groups[g].count; s++) {
-            const Signal &signal = groups[g].signals[s];
-            allSignals[index] = &signal;
-            fprintf(dump, "$var %s %d %c %s $end\n", signal.width == 1 ? "wire" : "integer", signal.width,
-                    identifier(index), signal.name);
-            index++;
+    signalCount = 0;
+    for (const Group &group : groups) {
+        fprintf(dump, "$scope module %s $end\n", group.scope);
+        for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
+            const SharedVariable &variable = sharedVariable(v);
+            if (variable.group != group.shown) {
+                continue;
+            }
+            /* A level is one wire; every other variable a whole 32-bit int. */
+            const bool level = variable.kind == SHARED_LEVEL;
+            allSignals[signalCount] = &variable;
+            fprintf(dump, "$var %s %d %c %s $end\n", level ? "wire" : "integer", level ? 1 : 32,
+                    identifier(signalCount), variable.name);
+            signalCount++;
         }
         fputs("$upscope $end\n", dump);
     }
@@ -173,8 +149,8 @@ void vcdPass(uint64_t elapsedMs)
     lastPass = elapsedMs;
     if (!valuesWritten) {
         fprintf(dump, "#%" PRIu64 "\n$dumpvars\n", elapsedMs);
-        for (int i = 0; i < SIGNAL_COUNT; i++) {
-            written[i] = *allSignals[i]->value;
+        for (int i = 0; i < signalCount; i++) {
+            written[i] = *allSignals[i]->address;
             writeValue(i, written[i]);
         }
         fputs("$end\n", dump);
@@ -184,8 +160,8 @@ void vcdPass(uint64_t elapsedMs)
         return;
     }
     bool timeWritten = false;
-    for (int i = 0; i < SIGNAL_COUNT; i++) {
-        const int value = *allSignals[i]->value;
+    for (int i = 0; i < signalCount; i++) {
+        const int value = *allSignals[i]->address;
         if (value == written[i]) {
             continue;
         }

@@ -4,15 +4,13 @@
  *
  * The system's own main loop runs unchanged against it: every time the loop
  * reads the clock for a new pass, the scenario's steps run up to the next
- * pass. When the steps are used up the run ends through the end handler.
+ * pass. When the steps are used up, or an expect fails, the run ends
+ * through the harness (harness.h), which is how programs run a scenario.
  */
 #ifndef DOORLOCK_SCRIPTED_H
 #define DOORLOCK_SCRIPTED_H
 
-#include "../replay/scenario.h"
-
-/* The system's main loop (KVRNMain's main, renamed in programs that drive it). */
-int doorlockMain();
+#include "scenario.h"
 
 /*
  * Arms the backend with a parsed scenario. fileName names it in expect
@@ -20,14 +18,6 @@ int doorlockMain();
  * the run.
  */
 void scriptLoad(const Scenario *loaded, const char *fileName, int encoding);
-
-/*
- * Called once when the run ends: status 0 when every step ran and every
- * expect held, 1 at the first failed expect (already reported on standard
- * error). It must not return; the default flushes standard output and
- * exits with the status.
- */
-void scriptSetEndHandler(void (*handler)(int status));
 
 /*
  * Called after every pass, at its pause, with the milliseconds since the first

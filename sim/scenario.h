@@ -39,7 +39,7 @@ struct ScenarioStep {
     uint64_t number;
     uint32_t keys;
     char digits[SCENARIO_TYPE_MAX + 1];
-    int variable;
+    int variable; /* index in the registry of shared variables */
     int32_t value;
 };
 
@@ -56,11 +56,6 @@ bool parseScenario(const std::string &text, const std::string &fileName, Scenari
 
 /* The platform's virtual-key code of a scenario key. */
 int scenarioKeyCode(int scenarioKey);
-
-/* The variables an `expect` line may name: index 0 to scenarioVariableCount() - 1. */
-int scenarioVariableCount();
-const char *scenarioVariableName(int index);
-int scenarioVariableValue(int index);
 
 /* How many passes the scenario runs: its pass, wait and type steps, each wait at the period then in force. */
 uint64_t scenarioPassCount(const Scenario &scenario);

@@ -6,13 +6,14 @@
 #include "scripted.h"
 
 #include "../src/Defind.h"
+#include "harness.h"
+#include "registry.h"
 
 namespace {
 
 const Scenario *scenario = nullptr;
 const char *scenarioFile = "-";
 int textEncoding = TEXT_UTF8;
-void (*endHandler)(int status) = nullptr;
 void (*passHandler)(uint64_t elapsedMs) = nullptr;
 
 /*
@@ -34,15 +35,6 @@ bool firstPass = true;
 uint64_t passesLeft = 0;
 size_t nextStep = 0;
 size_t typedDigits = 0;
-
-void finish(int status)
-{
-    if (endHandler != nullptr) {
-        endHandler(status);
-    }
-    fflush(stdout);
-    exit(status);
-}
 
 void forEachKey(uint32_t keys, void (*action)(int keyCode))
 {
@@ -119,12 +111,13 @@ void runStepsToNextPass()
             passesLeft = 1;
             return;
         case STEP_EXPECT: {
-            const int got = scenarioVariableValue(step.variable);
+            const SharedVariable &variable = sharedVariable(step.variable);
+            const int got = *variable.address;
             if (got != step.value) {
                 fflush(stdout);
-                fprintf(stderr, "%s:%d: expect %s: wanted %d, got %d\n", scenarioFile, step.line,
-                        scenarioVariableName(step.variable), static_cast<int>(step.value), got);
-                finish(1);
+                fprintf(stderr, "%s:%d: expect %s: wanted %d, got %d\n", scenarioFile, step.line, variable.name,
+                        static_cast<int>(step.value), got);
+                harnessEnd(1);
             }
             break;
         }
@@ -133,7 +126,7 @@ void runStepsToNextPass()
         }
         nextStep++;
     }
-    finish(0);
+    harnessEnd(0);
 }
 
 } // namespace
@@ -154,11 +147,6 @@ void scriptLoad(const Scenario *loaded, const char *fileName, int encoding)
     passesLeft = 0;
     nextStep = 0;
     typedDigits = 0;
-}
-
-void scriptSetEndHandler(void (*handler)(int status))
-{
-    endHandler = handler;
 }
 
 void scriptSetPassHandler(void (*handler)(uint64_t elapsedMs))

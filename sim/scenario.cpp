@@ -6,100 +6,11 @@
 #include "scenario.h"
 
 #include "../src/Defind.h"
+#include "registry.h"
 
 #include <string.h>
 
 namespace {
-
-struct NamedVariable {
-    const char *name;
-    int *variable;
-};
-
-const NamedVariable variables[] = {
-    {"tick", &tick},
-    {"drawCommand", &drawCommand},
-    {"password_state", &password_state},
-    {"lock_state", &lock_state},
-    {"door_tick", &door_tick},
-    {"alarm_tick", &alarm_tick},
-    {"password_tick", &password_tick},
-    {"backlight_tick", &backlight_tick},
-    {"num_0", &num_0},
-    {"num_1", &num_1},
-    {"num_2", &num_2},
-    {"num_3", &num_3},
-    {"num_4", &num_4},
-    {"num_5", &num_5},
-    {"num_6", &num_6},
-    {"num_7", &num_7},
-    {"num_8", &num_8},
-    {"num_9", &num_9},
-    {"key", &key},
-    {"cover", &cover},
-    {"lockButton", &lockButton},
-    {"door", &door},
-    {"backlight", &backlight},
-    {"h_alarm1", &h_alarm1},
-    {"h_alarm2", &h_alarm2},
-    {"h_alarm3", &h_alarm3},
-    {"lock", &lock},
-    {"password[0]", &password[0]},
-    {"password[1]", &password[1]},
-    {"password[2]", &password[2]},
-    {"password[3]", &password[3]},
-};
-
-struct NamedValue {
-    const char *name;
-    int value;
-};
-
-const NamedValue values[] = {
-    {"INPUT_0", INPUT_0},
-    {"INPUT_1", INPUT_1},
-    {"INPUT_2", INPUT_2},
-    {"INPUT_3", INPUT_3},
-    {"INPUT_4", INPUT_4},
-    {"INPUT_5", INPUT_5},
-    {"INPUT_6", INPUT_6},
-    {"INPUT_7", INPUT_7},
-    {"INPUT_8", INPUT_8},
-    {"INPUT_9", INPUT_9},
-    {"INPUT_KEY_SENSOR", INPUT_KEY_SENSOR},
-    {"INPUT_COVER_SENSOR_OPEN", INPUT_COVER_SENSOR_OPEN},
-    {"INPUT_COVER_SENSOR_CLOSE", INPUT_COVER_SENSOR_CLOSE},
-    {"INPUT_LOCK_BUTTON", INPUT_LOCK_BUTTON},
-    {"INPUT_DOOR_SENSOR_OPEN", INPUT_DOOR_SENSOR_OPEN},
-    {"INPUT_DOOR_SENSOR_CLOSE", INPUT_DOOR_SENSOR_CLOSE},
-    {"STATE_PW_UNSET", STATE_PW_UNSET},
-    {"STATE_PW_SET", STATE_PW_SET},
-    {"STATE_PW_INPUT_1", STATE_PW_INPUT_1},
-    {"STATE_PW_INPUT_2", STATE_PW_INPUT_2},
-    {"STATE_PW_INPUT_3", STATE_PW_INPUT_3},
-    {"STATE_PW_RIGHT", STATE_PW_RIGHT},
-    {"STATE_PW_W_1", STATE_PW_W_1},
-    {"STATE_PW_W_2", STATE_PW_W_2},
-    {"STATE_PW_W_3", STATE_PW_W_3},
-    {"STATE_PW_WRONG", STATE_PW_WRONG},
-    {"STATE_PW_CANCEL", STATE_PW_CANCEL},
-    {"STATE_PW_SET_1", STATE_PW_SET_1},
-    {"STATE_PW_SET_2", STATE_PW_SET_2},
-    {"STATE_PW_SET_3", STATE_PW_SET_3},
-    {"STATE_LOCK_OPEN", STATE_LOCK_OPEN},
-    {"STATE_LOCK_CLOSE", STATE_LOCK_CLOSE},
-    {"ENABLE", ENABLE},
-    {"DISABLE", DISABLE},
-    {"MY_INPUT_VALUE_STATE_END", MY_INPUT_VALUE_STATE_END},
-    {"ON", ON},
-    {"OFF", OFF},
-    {"OPENED", OPENED},
-    {"CLOSED", CLOSED},
-    {"CLICKED", CLICKED},
-    {"UNCLICKED", UNCLICKED},
-    {"SENSED", SENSED},
-    {"UNSENSED", UNSENSED},
-};
 
 const char *const keyNames[SCENARIO_KEY_COUNT] = {"0", "1", "2", "3",    "4",    "5",  "6",
                                                   "7", "8", "9", "left", "down", "up", "right"};
@@ -145,11 +56,10 @@ bool parseNumber(const std::string &word, uint64_t min, uint64_t max, uint64_t &
 
 bool parseValue(const std::string &word, int32_t &out)
 {
-    for (const NamedValue &named : values) {
-        if (word == named.name) {
-            out = named.value;
-            return true;
-        }
+    int named = 0;
+    if (codeFind(word.c_str(), named) || levelFind(word.c_str(), named)) {
+        out = named;
+        return true;
     }
     const bool negative = !word.empty() && word[0] == '-';
     const std::string digits = negative ? word.substr(1) : word;
@@ -173,16 +83,6 @@ int findKey(const std::string &word)
     for (int k = 0; k < SCENARIO_KEY_COUNT; k++) {
         if (word == keyNames[k]) {
             return k;
-        }
-    }
-    return -1;
-}
-
-int findVariable(const std::string &word)
-{
-    for (int v = 0; v < scenarioVariableCount(); v++) {
-        if (word == variables[v].name) {
-            return v;
         }
     }
     return -1;
@@ -292,7 +192,7 @@ bool parseLine(const std::vector<std::string> &words, int line, Scenario &out, b
         if (!wantArgs(2, 2, "a variable and a value")) {
             return false;
         }
-        step.variable = findVariable(words[1]);
+        step.variable = sharedVariableFind(words[1].c_str());
         if (step.variable < 0) {
             message = "unknown variable '" + words[1] + "'";
             return false;
@@ -351,21 +251,6 @@ bool parseScenario(const std::string &text, const std::string &fileName, Scenari
 int scenarioKeyCode(int scenarioKey)
 {
     return keyCodes[scenarioKey];
-}
-
-int scenarioVariableCount()
-{
-    return static_cast<int>(sizeof variables / sizeof variables[0]);
-}
-
-const char *scenarioVariableName(int index)
-{
-    return variables[index].name;
-}
-
-int scenarioVariableValue(int index)
-{
-    return *variables[index].variable;
 }
 
 uint64_t scenarioPassCount(const Scenario &scenario)

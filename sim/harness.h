@@ -1,0 +1,38 @@
+/*
+ * harness.h - the one way the tools run the door lock: the system's own main
+ * loop (KVRNMain's main, built a second time as doorlockMain), run until the
+ * backend ends the run.
+ *
+ * The main loop never returns, so a backend ends a run by calling
+ * harnessEnd from inside it (the scripted clock does when its scenario is
+ * used up); the loop is left with longjmp, through frames that own nothing,
+ * and harnessRunLoop returns the status given. One run at a time.
+ */
+#ifndef DOORLOCK_HARNESS_H
+#define DOORLOCK_HARNESS_H
+
+#include <stdint.h>
+
+#include "scenario.h"
+
+/* The system's main loop, renamed in every program that drives it. */
+int doorlockMain();
+
+/* Runs the main loop, from init, until the backend calls harnessEnd; returns its status. */
+int harnessRunLoop();
+
+/* Ends the run under way; outside a run, the program is aborted with a message. */
+[[noreturn]] void harnessEnd(int status);
+
+/*
+ * Runs a parsed scenario against the scripted keyboard and clock: 0 when
+ * every step ran and every expect held, 1 at the first failed expect
+ * (reported on standard error, after standard output is flushed). fileName
+ * names the scenario in that report; encoding is TEXT_UTF8 or TEXT_CP949;
+ * passHandler, when not null, is called at every pause with the
+ * milliseconds since the first pass. Standard output is not flushed at the end.
+ */
+int harnessRunScenario(const Scenario &scenario, const char *fileName, int encoding,
+                       void (*passHandler)(uint64_t elapsedMs) = nullptr);
+
+#endif

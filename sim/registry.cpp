@@ -1,0 +1,171 @@
+/*
+ * registry.cpp - the shared variables and the codes of the door lock, by
+ * name; see registry.h.
+ */
+#include "registry.h"
+
+#include "../src/Defind.h"
+
+#include <string.h>
+
+namespace {
+
+/*
+ * In the order the waveform shows them, group by group; the variables it
+ * leaves out come first.
+ */
+const SharedVariable variables[] = {
+    {"tick", &tick, SHARED_COUNT, SHOWN_NOWHERE, nullptr, nullptr},
+    {"drawCommand", &drawCommand, SHARED_FLAG, SHOWN_NOWHERE, nullptr, nullptr},
+    {"password[0]", &password[0], SHARED_DIGIT, SHOWN_NOWHERE, nullptr, nullptr},
+    {"password[1]", &password[1], SHARED_DIGIT, SHOWN_NOWHERE, nullptr, nullptr},
+    {"password[2]", &password[2], SHARED_DIGIT, SHOWN_NOWHERE, nullptr, nullptr},
+    {"password[3]", &password[3], SHARED_DIGIT, SHOWN_NOWHERE, nullptr, nullptr},
+    {"key", &key, SHARED_LEVEL, SHOWN_INPUTS, "SENSED", "UNSENSED"},
+    {"cover", &cover, SHARED_LEVEL, SHOWN_INPUTS, "CLOSED", "OPENED"},
+    {"lockButton", &lockButton, SHARED_LEVEL, SHOWN_INPUTS, "CLICKED", "UNCLICKED"},
+    {"door", &door, SHARED_LEVEL, SHOWN_INPUTS, "CLOSED", "OPENED"},
+    {"num_0", &num_0, SHARED_LEVEL, SHOWN_INPUTS, "CLICKED", "UNCLICKED"},
+    {"num_1", &num_1, SHARED_LEVEL, SHOWN_INPUTS, "CLICKED", "UNCLICKED"},
+    {"num_2", &num_2, SHARED_LEVEL, SHOWN_INPUTS, "CLICKED", "UNCLICKED"},
+    {"num_3", &num_3, SHARED_LEVEL, SHOWN_INPUTS, "CLICKED", "UNCLICKED"},
+    {"num_4", &num_4, SHARED_LEVEL, SHOWN_INPUTS, "CLICKED", "UNCLICKED"},
+    {"num_5", &num_5, SHARED_LEVEL, SHOWN_INPUTS, "CLICKED", "UNCLICKED"},
+    {"num_6", &num_6, SHARED_LEVEL, SHOWN_INPUTS, "CLICKED", "UNCLICKED"},
+    {"num_7", &num_7, SHARED_LEVEL, SHOWN_INPUTS, "CLICKED", "UNCLICKED"},
+    {"num_8", &num_8, SHARED_LEVEL, SHOWN_INPUTS, "CLICKED", "UNCLICKED"},
+    {"num_9", &num_9, SHARED_LEVEL, SHOWN_INPUTS, "CLICKED", "UNCLICKED"},
+    {"backlight", &backlight, SHARED_LEVEL, SHOWN_OUTPUTS, "ON", "OFF"},
+    {"lock", &lock, SHARED_LEVEL, SHOWN_OUTPUTS, "CLOSED", "OPENED"},
+    {"h_alarm1", &h_alarm1, SHARED_LEVEL, SHOWN_OUTPUTS, "ON", "OFF"},
+    {"h_alarm2", &h_alarm2, SHARED_LEVEL, SHOWN_OUTPUTS, "ON", "OFF"},
+    {"h_alarm3", &h_alarm3, SHARED_LEVEL, SHOWN_OUTPUTS, "ON", "OFF"},
+    {"password_state", &password_state, SHARED_CODE, SHOWN_STATES, nullptr, nullptr},
+    {"lock_state", &lock_state, SHARED_CODE, SHOWN_STATES, nullptr, nullptr},
+    {"door_tick", &door_tick, SHARED_STAMP, SHOWN_TIMERS, nullptr, nullptr},
+    {"alarm_tick", &alarm_tick, SHARED_STAMP, SHOWN_TIMERS, nullptr, nullptr},
+    {"password_tick", &password_tick, SHARED_STAMP, SHOWN_TIMERS, nullptr, nullptr},
+    {"backlight_tick", &backlight_tick, SHARED_STAMP, SHOWN_TIMERS, nullptr, nullptr},
+};
+static_assert(sizeof variables / sizeof variables[0] == SHARED_VARIABLE_COUNT, "SHARED_VARIABLE_COUNT is the table's size");
+
+/* Indexed by the code's value. */
+const char *const codeNames[MY_INPUT_VALUE_STATE_END + 1] = {
+    "INPUT_0",
+    "INPUT_1",
+    "INPUT_2",
+    "INPUT_3",
+    "INPUT_4",
+    "INPUT_5",
+    "INPUT_6",
+    "INPUT_7",
+    "INPUT_8",
+    "INPUT_9",
+    "INPUT_KEY_SENSOR",
+    "INPUT_COVER_SENSOR_OPEN",
+    "INPUT_COVER_SENSOR_CLOSE",
+    "INPUT_LOCK_BUTTON",
+    "INPUT_DOOR_SENSOR_OPEN",
+    "INPUT_DOOR_SENSOR_CLOSE",
+    "STATE_PW_UNSET",
+    "STATE_PW_SET",
+    "STATE_PW_INPUT_1",
+    "STATE_PW_INPUT_2",
+    "STATE_PW_INPUT_3",
+    "STATE_PW_RIGHT",
+    "STATE_PW_W_1",
+    "STATE_PW_W_2",
+    "STATE_PW_W_3",
+    "STATE_PW_WRONG",
+    "STATE_PW_CANCEL",
+    "STATE_PW_SET_1",
+    "STATE_PW_SET_2",
+    "STATE_PW_SET_3",
+    "STATE_LOCK_OPEN",
+    "STATE_LOCK_CLOSE",
+    "ENABLE",
+    "DISABLE",
+    "MY_INPUT_VALUE_STATE_END",
+};
+
+struct NamedLevel {
+    const char *name;
+    int value;
+};
+
+const NamedLevel levels[] = {
+    {"CLICKED", CLICKED}, {"UNCLICKED", UNCLICKED}, {"SENSED", SENSED}, {"UNSENSED", UNSENSED},
+    {"ON", ON},           {"OFF", OFF},             {"CLOSED", CLOSED}, {"OPENED", OPENED},
+};
+
+} // namespace
+
+const SharedVariable &sharedVariable(int index)
+{
+    return variables[index];
+}
+
+int sharedVariableFind(const char *name)
+{
+    for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
+        if (strcmp(name, variables[v].name) == 0) {
+            return v;
+        }
+    }
+    return -1;
+}
+
+void sharedSnapshotTake(SharedSnapshot &snapshot)
+{
+    for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
+        snapshot.values[v] = *variables[v].address;
+    }
+}
+
+void sharedSnapshotRestore(const SharedSnapshot &snapshot)
+{
+    for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
+        *variables[v].address = snapshot.values[v];
+    }
+}
+
+const char *codeName(int value)
+{
+    if (value < 0 || value > MY_INPUT_VALUE_STATE_END) {
+        return nullptr;
+    }
+    return codeNames[value];
+}
+
+bool codeFind(const char *name, int &value)
+{
+    for (int code = 0; code <= MY_INPUT_VALUE_STATE_END; code++) {
+        if (strcmp(name, codeNames[code]) == 0) {
+            value = code;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool levelFind(const char *name, int &value)
+{
+    for (const NamedLevel &level : levels) {
+        if (strcmp(name, level.name) == 0) {
+            value = level.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char *sharedValueName(const SharedVariable &variable, int value)
+{
+    if (variable.kind == SHARED_CODE) {
+        return codeName(value);
+    }
+    if (variable.kind == SHARED_LEVEL) {
+        return value == 0 ? variable.level0 : value == 1 ? variable.level1 : nullptr;
+    }
+    return nullptr;
+}

@@ -1,0 +1,69 @@
+/*
+ * registry.h - the one list of the door lock's shared state, for the tools.
+ *
+ * Every shared variable of Defind.h is here once, with its name as a
+ * scenario writes it, its address, what kind of value it holds and, for a
+ * level, the names of its two levels; and every code of the enumeration is
+ * here with its name. The scenario parser, the waveform writer, the web
+ * page's view of the device, the tests' snapshot of the state and the
+ * GTKWave translate file all read this list, so a new shared variable is
+ * added in Defind.h, KVRNMain.cpp and registry.cpp, and nowhere else (a test
+ * fails when registry.cpp misses one).
+ */
+#ifndef DOORLOCK_REGISTRY_H
+#define DOORLOCK_REGISTRY_H
+
+/* What a shared variable holds. */
+enum SharedKind {
+    SHARED_COUNT, /* tick: the millisecond count of the pass */
+    SHARED_FLAG,  /* drawCommand: 1 while a redraw is requested */
+    SHARED_CODE,  /* a code of the enumeration: the password and lock states */
+    SHARED_STAMP, /* a timer stamp: -1 while idle, else the tick the timer started */
+    SHARED_DIGIT, /* a password digit: -1 while unset, else 0 to 9 */
+    SHARED_LEVEL  /* an input or output level: 0 the active or closed level, 1 the other */
+};
+
+/* Where the waveform shows a variable; SHOWN_NOWHERE for those it leaves out. */
+enum SharedGroup { SHOWN_NOWHERE, SHOWN_INPUTS, SHOWN_OUTPUTS, SHOWN_STATES, SHOWN_TIMERS };
+
+struct SharedVariable {
+    const char *name; /* as in the source: "tick", "num_3", "password[0]" */
+    int *address;
+    int kind;          /* SharedKind */
+    int group;         /* SharedGroup */
+    const char *level0; /* SHARED_LEVEL: the name of level 0 ("CLICKED", "SENSED", "ON", "CLOSED"); else null */
+    const char *level1; /* SHARED_LEVEL: the name of level 1; else null */
+};
+
+/* Every shared int of the system: password counts as its four elements. */
+const int SHARED_VARIABLE_COUNT = 31;
+
+const SharedVariable &sharedVariable(int index);
+
+/* The index of the variable with this name, or -1. */
+int sharedVariableFind(const char *name);
+
+/* All shared variables' values, in registry order: a snapshot of the whole state. */
+struct SharedSnapshot {
+    int values[SHARED_VARIABLE_COUNT];
+};
+void sharedSnapshotTake(SharedSnapshot &snapshot);
+void sharedSnapshotRestore(const SharedSnapshot &snapshot);
+
+/* The name of a code of the enumeration (0 to MY_INPUT_VALUE_STATE_END), or null. */
+const char *codeName(int value);
+
+/* The code named so; false when there is none. */
+bool codeFind(const char *name, int &value);
+
+/* The eight level constants, by name: false when the name is none of them. */
+bool levelFind(const char *name, int &value);
+
+/*
+ * The name of a value of the variable: a code's name for a code variable, a
+ * level's name for a level; null when the value has none (a number, a
+ * level outside 0 and 1, a code outside the enumeration).
+ */
+const char *sharedValueName(const SharedVariable &variable, int value);
+
+#endif
