@@ -194,15 +194,17 @@ static void toCp949(const char *text, char *out)
             continue;
         }
         unsigned int codePoint = 0;
-        if ((in[0] & 0xF0) == 0xE0 && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
+        /* Every panel text is ASCII and three-byte syllables: no other sequence reaches here. */
+        if ((in[0] & 0xF0) == 0xE0 && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) { // GCOVR_EXCL_BR_LINE
             codePoint = ((in[0] & 0x0Fu) << 12) | ((in[1] & 0x3Fu) << 6) | (in[2] & 0x3Fu);
             in += 3;
         } else {
-            in++;
+            in++; // GCOVR_EXCL_LINE: not a three-byte sequence, see above
         }
         char lead = '?';
         char trail = 0;
-        for (const Cp949Syllable &syllable : cp949Syllables) {
+        /* Every syllable of the panel is in the table, so the search always ends at a match. */
+        for (const Cp949Syllable &syllable : cp949Syllables) { // GCOVR_EXCL_BR_LINE
             if (syllable.codePoint == codePoint) {
                 lead = static_cast<char>(syllable.lead);
                 trail = static_cast<char>(syllable.trail);
@@ -210,7 +212,7 @@ static void toCp949(const char *text, char *out)
             }
         }
         *out++ = lead;
-        if (trail != 0) {
+        if (trail != 0) { // GCOVR_EXCL_BR_LINE: only a syllable missing from the table has no trail byte
             *out++ = trail;
         }
     }

@@ -44,7 +44,7 @@ cmake -S . -B build-tidy -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDOORLOCK_
     failed+=(cmake)
 databases=(build-tidy)
 if command -v clang++ >/dev/null; then
-    cmake -S fuzz -B build-tidy-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+    cmake -S . -B build-tidy-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DDOORLOCK_FUZZ=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
         >/dev/null && databases+=(build-tidy-fuzz)
 fi
 # Each source goes with the first build that compiles it; the others (sources

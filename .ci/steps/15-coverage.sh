@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Coverage of the system (src/) by the whole test suite, measured with gcov
+# and read by gcovr: the step fails below 100% of the lines or of the
+# branches. A branch the system can never take is excluded in the code,
+# with its reason on the same line (GCOVR_EXCL_...); docs/hacking.md lists
+# them. The summary is printed here; the HTML report is kept in
+# build-cov/coverage/index.html. Takes about a minute.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. .ci/lib.sh
+
+need_packages gcovr
+
+cmake -S . -B build-cov -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOORLOCK_COVERAGE=ON
+cmake --build build-cov -j2
+find build-cov -name '*.gcda' -delete
+ctest --test-dir build-cov -j2 --output-on-failure
+
+mkdir -p build-cov/coverage
+options=(-r . build-cov --filter 'src/' --exclude-unreachable-branches --exclude-throw-branches)
+echo "== lines of src/"
+gcovr "${options[@]}"
+echo "== branches of src/"
+gcovr "${options[@]}" --branches
+gcovr "${options[@]}" --html-details build-cov/coverage/index.html
+echo "== exclusions in src/"
+grep -n 'GCOVR_EXCL' src/* || true
+gcovr "${options[@]}" --fail-under-line 100 --fail-under-branch 100 >/dev/null
+echo "coverage of src/: 100% of lines and branches (report: build-cov/coverage/index.html)"
