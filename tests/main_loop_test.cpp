@@ -3,6 +3,7 @@
  * codes make update release the momentary inputs and request a redraw, and
  * that a pass writes at most one panel.
  */
+#include "../sim/registry.h"
 #include "scenario_runner.h"
 #include "system_test_support.h"
 
@@ -15,16 +16,8 @@ using StartValues = FreshSystem;
 
 TEST_F(StartValues, InitGivesEverySharedVariableItsStartValueWhateverItHeldBefore)
 {
-    /* The loop below writes through the pointers: they cannot point to const. */
-    // cppcheck-suppress constVariable
-    int *const everything[] = {
-        &tick,           &drawCommand, &password_state, &lock_state, &door_tick, &alarm_tick, &password_tick,
-        &backlight_tick, &num_0,       &num_1,          &num_2,      &num_3,     &num_4,      &num_5,
-        &num_6,          &num_7,       &num_8,          &num_9,      &key,       &cover,      &lockButton,
-        &door,           &backlight,   &h_alarm1,       &h_alarm2,   &h_alarm3,  &lock,       &password[0],
-        &password[1],    &password[2], &password[3]};
-    for (int *variable : everything) {
-        *variable = 77;
+    for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
+        *sharedVariable(v).address = 77;
     }
     EXPECT_EQ(traceOf([] { init(); }), "KVRNMain init()\n");
 
@@ -88,29 +81,15 @@ TEST_F(StartValues, HardwareInitSetsOnlyTheLevels)
 /* Every shared variable after start-up, through the names that scenarios use. */
 TEST(StartValuesSeenByAScenario, EveryExpectNameReadsItsVariable)
 {
-    const std::string script = "expect tick 0\n"
-                               "expect drawCommand 1\n"
-                               "expect password_state STATE_PW_UNSET\n"
-                               "expect lock_state STATE_LOCK_OPEN\n"
-                               "expect door_tick -1\n"
-                               "expect alarm_tick -1\n"
-                               "expect password_tick -1\n"
-                               "expect backlight_tick -1\n"
-                               "expect num_0 UNCLICKED\nexpect num_1 UNCLICKED\nexpect num_2 UNCLICKED\n"
-                               "expect num_3 UNCLICKED\nexpect num_4 UNCLICKED\nexpect num_5 UNCLICKED\n"
-                               "expect num_6 UNCLICKED\nexpect num_7 UNCLICKED\nexpect num_8 UNCLICKED\n"
-                               "expect num_9 UNCLICKED\n"
-                               "expect key UNSENSED\n"
-                               "expect cover OPENED\n"
-                               "expect lockButton UNCLICKED\n"
-                               "expect door OPENED\n"
-                               "expect backlight ON\n"
-                               "expect h_alarm1 OFF\n"
-                               "expect h_alarm2 OFF\n"
-                               "expect h_alarm3 OFF\n"
-                               "expect lock OPENED\n"
-                               "expect password[0] -1\nexpect password[1] -1\n"
-                               "expect password[2] -1\nexpect password[3] -1\n";
+    /* The start values are the ones init leaves, checked one by one above. */
+    const ScenarioRun probe = runScenario("");
+    ASSERT_EQ(probe.status, 0);
+    SharedSnapshot started;
+    sharedSnapshotTake(started);
+    std::string script;
+    for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
+        script += std::string("expect ") + sharedVariable(v).name + " " + std::to_string(started.values[v]) + "\n";
+    }
     const ScenarioRun run = runScenario(script);
     EXPECT_EQ(run.error, "");
     EXPECT_EQ(run.status, 0);
