@@ -47,7 +47,8 @@ const SharedVariable variables[] = {
     {"password_tick", &password_tick, SHARED_STAMP, SHOWN_TIMERS, nullptr, nullptr},
     {"backlight_tick", &backlight_tick, SHARED_STAMP, SHOWN_TIMERS, nullptr, nullptr},
 };
-static_assert(sizeof variables / sizeof variables[0] == SHARED_VARIABLE_COUNT, "SHARED_VARIABLE_COUNT is the table's size");
+static_assert(sizeof variables / sizeof variables[0] == SHARED_VARIABLE_COUNT,
+              "SHARED_VARIABLE_COUNT is the table's size");
 
 /* Indexed by the code's value. */
 const char *const codeNames[MY_INPUT_VALUE_STATE_END + 1] = {
@@ -94,8 +95,8 @@ struct NamedLevel {
 };
 
 const NamedLevel levels[] = {
-    {"CLICKED", CLICKED}, {"UNCLICKED", UNCLICKED}, {"SENSED", SENSED}, {"UNSENSED", UNSENSED},
-    {"ON", ON},           {"OFF", OFF},             {"CLOSED", CLOSED}, {"OPENED", OPENED},
+    {"CLICKED", CLICKED}, {"UNCLICKED", UNCLICKED}, {"SENSED", SENSED}, {"UNSENSED", UNSENSED}, {"ON", ON},
+    {"OFF", OFF},         {"CLOSED", CLOSED},       {"OPENED", OPENED},
 };
 
 } // namespace

@@ -29,8 +29,8 @@ enum SharedGroup { SHOWN_NOWHERE, SHOWN_INPUTS, SHOWN_OUTPUTS, SHOWN_STATES, SHO
 struct SharedVariable {
     const char *name; /* as in the source: "tick", "num_3", "password[0]" */
     int *address;
-    int kind;          /* SharedKind */
-    int group;         /* SharedGroup */
+    int kind;           /* SharedKind */
+    int group;          /* SharedGroup */
     const char *level0; /* SHARED_LEVEL: the name of level 0 ("CLICKED", "SENSED", "ON", "CLOSED"); else null */
     const char *level1; /* SHARED_LEVEL: the name of level 1; else null */
 };

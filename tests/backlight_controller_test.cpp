@@ -16,13 +16,11 @@ const char managed[] = "KVRNBacklight backlightManager()\n";
 const int T = 30000;
 
 /* The password set: the backlight dark and its timer idle, as when the controller first runs. */
-class BacklightController : public ControllerTest {
+class BacklightController : public PasswordSetTest {
 protected:
     void SetUp() override
     {
-        ControllerTest::SetUp();
-        password_state = STATE_PW_SET;
-        backlight = OFF;
+        PasswordSetTest::SetUp();
         tick = T;
     }
 };

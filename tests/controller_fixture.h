@@ -40,4 +40,28 @@ protected:
     }
 };
 
+/*
+ * The password 1 2 3 4 stored, as the fourth setting digit leaves it: the
+ * normal phase, no entry under way, the backlight put out. The lock is
+ * still open, as it starts.
+ */
+class PasswordSetTest : public ControllerTest {
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        storePassword(1, 2, 3, 4);
+        password_state = STATE_PW_SET;
+        backlight = OFF;
+    }
+
+    static void storePassword(int first, int second, int third, int fourth)
+    {
+        password[0] = first;
+        password[1] = second;
+        password[2] = third;
+        password[3] = fourth;
+    }
+};
+
 #endif

@@ -21,17 +21,11 @@ const char autoCloses[] = "KVRNLock autoLock()\nKVRNLock lockManager()\n";
 const int T = 20000;
 
 /* The password set, the lock open with its timer idle, the door closed. */
-class LockController : public ControllerTest {
+class LockController : public PasswordSetTest {
 protected:
     void SetUp() override
     {
-        ControllerTest::SetUp();
-        password[0] = 1;
-        password[1] = 2;
-        password[2] = 3;
-        password[3] = 4;
-        password_state = STATE_PW_SET;
-        backlight = OFF;
+        PasswordSetTest::SetUp();
         door = CLOSED;
         tick = T;
     }

@@ -90,13 +90,9 @@ TEST_F(ControllerTest, CodesOtherThanDigitsDoNothingWhileThePasswordIsBeingSet)
     EXPECT_EQ(drawCommand, 0);
 }
 
-TEST_F(ControllerTest, SetPasswordOutsideTheSettingPhaseOnlyWritesItsLineAndRedraws)
+TEST_F(PasswordSetTest, SetPasswordOutsideTheSettingPhaseOnlyWritesItsLineAndRedraws)
 {
-    password[0] = 1;
-    password[1] = 2;
-    password[2] = 3;
-    password[3] = 4;
-    password_state = STATE_PW_SET;
+    backlight = ON;
     EXPECT_EQ(traceOf([] { setPassword(INPUT_9); }), "KVRNPassword setPassword()\n");
     EXPECT_EQ(password_state, STATE_PW_SET);
     EXPECT_EQ(password[0], 1);
@@ -107,23 +103,13 @@ TEST_F(ControllerTest, SetPasswordOutsideTheSettingPhaseOnlyWritesItsLineAndRedr
 
 /* ---- After the setting: the password 1 2 3 4, the lock closed, the alarm quiet ---- */
 
-class PasswordEntry : public ControllerTest {
+class PasswordEntry : public PasswordSetTest {
 protected:
     void SetUp() override
     {
-        ControllerTest::SetUp();
-        setStoredPassword({1, 2, 3, 4});
-        password_state = STATE_PW_SET;
+        PasswordSetTest::SetUp();
         lock_state = STATE_LOCK_CLOSE;
-        backlight = OFF;
         tick = T;
-    }
-
-    static void setStoredPassword(const std::array<int, 4> &digits)
-    {
-        for (int i = 0; i < 4; i++) {
-            password[i] = digits[i];
-        }
     }
 };
 
@@ -211,7 +197,7 @@ class WholeEntry : public PasswordEntry, public testing::WithParamInterface<Entr
 TEST_P(WholeEntry, SoundsTheSameKeyToneForEveryDigitAndDecidesOnlyAtTheFourth)
 {
     const EntryCase &c = GetParam();
-    setStoredPassword(c.stored);
+    storePassword(c.stored[0], c.stored[1], c.stored[2], c.stored[3]);
     for (int i = 0; i < 4; i++) {
         tick = T + 200 * i;
         const std::string fourth = std::string(compared) + (c.right ? keyTone : wrongAlarm);

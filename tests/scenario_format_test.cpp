@@ -127,6 +127,70 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadScenario> &param) { return std::string(param.param.name); });
 
 /* A scenario that must run to its end with every expect holding. */
+struct AcceptedCase {
+    const char *behaviour;
+    std::string text;
+};
+
+void PrintTo(const AcceptedCase &accepted, std::ostream *out)
+{
+    *out << accepted.behaviour;
+}
+
+/* Scenarios that must parse and run to their end with every expect holding. */
+const AcceptedCase acceptedCases[] = {
+    {"IgnoresCommentsBlankLinesTabsAndACarriageReturnBeforeTheLineEnd", "# only a comment\n"
+                                                                        "\n"
+                                                                        "   \t  \n"
+                                                                        "\tpass\t2\t# two passes\r\n"
+                                                                        "expect\ttick\t200\r\n"
+                                                                        "pass#glued comment\n"
+                                                                        "expect tick 400"},
+    {"WithoutStartOrPeriodTheFirstPassReadsZeroAndPassesAre200MsApart",
+     "pass\nexpect tick 0\npass\nexpect tick 200\npass 3\nexpect tick 800\n"},
+    {"StartIsTheCountOfTheFirstPassAndTheCountWrapsModulo2To32",
+     "start 2147483647\npass\nexpect tick 2147483647\npass\nexpect tick -2147483449\n"},
+    {"StartIsTheCountOfTheFirstPassAndTheCountWrapsModulo2To32",
+     "start 4294967295\npass\nexpect tick -1\npass\nexpect tick 199\n"},
+    {"PeriodSetsThePauseBeforeTheNextPass",
+     "pass\nperiod 250\npass\nexpect tick 250\npass\nexpect tick 500\nperiod 1\npass\nexpect tick 501\n"},
+    {"PeriodSetsThePauseBeforeTheNextPass", "start 1000\nperiod 7\npass\nexpect tick 1000\npass\nexpect tick 1007\n"},
+    {"AWaitAsLongAsTheCounterWrapsAround", "pass\nperiod 3600000\nwait 4294967295\nexpect tick 3432704\n"},
+    {"APressedKeyIsReportedOnEveryPassUntilReleased", "press 5\npass 3\nexpect password[2] 5\nexpect password[3] -1\n"
+                                                      "release 5\npass\nexpect password[3] -1\n"},
+    {"ATappedKeyIsReportedOnceAndATapLeavesAHeldKeyDown",
+     "tap 5\npass 3\nexpect password[0] 5\nexpect password[1] -1\n"},
+    {"ATappedKeyIsReportedOnceAndATapLeavesAHeldKeyDown", "press 6\ntap 6\npass 2\nexpect password[1] 6\n"},
+    {"APressAndReleaseBeforeAPassIsReportedOnce",
+     "press 5\nrelease 5\npass 2\nexpect password[0] 5\nexpect password[1] -1\n"},
+    {"SeveralKeysOnOneLineAndReleasingAKeyThatIsUp",
+     "release 3 right\npress 2 7\npass\nexpect password[0] 2\nrelease 2\npass\n"
+     "expect password[1] 7\nrelease 7\npass\nexpect password[2] -1\n"},
+    {"TypeTapsEachDigitAndRunsOnePassForIt",
+     "type 4096\nexpect tick 600\nexpect password[0] 4\nexpect password[1] 0\n"
+     "expect password[2] 9\nexpect password[3] 6\nexpect password_state STATE_PW_SET\n"},
+    {"ExpectAfterAPassSeesTheStateAfterItsPanel", "start 500\npass\nexpect tick 500\nexpect drawCommand 0\n"},
+    {"ExpectAcceptsTheNamesOfTheEnumeratorsAndTheLevelConstants",
+     "expect lock_state STATE_LOCK_OPEN\nexpect lock_state 30\nexpect cover OPENED\n"
+     "expect cover 1\nexpect h_alarm1 OFF\nexpect num_0 UNCLICKED\nexpect key UNSENSED\n"
+     "tap 9\npass\nexpect password[0] INPUT_9\nexpect password_state STATE_PW_SET_1\n"
+     "tap down\npass\nexpect cover CLOSED\nexpect backlight OFF\n"},
+};
+
+class AcceptedScenarioTable : public testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedScenarioTable, RunsToItsEndWithEveryExpectHolding)
+{
+    const ScenarioRun run = runScenario(GetParam().text);
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(run.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AcceptedScenarioTable, testing::ValuesIn(acceptedCases),
+                         [](const testing::TestParamInfo<AcceptedCase> &param) {
+                             return std::string(param.param.behaviour) + "_" + std::to_string(param.index);
+                         });
+
 void expectRunsClean(const std::string &text)
 {
     const ScenarioRun run = runScenario(text);
@@ -148,36 +212,6 @@ TEST(AcceptedScenario, TakesTheExtremesOfEveryRange)
     EXPECT_EQ(parsed.steps[1].value, -2147483647 - 1);
     EXPECT_EQ(parsed.steps[2].value, 0);
     EXPECT_EQ(parsed.steps[3].number, 1000000000u);
-}
-
-TEST(AcceptedScenario, IgnoresCommentsBlankLinesTabsAndACarriageReturnBeforeTheLineEnd)
-{
-    expectRunsClean("# only a comment\n"
-                    "\n"
-                    "   \t  \n"
-                    "\tpass\t2\t# two passes\r\n"
-                    "expect\ttick\t200\r\n"
-                    "pass#glued comment\n"
-                    "expect tick 400");
-}
-
-TEST(AcceptedScenario, WithoutStartOrPeriodTheFirstPassReadsZeroAndPassesAre200MsApart)
-{
-    expectRunsClean("pass\nexpect tick 0\npass\nexpect tick 200\npass 3\nexpect tick 800\n");
-}
-
-TEST(AcceptedScenario, StartIsTheCountOfTheFirstPassAndTheCountWrapsModulo2To32)
-{
-    expectRunsClean("start 2147483647\npass\nexpect tick 2147483647\npass\nexpect tick -2147483449\n");
-    expectRunsClean("start 4294967295\npass\nexpect tick -1\npass\nexpect tick 199\n");
-}
-
-TEST(AcceptedScenario, PeriodSetsThePauseBeforeTheNextPass)
-{
-    expectRunsClean(
-        "pass\nperiod 250\npass\nexpect tick 250\npass\nexpect tick 500\nperiod 1\npass\nexpect tick 501\n");
-    /* A period given before the first pass changes nothing of that pass's count. */
-    expectRunsClean("start 1000\nperiod 7\npass\nexpect tick 1000\npass\nexpect tick 1007\n");
 }
 
 struct Wait {
@@ -207,60 +241,12 @@ INSTANTIATE_TEST_SUITE_P(Rounding, WaitStep,
                                          Wait{200, "201", 2}, Wait{200, "2000", 10}, Wait{300, "301", 2},
                                          Wait{1, "1999", 1999}, Wait{3600000, "3600001", 2}));
 
-TEST(AcceptedScenario, AWaitAsLongAsTheCounterWrapsAround)
-{
-    /* ceil(4294967295 / 3600000) = 1194 passes; the last reads 1194 * 3600000 mod 2^32. */
-    expectRunsClean("pass\nperiod 3600000\nwait 4294967295\nexpect tick 3432704\n");
-}
-
-TEST(AcceptedScenario, APressedKeyIsReportedOnEveryPassUntilReleased)
-{
-    expectRunsClean("press 5\npass 3\nexpect password[2] 5\nexpect password[3] -1\n"
-                    "release 5\npass\nexpect password[3] -1\n");
-}
-
-TEST(AcceptedScenario, ATappedKeyIsReportedOnceAndATapLeavesAHeldKeyDown)
-{
-    expectRunsClean("tap 5\npass 3\nexpect password[0] 5\nexpect password[1] -1\n");
-    expectRunsClean("press 6\ntap 6\npass 2\nexpect password[1] 6\n");
-}
-
-TEST(AcceptedScenario, APressAndReleaseBeforeAPassIsReportedOnce)
-{
-    expectRunsClean("press 5\nrelease 5\npass 2\nexpect password[0] 5\nexpect password[1] -1\n");
-}
-
-TEST(AcceptedScenario, SeveralKeysOnOneLineAndReleasingAKeyThatIsUp)
-{
-    expectRunsClean("release 3 right\npress 2 7\npass\nexpect password[0] 2\nrelease 2\npass\n"
-                    "expect password[1] 7\nrelease 7\npass\nexpect password[2] -1\n");
-}
-
-TEST(AcceptedScenario, TypeTapsEachDigitAndRunsOnePassForIt)
-{
-    expectRunsClean("type 4096\nexpect tick 600\nexpect password[0] 4\nexpect password[1] 0\n"
-                    "expect password[2] 9\nexpect password[3] 6\nexpect password_state STATE_PW_SET\n");
-}
-
 TEST(AcceptedScenario, ExpectBeforeAnyPassSeesTheStateAfterStartUp)
 {
     const ScenarioRun run = runScenario("start 500\nexpect tick 0\nexpect drawCommand 1\n"
                                         "expect password_state 16\nexpect backlight ON\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "KVRNMain init()\n");
-}
-
-TEST(AcceptedScenario, ExpectAfterAPassSeesTheStateAfterItsPanel)
-{
-    expectRunsClean("start 500\npass\nexpect tick 500\nexpect drawCommand 0\n");
-}
-
-TEST(AcceptedScenario, ExpectAcceptsTheNamesOfTheEnumeratorsAndTheLevelConstants)
-{
-    expectRunsClean("expect lock_state STATE_LOCK_OPEN\nexpect lock_state 30\nexpect cover OPENED\n"
-                    "expect cover 1\nexpect h_alarm1 OFF\nexpect num_0 UNCLICKED\nexpect key UNSENSED\n"
-                    "tap 9\npass\nexpect password[0] INPUT_9\nexpect password_state STATE_PW_SET_1\n"
-                    "tap down\npass\nexpect cover CLOSED\nexpect backlight OFF\n");
 }
 
 TEST(FailedExpect, StopsTheRunThereAndSaysWhatWasWantedAndWhatWasFound)

@@ -24,11 +24,10 @@ std::filesystem::path scenarioDir()
 std::vector<std::string> scenarioNames()
 {
     std::vector<std::string> names;
-    if (std::filesystem::is_directory(scenarioDir())) {
-        for (const auto &entry : std::filesystem::directory_iterator(scenarioDir())) {
-            if (entry.path().extension() == ".scn") {
-                names.push_back(entry.path().stem().string());
-            }
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(scenarioDir(), error)) {
+        if (entry.path().extension() == ".scn") {
+            names.push_back(entry.path().stem().string());
         }
     }
     std::sort(names.begin(), names.end());
@@ -56,6 +55,18 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioTranscript, testing::ValuesIn(scenar
                                  [](char c) { return isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
                              return id;
                          });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ScenarioTranscript);
+
+/* A missing or emptied folder must fail, not leave the table above with no rows. */
+TEST(ScenarioTable, HasAScenarioForEveryTranscriptAndIsNotEmpty)
+{
+    const std::vector<std::string> names = scenarioNames();
+    EXPECT_FALSE(names.empty()) << "no scenario in " << scenarioDir();
+    for (const auto &entry : std::filesystem::directory_iterator(scenarioDir())) {
+        if (entry.path().extension() == ".out") {
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(entry.path()).replace_extension(".scn")))
+                << entry.path() << " has no scenario";
+        }
+    }
+}
 
 } // namespace
