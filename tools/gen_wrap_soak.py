@@ -299,11 +299,13 @@ def main():
     s.use(full=True)
     s.expect(tick=s.tick())
 
+    # The checked-in file, or the file named on the command line (the test
+    # that compares the two writes a fresh copy elsewhere).
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    path = os.path.join(root, "tests", "soak", "wrap_soak.scn")
+    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "tests", "soak", "wrap_soak.scn")
     with open(path, "w", newline="\n") as out:
         out.write("\n".join(s.lines) + "\n")
-    print("%s: %d lines, %d passes" % (os.path.relpath(path, root), len(s.lines), s.passes), file=sys.stderr)
+    print("%s: %d lines, %d passes" % (path, len(s.lines), s.passes), file=sys.stderr)
 
 
 if __name__ == "__main__":
