@@ -21,7 +21,8 @@ int endStatus = 0;
 int harnessRunLoop()
 {
     running = true;
-    if (setjmp(runEnd) == 0) {
+    /* longjmp, not an exception: the frames it leaves own nothing, and builds without exceptions run it too. */
+    if (setjmp(runEnd) == 0) { // NOLINT(cert-err52-cpp)
         doorlockMain();
     }
     running = false;
@@ -36,7 +37,7 @@ void harnessEnd(int status)
         abort();
     }
     endStatus = status;
-    longjmp(runEnd, 1);
+    longjmp(runEnd, 1); // NOLINT(cert-err52-cpp): see harnessRunLoop
 }
 
 int harnessRunScenario(const Scenario &scenario, const char *fileName, int encoding,

@@ -131,7 +131,7 @@ TEST_F(PanelStateNames, AreTheRegistrysNames)
         password_state = lockState ? STATE_PW_SET : state;
         lock_state = lockState ? state : STATE_LOCK_OPEN;
         const std::string panel = traceOf([] { hardwareDraw(); });
-        const std::string stateLine = panel.substr(panel.find("\n", panel.find("\n", panel.find("\n") + 1) + 1) + 1);
+        const std::string stateLine = panel.substr(panel.find('\n', panel.find('\n', panel.find('\n') + 1) + 1) + 1);
         const std::string expected = std::string(codeName(password_state)) + "\t" + codeName(lock_state) + "\t";
         EXPECT_EQ(stateLine.compare(0, expected.size(), expected), 0) << codeName(state) << ": " << stateLine;
     }
