@@ -15,6 +15,7 @@
  * state for a lock's controller to be found in.
  */
 #include <stdint.h>
+#include <string.h>
 
 extern "C" {
 
@@ -44,10 +45,10 @@ void Default_Handler()
 
 void Reset_Handler()
 {
-    const uint32_t *from = __data_load__;
-    for (uint32_t *to = __data_start__; to < __data_end__;) {
-        *to++ = *from++;
-    }
+    /* Linker symbols mark addresses; they are compared as numbers, not as objects. */
+    const uintptr_t start = reinterpret_cast<uintptr_t>(__data_start__);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(__data_end__);
+    memcpy(__data_start__, __data_load__, end - start);
     _start();
 }
 
