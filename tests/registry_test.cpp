@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,20 +23,24 @@ std::set<std::string> declaredSharedVariables()
 {
     const std::string header = readFile(DOORLOCK_SOURCE_DIR "/src/Defind.h");
     std::set<std::string> names;
-    const std::regex declaration(R"(extern\s+int\s+([^;]+);)");
-    const std::regex declarator(R"(\s*([A-Za-z_][A-Za-z_0-9]*)\s*(?:\[\s*([0-9]+)\s*\])?\s*)");
-    for (std::sregex_iterator it(header.begin(), header.end(), declaration), end; it != end; ++it) {
-        std::stringstream list((*it)[1].str());
+    const std::string keyword = "extern int ";
+    for (size_t at = header.find(keyword); at != std::string::npos; at = header.find(keyword, at + 1)) {
+        const size_t end = header.find(';', at);
+        EXPECT_NE(end, std::string::npos) << "a declaration without its end";
+        std::stringstream list(header.substr(at + keyword.size(), end - at - keyword.size()));
         std::string item;
         while (std::getline(list, item, ',')) {
-            std::smatch parts;
-            EXPECT_TRUE(std::regex_match(item, parts, declarator)) << "cannot read the declaration '" << item << "'";
-            if (parts[2].matched) {
-                for (int element = 0; element < std::stoi(parts[2].str()); element++) {
-                    names.insert(parts[1].str() + "[" + std::to_string(element) + "]");
-                }
-            } else {
-                names.insert(parts[1].str());
+            item.erase(std::remove_if(item.begin(), item.end(),
+                                      [](char c) { return isspace(static_cast<unsigned char>(c)) != 0; }),
+                       item.end());
+            const size_t bracket = item.find('[');
+            if (bracket == std::string::npos) {
+                names.insert(item);
+                continue;
+            }
+            const int elements = std::stoi(item.substr(bracket + 1));
+            for (int element = 0; element < elements; element++) {
+                names.insert(item.substr(0, bracket) + "[" + std::to_string(element) + "]");
             }
         }
     }
