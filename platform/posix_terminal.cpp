@@ -426,6 +426,18 @@ void writeToError(const char *text, size_t length)
 }
 
 /* Standard output cannot take the panels any more: the program ends, the terminal restored. */
+/* Says on standard error what could not be written and why, and ends the program with status 1. */
+[[noreturn]] void endForWriteError(const char *what, int error)
+{
+    const char *reason = error != 0 ? strerror(error) : "write error";
+    writeToError("doorlock: ", 10);
+    writeToError(what, strlen(what));
+    writeToError(": ", 2);
+    writeToError(reason, strlen(reason));
+    writeToError("\n", 1);
+    _exit(1);
+}
+
 [[noreturn]] void outputFailed(int error)
 {
     restoreModes();
@@ -435,12 +447,7 @@ void writeToError(const char *text, size_t length)
         signal(SIGPIPE, SIG_DFL);
         raise(SIGPIPE);
     }
-    const char *reason = error != 0 ? strerror(error) : "write error";
-    static const char prefix[] = "doorlock: standard output: ";
-    writeToError(prefix, sizeof prefix - 1);
-    writeToError(reason, strlen(reason));
-    writeToError("\n", 1);
-    _exit(1);
+    endForWriteError("standard output", error);
 }
 
 [[noreturn]] void recordFailed(int error)
@@ -449,14 +456,7 @@ void writeToError(const char *text, size_t length)
     const int fd = recordFd;
     recordFd = -1;
     close(fd);
-    const char *reason = error != 0 ? strerror(error) : "write error";
-    static const char prefix[] = "doorlock: ";
-    writeToError(prefix, sizeof prefix - 1);
-    writeToError(recordPath, strlen(recordPath));
-    writeToError(": ", 2);
-    writeToError(reason, strlen(reason));
-    writeToError("\n", 1);
-    _exit(1);
+    endForWriteError(recordPath, error);
 }
 
 } // namespace

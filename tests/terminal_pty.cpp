@@ -502,18 +502,28 @@ TEST(Terminal, SuspendRestoresTheModesAndResumeReadsKeysRawAgain)
 
 TEST(Terminal, KeysFromAPipeAreDecodedAndTheEndOfInputEndsNothing)
 {
-    Options options;
-    options.input = Input::KeysThenEnd;
-    options.output = Output::Pipe;
-    options.keys = "\x1b[B";
-    DoorlockInTerminal run(options);
-    EXPECT_TRUE(run.outputPipe.waitFor("커버 = 닫힘")) << run.outputPipe.text;
-    /* Input has ended; the program runs on, and the terminal's modes were never touched. */
-    const char state = run.processState();
-    EXPECT_TRUE(state == 'S' || state == 'R') << state;
-    EXPECT_EQ(modeDifferences(run.before, run.modesNow()), "");
-    kill(run.program, SIGTERM);
-    EXPECT_EQ(run.waitForEnd(), 128 + SIGTERM);
+    const struct {
+        const char *keys;
+        const char *shows;
+    } inputs[] = {
+        {"\x1b[B", "커버 = 닫힘"},
+        {"4321\n", "비밀번호4321"}, /* as `echo 4321 | doorlock`: one key per pass, in the order written */
+    };
+    for (const auto &input : inputs) {
+        SCOPED_TRACE(input.shows);
+        Options options;
+        options.input = Input::KeysThenEnd;
+        options.output = Output::Pipe;
+        options.keys = input.keys;
+        DoorlockInTerminal run(options);
+        EXPECT_TRUE(run.outputPipe.waitFor(input.shows)) << run.outputPipe.text;
+        /* Input has ended; the program runs on, and the terminal's modes were never touched. */
+        const char state = run.processState();
+        EXPECT_TRUE(state == 'S' || state == 'R') << state;
+        EXPECT_EQ(modeDifferences(run.before, run.modesNow()), "");
+        kill(run.program, SIGTERM);
+        EXPECT_EQ(run.waitForEnd(), 128 + SIGTERM);
+    }
 }
 
 TEST(Terminal, WithNoInputTheProgramRunsOnWithoutTouchingTheModes)
@@ -678,18 +688,6 @@ TEST(TerminalKeys, AnArrowHeldDownLeavesNoPressesBehindWhenLetGo)
     napMs(1000);
     run.screen.readSome(50);
     EXPECT_EQ(countOf(run.screen.text, PANEL_END), panelsAfterRelease) << "the cover went on moving after release";
-}
-
-TEST(TerminalKeys, DigitsPipedInSetThePasswordInTheOrderWritten)
-{
-    Options options;
-    options.input = Input::KeysThenEnd;
-    options.output = Output::Pipe;
-    options.keys = "4321\n";
-    DoorlockInTerminal run(options);
-    EXPECT_TRUE(run.outputPipe.waitFor("비밀번호4321")) << run.outputPipe.text;
-    kill(run.program, SIGTERM);
-    EXPECT_EQ(run.waitForEnd(), 128 + SIGTERM);
 }
 
 TEST(TerminalRecord, ARecordedSessionReplaysToTheSameTranscript)
