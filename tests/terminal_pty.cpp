@@ -769,6 +769,9 @@ TEST(TerminalCommandLine, AWrongArgumentIsRefusedBeforeTheTerminalIsTouched)
         options.args = c.args;
         DoorlockInTerminal run(options);
         EXPECT_EQ(run.waitForEnd(), 2);
+        while (run.screen.readSome(100)) {
+            /* what was written before the end and is not read yet */
+        }
         EXPECT_NE(run.screen.text.find(c.says), std::string::npos) << run.screen.text;
         EXPECT_EQ(run.screen.text.find("KVRNMain init()"), std::string::npos) << run.screen.text;
         EXPECT_EQ(modeDifferences(run.before, run.modesNow()), "");
