@@ -658,7 +658,8 @@ TEST(TerminalKeys, APasteOfTwentyDigitsCountsTwentyInOrder)
     ASSERT_TRUE(run.waitForStart());
     const std::string digits = "12345678900987654321";
     run.type(digits);
-    /* The first panel, then one for each digit. */
+    /* The first panel, then one for each digit: 4 s of passes, waited for in two halves. */
+    ASSERT_TRUE(run.screen.waitFor(PANEL_END, 11)) << run.screen.text;
     ASSERT_TRUE(run.screen.waitFor(PANEL_END, 21)) << run.screen.text;
     EXPECT_NE(run.screen.text.find("비밀번호1234"), std::string::npos);
     kill(run.program, SIGTERM);
