@@ -86,7 +86,7 @@ void checkScenario(const Scenario &scenario, int lines)
         lastLine = step.line;
         switch (step.kind) {
         case STEP_PERIOD:
-            check(step.number >= 1 && step.number <= 3600000, "period within 1 to 3600000");
+            check(step.number >= 1 && step.number <= 4294967295u, "period within 1 to 4294967295");
             break;
         case STEP_PRESS:
         case STEP_RELEASE:

@@ -14,20 +14,25 @@
  *   conversions that the system writes, %s and %d.
  * - Keys: the bytes received on UART0 go through the terminal key decoder
  *   (key_decoder.h), so a key reads the same here as on a POSIX terminal;
- *   bytes that make no key are dropped by the decoder's rules.
+ *   bytes that make no key are dropped by the decoder's rules. The keys go
+ *   into the key queue (key_queue.h) with the time each byte arrived, and
+ *   the passes take them one each, in the order typed.
  */
 #include "../board/mps2-an385/board.h"
 #include "../src/Defind.h"
 #include "key_decoder.h"
+#include "key_queue.h"
 
 #include <stdarg.h>
 
 namespace {
 
+/* An escape sequence not finished within this time was a lone Esc (or Alt plus the key that follows at once). */
+const uint32_t SEQUENCE_WAIT_MS = 200;
+
 KeyDecoder decoder;
-unsigned char keyMarks[KEYCODE_0 + 10];
-/* Pauses since a byte last arrived; one or more means the input has paused. */
-unsigned int pausesSinceInput = 0;
+KeyQueue keys;
+uint32_t lastInputMs = 0; /* when the latest byte arrived */
 
 void writeByte(char byte)
 {
@@ -62,7 +67,7 @@ void writeDecimal(int value)
     }
 }
 
-/* Takes the bytes that have arrived and marks the keys they make. */
+/* Decodes the bytes that have arrived into the key queue, each key at its byte's arrival. */
 void takeInput()
 {
     unsigned char bytes[16];
@@ -70,15 +75,17 @@ void takeInput()
     size_t taken = 0;
     while ((taken = uartTake(bytes, arrivals, sizeof bytes)) > 0) {
         for (size_t i = 0; i < taken; i++) {
+            if (keyDecoderPending(&decoder) != 0 && arrivals[i] - lastInputMs >= SEQUENCE_WAIT_MS) {
+                keyDecoderPause(&decoder);
+            }
+            lastInputMs = arrivals[i];
             const int decoded = keyDecoderByte(&decoder, bytes[i]);
             if (decoded != KEY_NONE) {
-                keyMarks[decoded] = 1;
+                keyQueueArrive(&keys, decoded, arrivals[i], KEY_ARRIVAL_UNKNOWN);
             }
         }
-        pausesSinceInput = 0;
     }
-    /* Nothing since before the last pause: an unfinished sequence was a lone ESC. */
-    if (pausesSinceInput > 0) {
+    if (keyDecoderPending(&decoder) != 0 && systickMilliseconds() - lastInputMs >= SEQUENCE_WAIT_MS) {
         keyDecoderPause(&decoder);
     }
 }
@@ -86,6 +93,7 @@ void takeInput()
 int startUp()
 {
     keyDecoderInit(&decoder);
+    keyQueueInit(&keys);
     systickStart();
     uartStart();
     return 0;
@@ -138,28 +146,24 @@ extern "C" void _exit(int status)
 
 int platformKeyPressed(int keyCode)
 {
-    takeInput();
-    if (keyCode < 0 || keyCode >= static_cast<int>(sizeof keyMarks)) {
-        return 0;
-    }
-    const int pressed = keyMarks[keyCode];
-    keyMarks[keyCode] = 0;
-    return pressed;
+    return keyQueuePressed(&keys, keyCode);
 }
 
+/* Read once at the start of every pass: the pass takes the next key typed. */
 uint32_t platformTickCount()
 {
-    return systickMilliseconds();
+    const uint32_t now = systickMilliseconds();
+    takeInput();
+    keyQueueNextPass(&keys);
+    return now;
 }
 
+/* Sleeps from interrupt to interrupt; received bytes wait, stamped, in the UART driver's ring. */
 void platformSleep(int milliseconds)
 {
     const uint32_t start = systickMilliseconds();
     while (systickMilliseconds() - start < static_cast<uint32_t>(milliseconds)) {
         boardWaitForInterrupt();
-    }
-    if (pausesSinceInput < 2) {
-        pausesSinceInput++;
     }
 }
 

@@ -10,17 +10,29 @@
  * happened), a closed output pipe, and around a suspension (Ctrl-Z leaves
  * the shell its own modes; on resumption the keys are read raw again).
  *
- * Reading never blocks: at every key question whatever has arrived is read
- * and decoded (key_decoder.h), and each key decoded is marked pressed until
- * it is next asked about. A terminal sends no key-up; a key held down comes
- * again with the terminal's auto-repeat. Standard input that is not a
- * terminal (a pipe, a file, /dev/null, or closed) is read the same way,
- * without touching any modes; at its end there are simply no more keys.
+ * Keys are read as they arrive, during the pause between passes and at the
+ * start of each pass, never waiting for them, and decoded (key_decoder.h).
+ * Each key goes into the key queue (key_queue.h) with the time it was read,
+ * and the program takes them one per pass in the order they were typed.
+ * A terminal sends no key-up; a key held down comes again with the
+ * terminal's auto-repeat, which the queue tells from typing. Standard input
+ * that is not a terminal (a pipe, a file, /dev/null, or closed) is read the
+ * same way, without touching any modes; at its end there are simply no more
+ * keys.
  *
- * Everything is set up before main runs, and nothing is allocated later.
+ * With a record file (consoleRecordTo), every pass is written down as it
+ * ends, as a scenario (session_record.h) that doorlock-replay plays back to
+ * the same transcript. The run of passes still open is written when a signal
+ * ends the program, so the file is a whole scenario however the session ends.
+ *
+ * The front end calls consoleSetUp once its command line is accepted;
+ * nothing is allocated.
  */
 #include "../src/Defind.h"
+#include "console.h"
 #include "key_decoder.h"
+#include "key_queue.h"
+#include "session_record.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -35,17 +47,27 @@
 
 namespace {
 
-/* At most this much input is read at one key question, so endless input cannot stall a pass. */
+/* At most this much input is read per pass, so endless input can neither stall a pass nor keep the program busy. */
 const size_t READ_LIMIT = 4096;
+
+/* An escape sequence not finished within this time was a lone Esc (or Alt plus the key that follows at once). */
+const uint32_t SEQUENCE_WAIT_MS = 200;
 
 /* Keys. */
 int inputFd = STDIN_FILENO;
 bool inputNonBlocking = false; /* inputFd is our own non-blocking description of the terminal */
 bool inputOpen = true;         /* false after the end of input */
 KeyDecoder decoder;
-unsigned char keyMarks[KEYCODE_0 + 10];
-/* Pauses since input last arrived; one or more means the input has paused. */
-unsigned int pausesSinceInput = 0;
+KeyQueue keys;
+uint32_t lastInputMs = 0; /* when input last arrived */
+size_t readThisPass = 0;  /* bytes read since the pass began */
+
+/* The session record. */
+int recordFd = -1;
+const char *recordPath = "";
+SessionRecord record;
+uint32_t passCount = 0; /* the count the current pass read */
+int passKey = 0;        /* the key the program took in the current pass */
 
 /* Terminal modes. */
 bool terminalManaged = false; /* standard input is a terminal and its modes are ours to set */
@@ -62,6 +84,38 @@ const int endingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE, SIGA
                              SIGXFSZ, SIGVTALRM, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGSYS};
 
 /* From here to restoreAtExit the functions run in signal handlers: async-signal-safe calls only. */
+
+/* Writes all of text; false when the file takes no more. */
+bool writeAll(int fd, const char *text, size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = write(fd, text, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+/* Completes the record with the run still open; the record ends here. */
+void finishRecord()
+{
+    if (recordFd < 0) {
+        return;
+    }
+    const int savedErrno = errno;
+    char text[SESSION_RECORD_TEXT_MAX];
+    const int fd = recordFd;
+    recordFd = -1;
+    writeAll(fd, text, sessionRecordEnd(&record, text));
+    close(fd);
+    errno = savedErrno;
+}
 
 void blockTerminalStopsAround(bool block, sigset_t *previous)
 {
@@ -139,6 +193,7 @@ void raiseWithDefaultAction(int signalNumber)
 void onEndingSignal(int signalNumber)
 {
     restoreModes();
+    finishRecord();
     raiseWithDefaultAction(signalNumber);
 }
 
@@ -163,6 +218,7 @@ void onContinue(int /*signalNumber*/)
 void restoreAtExit()
 {
     restoreModes();
+    finishRecord();
 }
 
 bool ignoredNow(int signalNumber)
@@ -201,18 +257,23 @@ int openOwnTerminalDescription()
     return fd;
 }
 
-int startUp() noexcept
+/* The ending signals, blocked or unblocked around an update of the record. */
+void blockEndingSignals(bool block)
 {
-    keyDecoderInit(&decoder);
-    pipeSignalIgnored = ignoredNow(SIGPIPE);
-
-    struct stat output;
-    watchOutputReader = fstat(STDOUT_FILENO, &output) == 0 && (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
-
-    if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &originalModes) != 0) {
-        return 0;
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signalNumber : endingSignals) {
+        sigaddset(&ending, signalNumber);
     }
-    terminalManaged = true;
+    sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &ending, nullptr);
+}
+
+/* Reads the terminal's modes; false when standard input is no terminal to manage. */
+bool takeTerminal()
+{
+    if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &originalModes) != 0) {
+        return false;
+    }
     rawModes = originalModes;
     rawModes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     rawModes.c_cc[VMIN] = 1;
@@ -223,42 +284,34 @@ int startUp() noexcept
         inputFd = own;
         inputNonBlocking = true;
     }
-
-    /* No handled signal may come between the handlers and the change of modes. */
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &previous);
-    for (const int signalNumber : endingSignals) {
-        /* An ignored signal stays ignored; one with a handler already (a sanitizer's) keeps it. */
-        if (defaultNow(signalNumber)) {
-            setDisposition(signalNumber, onEndingSignal);
-        }
-    }
-    if (defaultNow(SIGTSTP)) {
-        setDisposition(SIGTSTP, onStop);
-    }
-    setDisposition(SIGCONT, onContinue);
-    atexit(restoreAtExit);
-    applyRawModes();
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return 0;
+    return true;
 }
-
-const int started = startUp();
 
 void endOfInput()
 {
     inputOpen = false;
     keyDecoderPause(&decoder);
 }
-
-void decodeInto(const unsigned char *bytes, size_t count)
+/* Milliseconds of the monotonic clock. */
+uint64_t monotonicMs()
 {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+/* The keys of one read, which arrived together at nowMs. */
+void decodeInto(const unsigned char *bytes, size_t count, uint32_t nowMs)
+{
+    /* A sequence begun before the input paused was a lone Esc, not the start of these bytes' sequence. */
+    if (keyDecoderPending(&decoder) != 0 && nowMs - lastInputMs >= SEQUENCE_WAIT_MS) {
+        keyDecoderPause(&decoder);
+    }
+    lastInputMs = nowMs;
     for (size_t i = 0; i < count; i++) {
         const int decoded = keyDecoderByte(&decoder, bytes[i]);
         if (decoded != KEY_NONE) {
-            keyMarks[decoded] = 1;
+            keyQueueArrive(&keys, decoded, nowMs, KEY_ARRIVAL_UNKNOWN);
         }
     }
 }
@@ -280,32 +333,78 @@ bool inputReady()
     return true;
 }
 
-/* Reads and decodes whatever input has arrived. */
+/* Reads and decodes whatever input has arrived, up to what is left of this pass's share. */
 void drainInput()
 {
     static unsigned char buffer[256];
-    size_t taken = 0;
-    while (inputOpen && taken < READ_LIMIT) {
+    while (inputOpen && readThisPass < READ_LIMIT) {
         if (!inputNonBlocking && !inputReady()) {
             break;
         }
         const ssize_t count = read(inputFd, buffer, sizeof buffer);
         if (count > 0) {
-            decodeInto(buffer, static_cast<size_t>(count));
-            taken += static_cast<size_t>(count);
-            pausesSinceInput = 0;
+            decodeInto(buffer, static_cast<size_t>(count), static_cast<uint32_t>(monotonicMs()));
+            readThisPass += static_cast<size_t>(count);
         } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             break;
         } else if (count == 0 || errno != EINTR) {
             endOfInput(); /* the end of input, a terminal that hung up, or input that cannot be read */
         }
     }
-    /*
-     * Nothing has come since before the last pause: a sequence still
-     * unfinished was a lone ESC (or a broken sequence), not a split one.
-     */
-    if (taken == 0 && pausesSinceInput > 0) {
+    if (keyDecoderPending(&decoder) != 0 && static_cast<uint32_t>(monotonicMs()) - lastInputMs >= SEQUENCE_WAIT_MS) {
         keyDecoderPause(&decoder);
+    }
+}
+
+/*
+ * Pauses for ms, reading keys the moment they arrive, so that each read
+ * carries its own time: the key queue tells a key's auto-repeat from the
+ * same key typed again by those times. The pause ends on a whole
+ * millisecond of the clock (less than 1 ms later), so the passes of a quiet
+ * stretch read counts a steady 201 ms apart rather than 200 or 201 by
+ * chance, and a session record of it stays short.
+ */
+void pauseReadingKeys(int ms)
+{
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const uint64_t startNs = static_cast<uint64_t>(start.tv_sec) * 1000000000u + static_cast<uint64_t>(start.tv_nsec);
+    const uint64_t end = (startNs + static_cast<uint64_t>(ms > 0 ? ms : 0) * 1000000u + 999999u) / 1000000u;
+    for (uint64_t now = monotonicMs(); now < end; now = monotonicMs()) {
+        const int left = static_cast<int>(end - now);
+        if (!inputOpen || readThisPass >= READ_LIMIT) {
+            /* No keys to wait for: a plain sleep; a signal cuts it short and the loop sleeps the rest. */
+            struct timespec rest = {left / 1000, static_cast<long>(left % 1000) * 1000000L};
+            nanosleep(&rest, nullptr);
+            continue;
+        }
+        struct pollfd watch = {inputFd, POLLIN, 0};
+        const int ready = poll(&watch, 1, left);
+        if (ready > 0 && (watch.revents & POLLNVAL) != 0) {
+            endOfInput(); /* standard input is closed */
+        } else if (ready > 0) {
+            drainInput();
+        }
+    }
+}
+
+/* The pass that has just ended goes into the record; a record that cannot be written ends the program. */
+[[noreturn]] void recordFailed(int error);
+
+void recordPass()
+{
+    if (recordFd < 0) {
+        return;
+    }
+    char text[SESSION_RECORD_TEXT_MAX];
+    /* A signal that ends the program meanwhile would find the record half updated. */
+    blockEndingSignals(true);
+    const size_t length = sessionRecordPass(&record, passCount, passKey, text);
+    const bool written = writeAll(recordFd, text, length);
+    const int error = errno;
+    blockEndingSignals(false);
+    if (!written) {
+        recordFailed(error);
     }
 }
 
@@ -327,41 +426,113 @@ void writeToError(const char *text, size_t length)
 }
 
 /* Standard output cannot take the panels any more: the program ends, the terminal restored. */
-[[noreturn]] void outputFailed(int error)
+/* Says on standard error what could not be written and why, and ends the program with status 1. */
+[[noreturn]] void endForWriteError(const char *what, int error)
 {
-    restoreModes();
-    if (error == EPIPE && !pipeSignalIgnored) {
-        /* As when a write meets the closed pipe: ended by SIGPIPE, silently. */
-        signal(SIGPIPE, SIG_DFL);
-        raise(SIGPIPE);
-    }
     const char *reason = error != 0 ? strerror(error) : "write error";
-    static const char prefix[] = "doorlock: standard output: ";
-    writeToError(prefix, sizeof prefix - 1);
+    writeToError("doorlock: ", 10);
+    writeToError(what, strlen(what));
+    writeToError(": ", 2);
     writeToError(reason, strlen(reason));
     writeToError("\n", 1);
     _exit(1);
 }
 
+[[noreturn]] void outputFailed(int error)
+{
+    restoreModes();
+    finishRecord();
+    if (error == EPIPE && !pipeSignalIgnored) {
+        /* As when a write meets the closed pipe: ended by SIGPIPE, silently. */
+        signal(SIGPIPE, SIG_DFL);
+        raise(SIGPIPE);
+    }
+    endForWriteError("standard output", error);
+}
+
+[[noreturn]] void recordFailed(int error)
+{
+    restoreModes();
+    const int fd = recordFd;
+    recordFd = -1;
+    close(fd);
+    endForWriteError(recordPath, error);
+}
+
 } // namespace
+
+int consoleCanRecord()
+{
+    return 1;
+}
+
+int consoleRecordTo(const char *path)
+{
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return errno;
+    }
+    recordFd = fd;
+    recordPath = path;
+    sessionRecordInit(&record);
+    return 0;
+}
+
+void consoleSetUp()
+{
+    keyDecoderInit(&decoder);
+    keyQueueInit(&keys);
+    pipeSignalIgnored = ignoredNow(SIGPIPE);
+
+    struct stat output;
+    watchOutputReader = fstat(STDOUT_FILENO, &output) == 0 && (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
+
+    terminalManaged = takeTerminal();
+    if (!terminalManaged && recordFd < 0) {
+        return; /* nothing to put back or to complete at the end */
+    }
+
+    /* No handled signal may come between the handlers and the change of modes. */
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
+    for (const int signalNumber : endingSignals) {
+        /* An ignored signal stays ignored; one with a handler already (a sanitizer's) keeps it. */
+        if (defaultNow(signalNumber)) {
+            setDisposition(signalNumber, onEndingSignal);
+        }
+    }
+    if (terminalManaged) {
+        if (defaultNow(SIGTSTP)) {
+            setDisposition(SIGTSTP, onStop);
+        }
+        setDisposition(SIGCONT, onContinue);
+    }
+    atexit(restoreAtExit);
+    applyRawModes();
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
 
 int platformKeyPressed(int keyCode)
 {
-    drainInput();
-    if (keyCode < 0 || keyCode >= static_cast<int>(sizeof keyMarks)) {
-        return 0;
+    const int pressed = keyQueuePressed(&keys, keyCode);
+    if (pressed != 0) {
+        passKey = keyCode;
     }
-    const int pressed = keyMarks[keyCode];
-    keyMarks[keyCode] = 0;
     return pressed;
 }
 
+/* Read once at the start of every pass: the pass takes the next key typed. */
 uint32_t platformTickCount()
 {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<uint32_t>(ms);
+    const uint32_t now = static_cast<uint32_t>(monotonicMs());
+    readThisPass = 0;
+    drainInput();
+    keyQueueNextPass(&keys);
+    passCount = now;
+    passKey = 0;
+    return now;
 }
 
 void platformSleep(int milliseconds)
@@ -374,20 +545,11 @@ void platformSleep(int milliseconds)
     if (watchOutputReader && outputReaderGone()) {
         outputFailed(EPIPE);
     }
-
-    /* A signal cuts the pause short; it goes on for the time that is left. */
-    struct timespec left;
-    left.tv_sec = milliseconds / 1000;
-    left.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
-    if (pausesSinceInput < 2) {
-        pausesSinceInput++;
-    }
+    recordPass();
+    pauseReadingKeys(milliseconds);
 }
 
 int platformTextEncoding()
 {
-    (void)started;
     return TEXT_UTF8;
 }

@@ -3,9 +3,14 @@
  * Emscripten and Asyncify).
  *
  * Keys: the page calls webKeyDown / webKeyUp for the on-screen buttons, the
- * clickable parts of the drawing and the physical keyboard. Every key is up
- * or down and carries a "pressed since last asked" mark, so a click that
- * starts and ends between two polls is still reported once.
+ * clickable parts of the drawing and the physical keyboard. Each key going
+ * down is a press in the key queue (key_queue.h), taken one per pass in the
+ * order of the presses, so a click that starts and ends between two passes
+ * still counts, and keys typed quickly count in the order typed. A
+ * webKeyDown for a key already down is the keyboard's auto-repeat
+ * (keydown.repeat), and every pass a key is held down it comes again as a
+ * repeat: a held key or button is taken on every pass, as on the other
+ * platforms, and leaves nothing behind when let go.
  * Clock: the browser's monotonic clock (performance.now), in milliseconds
  * truncated to 32 bits.
  * Pause: emscripten_sleep, which unwinds to the browser's event loop and
@@ -14,6 +19,7 @@
  * handed to the page, which redraws the picture from them.
  */
 #include "../src/Defind.h"
+#include "key_queue.h"
 
 #include <emscripten.h>
 #include <math.h>
@@ -23,11 +29,28 @@ namespace {
 /* Indexed by virtual-key code; only the codes of the fourteen keys are used. */
 const int KEY_TABLE_SIZE = 256;
 unsigned char keyDown[KEY_TABLE_SIZE];
-unsigned char keyMarked[KEY_TABLE_SIZE];
+KeyQueue keys;
+bool keysReady = false;
 
 bool validKey(int keyCode)
 {
     return keyCode >= 0 && keyCode < KEY_TABLE_SIZE;
+}
+
+uint32_t nowMs()
+{
+    /* Milliseconds since the page loaded: the whole part, reduced modulo 2^32. */
+    const double ms = fmod(floor(emscripten_get_now()), 4294967296.0);
+    return ms > 0.0 ? static_cast<uint32_t>(ms) : 0u;
+}
+
+KeyQueue *keyQueue()
+{
+    if (!keysReady) {
+        keyQueueInit(&keys);
+        keysReady = true;
+    }
+    return &keys;
 }
 
 } // namespace
@@ -68,19 +91,17 @@ EM_JS(void, webPublishLevels,
 
 extern "C" {
 
-/* The key went down: marked once per press, however long it is held. */
+/* The key went down: a press; again while down, its auto-repeat. */
 EMSCRIPTEN_KEEPALIVE void webKeyDown(int keyCode)
 {
     if (!validKey(keyCode)) {
         return;
     }
-    if (keyDown[keyCode] == 0) {
-        keyDown[keyCode] = 1;
-        keyMarked[keyCode] = 1;
-    }
+    keyQueueArrive(keyQueue(), keyCode, nowMs(), keyDown[keyCode] != 0 ? KEY_ARRIVAL_REPEAT : KEY_ARRIVAL_PRESS);
+    keyDown[keyCode] = 1;
 }
 
-/* The key went up; a mark not yet asked about stays until it is. */
+/* The key went up; its press, if not yet taken, waits for its pass. */
 EMSCRIPTEN_KEEPALIVE void webKeyUp(int keyCode)
 {
     if (!validKey(keyCode)) {
@@ -89,7 +110,7 @@ EMSCRIPTEN_KEEPALIVE void webKeyUp(int keyCode)
     keyDown[keyCode] = 0;
 }
 
-/* Every key up, marks kept: for a page that loses the keyboard focus while keys are held. */
+/* Every key up, presses kept: for a page that loses the keyboard focus while keys are held. */
 EMSCRIPTEN_KEEPALIVE void webReleaseAllKeys()
 {
     for (int code = 0; code < KEY_TABLE_SIZE; code++) {
@@ -101,19 +122,20 @@ EMSCRIPTEN_KEEPALIVE void webReleaseAllKeys()
 
 int platformKeyPressed(int keyCode)
 {
-    if (!validKey(keyCode)) {
-        return 0;
-    }
-    const int pressed = keyDown[keyCode] != 0 || keyMarked[keyCode] != 0;
-    keyMarked[keyCode] = 0;
-    return pressed;
+    return keyQueuePressed(keyQueue(), keyCode);
 }
 
+/* Read once at the start of every pass: keys held down come again, and the pass takes the next key. */
 uint32_t platformTickCount()
 {
-    /* Milliseconds since the page loaded: the whole part, reduced modulo 2^32. */
-    const double ms = fmod(floor(emscripten_get_now()), 4294967296.0);
-    return ms > 0.0 ? static_cast<uint32_t>(ms) : 0u;
+    const uint32_t now = nowMs();
+    for (int code = 0; code < KEY_TABLE_SIZE; code++) {
+        if (keyDown[code] != 0) {
+            keyQueueArrive(keyQueue(), code, now, KEY_ARRIVAL_REPEAT);
+        }
+    }
+    keyQueueNextPass(keyQueue());
+    return now;
 }
 
 void platformSleep(int milliseconds)

@@ -11,6 +11,7 @@
  * might define afterwards can change them.
  */
 #include "../src/Defind.h"
+#include "console.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -19,6 +20,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include <errno.h>
 
 namespace {
 
@@ -30,17 +33,24 @@ namespace {
  */
 char outputBuffer[1 << 14];
 
-struct BufferedOutput {
-    BufferedOutput()
-    {
-        setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-    }
-};
-
-/* Set up before main, before anything is written. */
-const BufferedOutput bufferedOutput;
-
 } // namespace
+
+/* The session record needs the terminal backend's signal handling; not here (yet). */
+int consoleCanRecord()
+{
+    return 0;
+}
+
+int consoleRecordTo(const char * /*path*/)
+{
+    return ENOSYS;
+}
+
+/* Before the loop writes anything. */
+void consoleSetUp()
+{
+    setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+}
 
 int platformKeyPressed(int keyCode)
 {

@@ -146,7 +146,7 @@ bool parseLine(const std::vector<std::string> &words, int line, Scenario &out, b
     }
     if (word == "period") {
         step.kind = STEP_PERIOD;
-        if (!wantArgs(1, 1, "one time in ms") || !parseNumber(words[1], 1, 3600000, step.number, message)) {
+        if (!wantArgs(1, 1, "one time in ms") || !parseNumber(words[1], 1, 4294967295u, step.number, message)) {
             return false;
         }
     } else if (word == "press" || word == "release" || word == "tap") {

@@ -67,9 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"start_after_type", "type 1\nstart 5\n", "bad.scn:2: error: start must come before the first pass"},
         BadScenario{"period_without_time", "period\n", "bad.scn:1: error: period needs one time in ms"},
         BadScenario{"period_with_two_times", "period 1 2\n", "bad.scn:1: error: period takes only one time in ms"},
-        BadScenario{"period_zero", "period 0\n", "bad.scn:1: error: 0 is out of range (1 to 3600000)"},
-        BadScenario{"period_above_an_hour", "period 3600001\n",
-                    "bad.scn:1: error: 3600001 is out of range (1 to 3600000)"},
+        BadScenario{"period_zero", "period 0\n", "bad.scn:1: error: 0 is out of range (1 to 4294967295)"},
+        BadScenario{"period_beyond_the_count", "period 4294967296\n",
+                    "bad.scn:1: error: 4294967296 is out of range (1 to 4294967295)"},
         BadScenario{"period_fraction", "period 2.5\n", "bad.scn:1: error: '2.5' is not a number"},
         BadScenario{"period_hexadecimal", "period 0x10\n", "bad.scn:1: error: '0x10' is not a number"},
         BadScenario{"period_with_plus", "period +5\n", "bad.scn:1: error: '+5' is not a number"},
@@ -201,6 +201,8 @@ void expectRunsClean(const std::string &text)
 TEST(AcceptedScenario, TakesTheExtremesOfEveryRange)
 {
     expectRunsClean("start 4294967295\nperiod 3600000\npass\nperiod 1\npass 1\nexpect tick 0\n");
+    /* A period as long as the count goes round: a suspended session's gap. */
+    expectRunsClean("start 5\npass\nperiod 4294967295\npass\nexpect tick 4\nperiod 86400000\npass\nexpect tick 86400004\n");
     expectRunsClean("start 0\nperiod 1\ntype " + std::string(64, '7') + "\nexpect tick 63\n");
     Scenario parsed;
     std::string error;

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,7 +86,8 @@ enum class Output { Terminal, Pipe, PipeWithSigpipeIgnored };
 struct Options {
     Input input = Input::Terminal;
     Output output = Output::Terminal;
-    std::string keys; /* for Input::KeysThenEnd */
+    std::string keys;              /* for Input::KeysThenEnd */
+    std::vector<std::string> args; /* doorlock's command line */
 };
 
 /* Accumulates what is read from one descriptor. */
@@ -108,6 +110,22 @@ struct Reader {
         }
         text.append(buffer, static_cast<size_t>(count));
         return true;
+    }
+
+    /* Reads until the writer has gone (or WAIT_MS have passed). */
+    void readToEnd()
+    {
+        for (const long long deadline = nowMs() + WAIT_MS; nowMs() < deadline;) {
+            struct pollfd watch = {fd, POLLIN, 0};
+            if (poll(&watch, 1, 100) > 0) {
+                char buffer[4096];
+                const ssize_t count = read(fd, buffer, sizeof buffer);
+                if (count <= 0) {
+                    return;
+                }
+                text.append(buffer, static_cast<size_t>(count));
+            }
+        }
     }
 
     /* Reads until text holds at least `times` occurrences of needle. */
@@ -334,7 +352,12 @@ private:
             signal(SIGPIPE, options.output == Output::PipeWithSigpipeIgnored ? SIG_IGN : SIG_DFL);
             const struct rlimit noCore = {0, 0};
             setrlimit(RLIMIT_CORE, &noCore);
-            execl(DOORLOCK_PROGRAM, "doorlock", static_cast<char *>(nullptr));
+            std::vector<char *> argv = {const_cast<char *>("doorlock")};
+            for (const std::string &arg : options.args) {
+                argv.push_back(const_cast<char *>(arg.c_str()));
+            }
+            argv.push_back(nullptr);
+            execv(DOORLOCK_PROGRAM, argv.data());
             _exit(127);
         }
         setpgid(child, child);
@@ -479,18 +502,28 @@ TEST(Terminal, SuspendRestoresTheModesAndResumeReadsKeysRawAgain)
 
 TEST(Terminal, KeysFromAPipeAreDecodedAndTheEndOfInputEndsNothing)
 {
-    Options options;
-    options.input = Input::KeysThenEnd;
-    options.output = Output::Pipe;
-    options.keys = "\x1b[B";
-    DoorlockInTerminal run(options);
-    EXPECT_TRUE(run.outputPipe.waitFor("커버 = 닫힘")) << run.outputPipe.text;
-    /* Input has ended; the program runs on, and the terminal's modes were never touched. */
-    const char state = run.processState();
-    EXPECT_TRUE(state == 'S' || state == 'R') << state;
-    EXPECT_EQ(modeDifferences(run.before, run.modesNow()), "");
-    kill(run.program, SIGTERM);
-    EXPECT_EQ(run.waitForEnd(), 128 + SIGTERM);
+    const struct {
+        const char *keys;
+        const char *shows;
+    } inputs[] = {
+        {"\x1b[B", "커버 = 닫힘"},
+        {"4321\n", "비밀번호4321"}, /* as `echo 4321 | doorlock`: one key per pass, in the order written */
+    };
+    for (const auto &input : inputs) {
+        SCOPED_TRACE(input.shows);
+        Options options;
+        options.input = Input::KeysThenEnd;
+        options.output = Output::Pipe;
+        options.keys = input.keys;
+        DoorlockInTerminal run(options);
+        EXPECT_TRUE(run.outputPipe.waitFor(input.shows)) << run.outputPipe.text;
+        /* Input has ended; the program runs on, and the terminal's modes were never touched. */
+        const char state = run.processState();
+        EXPECT_TRUE(state == 'S' || state == 'R') << state;
+        EXPECT_EQ(modeDifferences(run.before, run.modesNow()), "");
+        kill(run.program, SIGTERM);
+        EXPECT_EQ(run.waitForEnd(), 128 + SIGTERM);
+    }
 }
 
 TEST(Terminal, WithNoInputTheProgramRunsOnWithoutTouchingTheModes)
@@ -506,6 +539,243 @@ TEST(Terminal, WithNoInputTheProgramRunsOnWithoutTouchingTheModes)
         EXPECT_EQ(modeDifferences(run.before, run.modesNow()), "");
         kill(run.program, SIGTERM);
         EXPECT_EQ(run.waitForEnd(), 128 + SIGTERM);
+    }
+}
+
+/* ---------------------------------------------------------------- keys in the order typed, and the record */
+
+const char PANEL_START[] = "-----------------------------------------------------";
+
+/* The last panel written so far. */
+std::string lastPanel(const std::string &text)
+{
+    const size_t at = text.rfind(PANEL_START);
+    return at == std::string::npos ? std::string() : text.substr(at);
+}
+
+/* A path for a test's record file, fresh for each call. */
+std::string recordPath(const char *name)
+{
+    const std::string path = std::string(DOORLOCK_WORK_DIR) + "/" + name + "." + std::to_string(getpid()) + ".scn";
+    unlink(path.c_str());
+    return path;
+}
+
+std::string fileText(const std::string &path)
+{
+    std::string text;
+    FILE *file = fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return text;
+    }
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, got);
+    }
+    fclose(file);
+    return text;
+}
+
+/* What doorlock-replay writes for a scenario file; status receives its exit status. */
+std::string replayOf(const std::string &path, int &status)
+{
+    const std::string command = std::string(DOORLOCK_REPLAY) + " '" + path + "' 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    std::string out;
+    if (pipe == nullptr) {
+        status = -1;
+        return out;
+    }
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, got);
+    }
+    const int raw = pclose(pipe);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+/* The taps of a record, in order, as one string of key names. */
+std::string tapsOf(const std::string &record)
+{
+    std::string taps;
+    for (size_t at = record.find("tap "); at != std::string::npos; at = record.find("tap ", at + 1)) {
+        taps += record.substr(at + 4, record.find('\n', at) - at - 4);
+    }
+    return taps;
+}
+
+/* Sets the password 1234 and closes the lock with the up arrow. */
+void setPasswordAndLock(DoorlockInTerminal &run, Reader &out)
+{
+    run.type("1234");
+    ASSERT_TRUE(out.waitFor("비밀번호1234")) << out.text;
+    run.type("\x1b[A");
+    ASSERT_TRUE(out.waitFor("STATE_PW_SET\tSTATE_LOCK_CLOSE")) << out.text;
+}
+
+TEST(TerminalKeys, FourKeysTypedWithinOnePassCountInTheOrderTyped)
+{
+    DoorlockInTerminal run;
+    ASSERT_TRUE(run.waitForStart());
+    setPasswordAndLock(run, run.screen);
+    const size_t from = run.screen.text.size();
+    run.type("4321"); /* all four before the next pass */
+    ASSERT_TRUE(run.screen.waitFor("KVRNAlarm alarm2(ENABLE)")) << run.screen.text.substr(from);
+    const std::string after = run.screen.text.substr(from);
+    EXPECT_EQ(countOf(after, "KVRNPassword comparePassword()"), 4) << after;
+    EXPECT_EQ(after.find("STATE_LOCK_OPEN"), std::string::npos) << "the lock opened:\n" << after;
+    EXPECT_NE(lastPanel(after).find("STATE_LOCK_CLOSE"), std::string::npos) << after;
+}
+
+TEST(TerminalKeys, TheSameKeyTypedTwiceQuicklyCountsTwice)
+{
+    const struct {
+        const char *what;
+        int gapMs;
+    } ways[] = {{"in one write", 0}, {"30 ms apart", 30}};
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
+        DoorlockInTerminal run;
+        ASSERT_TRUE(run.waitForStart());
+        run.type("5");
+        if (way.gapMs > 0) {
+            napMs(way.gapMs);
+        }
+        run.type("512");
+        EXPECT_TRUE(run.screen.waitFor("비밀번호5512")) << run.screen.text;
+    }
+}
+
+TEST(TerminalKeys, APasteOfTwentyDigitsCountsTwentyInOrder)
+{
+    const std::string path = recordPath("paste");
+    Options options;
+    options.args = {"--record", path};
+    DoorlockInTerminal run(options);
+    ASSERT_TRUE(run.waitForStart());
+    const std::string digits = "12345678900987654321";
+    run.type(digits);
+    /* The first panel, then one for each digit: 4 s of passes, waited for in two halves. */
+    ASSERT_TRUE(run.screen.waitFor(PANEL_END, 11)) << run.screen.text;
+    ASSERT_TRUE(run.screen.waitFor(PANEL_END, 21)) << run.screen.text;
+    EXPECT_NE(run.screen.text.find("비밀번호1234"), std::string::npos);
+    kill(run.program, SIGTERM);
+    EXPECT_EQ(run.waitForEnd(), 128 + SIGTERM);
+    EXPECT_EQ(tapsOf(fileText(path)), digits) << fileText(path);
+    unlink(path.c_str());
+}
+
+TEST(TerminalKeys, AnArrowHeldDownLeavesNoPressesBehindWhenLetGo)
+{
+    DoorlockInTerminal run;
+    ASSERT_TRUE(run.waitForStart());
+    /* The terminal's auto-repeat: the press, the first repeat 500 ms later, then one every 33 ms, for 2 s. */
+    const long long start = nowMs();
+    run.type("\x1b[B");
+    napMs(500);
+    while (nowMs() - start < 2000) {
+        run.type("\x1b[B");
+        napMs(33);
+    }
+    napMs(450); /* the pass after the last repeat, and one more */
+    run.screen.readSome(50);
+    const int panelsAfterRelease = countOf(run.screen.text, PANEL_END);
+    /* Held, the cover moved on about every pass: some 8 of the 10 passes, not 45 times. */
+    EXPECT_GE(panelsAfterRelease, 1 + 6);
+    EXPECT_LE(panelsAfterRelease, 1 + 12);
+    napMs(1000);
+    run.screen.readSome(50);
+    EXPECT_EQ(countOf(run.screen.text, PANEL_END), panelsAfterRelease) << "the cover went on moving after release";
+}
+
+TEST(TerminalRecord, ARecordedSessionReplaysToTheSameTranscript)
+{
+    const std::string path = recordPath("session");
+    Options options;
+    options.output = Output::Pipe;
+    options.args = {"--record", path};
+    DoorlockInTerminal run(options);
+    Reader &out = run.outputPipe;
+    ASSERT_TRUE(run.waitForStart());
+    setPasswordAndLock(run, out);
+    run.type("1111"); /* a wrong entry */
+    ASSERT_TRUE(out.waitFor("KVRNAlarm alarm2(ENABLE)")) << out.text;
+    run.type("12"); /* an entry left unfinished: cancelled 2 s later */
+    ASSERT_TRUE(out.waitFor("KVRNAlarm alarm3(ENABLE)")) << out.text;
+    run.type("1234"); /* the right one opens the lock */
+    ASSERT_TRUE(out.waitFor("STATE_PW_SET\tSTATE_LOCK_OPEN")) << out.text;
+    run.type("\x1b[C"); /* the door shuts; the lock closes by itself 3 s later */
+    ASSERT_TRUE(out.waitFor("KVRNLock autoLock()")) << out.text;
+    run.screen.readSome(250);
+    kill(run.program, SIGTERM);
+    EXPECT_EQ(run.waitForEnd(), 128 + SIGTERM);
+    out.readToEnd();
+
+    int status = 0;
+    const std::string replayed = replayOf(path, status);
+    EXPECT_EQ(status, 0) << replayed;
+    EXPECT_TRUE(replayed == out.text) << "live:\n" << out.text << "\nreplayed:\n" << replayed << "\nrecord:\n"
+                                      << fileText(path);
+    unlink(path.c_str());
+}
+
+TEST(TerminalRecord, ARecordEndedByASignalIsCompleteAndReplays)
+{
+    const struct {
+        const char *way;
+        int signalNumber;
+    } ways[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        const std::string path = recordPath("signal");
+        Options options;
+        options.output = Output::Pipe;
+        options.args = {"--record", path};
+        DoorlockInTerminal run(options);
+        ASSERT_TRUE(run.waitForStart());
+        run.type("12");
+        ASSERT_TRUE(run.outputPipe.waitFor("비밀번호12-1-1")) << run.outputPipe.text;
+        napMs(700); /* quiet passes: the open run that the signal must complete */
+        kill(run.program, way.signalNumber);
+        EXPECT_EQ(run.waitForEnd(), 128 + way.signalNumber);
+        EXPECT_EQ(modeDifferences(run.before, run.modesNow()), "");
+        run.outputPipe.readToEnd();
+
+        int status = 0;
+        const std::string replayed = replayOf(path, status);
+        EXPECT_EQ(status, 0) << replayed;
+        EXPECT_TRUE(replayed == run.outputPipe.text)
+            << "live:\n" << run.outputPipe.text << "\nreplayed:\n" << replayed << "\nrecord:\n" << fileText(path);
+        unlink(path.c_str());
+    }
+}
+
+TEST(TerminalCommandLine, AWrongArgumentIsRefusedBeforeTheTerminalIsTouched)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char *says;
+    } cases[] = {
+        {{"--bogus"}, "doorlock: error: unknown option '--bogus'"},
+        {{"extra"}, "doorlock: error: unexpected argument 'extra'"},
+        {{"--record"}, "doorlock: error: a file must follow '--record'"},
+        {{"--record", "/nonexistent-dir/x.scn"}, "doorlock: error: cannot create /nonexistent-dir/x.scn"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.says);
+        Options options;
+        options.args = c.args;
+        DoorlockInTerminal run(options);
+        EXPECT_EQ(run.waitForEnd(), 2);
+        while (run.screen.readSome(100)) {
+            /* what was written before the end and is not read yet */
+        }
+        EXPECT_NE(run.screen.text.find(c.says), std::string::npos) << run.screen.text;
+        EXPECT_EQ(run.screen.text.find("KVRNMain init()"), std::string::npos) << run.screen.text;
+        EXPECT_EQ(modeDifferences(run.before, run.modesNow()), "");
     }
 }
 

@@ -125,8 +125,11 @@
       return;
     }
     event.preventDefault();
-    /* Auto-repeat adds nothing: a key held down is reported on every pass anyway. */
+    /* Auto-repeat of a held key: the program counts it as the held key, never as a new press. */
     if (event.repeat || heldByKeyboard.has(code)) {
+      if (heldByKeyboard.has(code)) {
+        sendKey(true, code);
+      }
       return;
     }
     heldByKeyboard.add(code);

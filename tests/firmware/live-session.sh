@@ -4,7 +4,8 @@
 # The firmware on the emulated board, used as a person would: QEMU runs
 # doorlock.elf with the board's serial port on a terminal (tmux), and the
 # test types on it and reads the panels. It sets the password, closes the
-# lock with the up arrow, opens it with the password, closes the door and
+# lock with the up arrow, opens it with the password typed in one burst
+# (the keys must be taken in the order typed), closes the door and
 # sees the lock close by itself after 3 s of real time (SysTick's clock).
 # Bytes that make no key (a letter, F5, Esc, Alt-5) change nothing. Ctrl-A x
 # then ends QEMU, which must exit cleanly. Every wait has a time limit, and
@@ -68,22 +69,19 @@ tm send-keys -t lock x F5 Escape M-5
 sleep 1.5
 [ "$(panels)" -eq 1 ] || fail "a byte that is no key made a panel"
 
-echo "== set the password 1234"
-type_key 1 "비밀번호1-1-1-1" 1
-type_key 2 "비밀번호12-1-1" 1
-type_key 3 "비밀번호123-1" 1
-type_key 4 "비밀번호1234" 1
+echo "== set the password 4321"
+type_key 4 "비밀번호4-1-1-1" 1
+type_key 3 "비밀번호43-1-1" 1
+type_key 2 "비밀번호432-1" 1
+type_key 1 "비밀번호4321" 1
 wait_for "백라이트 = 꺼짐" 1
 
 echo "== close the lock (up arrow)"
 type_key Up "STATE_LOCK_CLOSE" 1
 wait_for "잠금장치 = 닫힘" 1
 
-echo "== enter the password: the lock opens"
-for digit in 1 2 3 4; do
-    tm send-keys -t lock "$digit"
-    sleep 0.5
-done
+echo "== enter the password, typed fast (in one burst, taken in the order typed): the lock opens"
+tm send-keys -t lock 4321
 wait_for "잠금장치 = 열림" 5
 snapshot
 tail -n 7 "$log" | grep -qF "STATE_PW_SET" || fail "the last panel does not show STATE_PW_SET"
