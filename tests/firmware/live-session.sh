@@ -82,7 +82,8 @@ wait_for "잠금장치 = 닫힘" 1
 
 echo "== enter the password, typed fast (in one burst, taken in the order typed): the lock opens"
 tm send-keys -t lock 4321
-wait_for "잠금장치 = 열림" 5
+# Five panels showed the lock open before it was closed; the sixth is the opening.
+wait_for "잠금장치 = 열림" 6
 snapshot
 tail -n 7 "$log" | grep -qF "STATE_PW_SET" || fail "the last panel does not show STATE_PW_SET"
 
