@@ -4,7 +4,8 @@
  * Beyond not crashing, every input must keep the parser's promises:
  * - it succeeds exactly when it leaves no error message;
  * - a message reads "FILE:LINE: error: MESSAGE" on one line, LINE naming a
- *   line of the input that holds a step word;
+ *   line of the input that holds a step word or is too long;
+ * - a message holds no control byte, and no more of a word than is shown;
  * - the error is the first one: the lines before LINE parse, and the text
  *   up to the end of LINE fails with the same message;
  * - parsing is deterministic;
@@ -18,6 +19,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -39,14 +41,14 @@ void check(bool holds, const char *promise, const std::string &detail = std::str
 
 bool sameSteps(const Scenario &a, const Scenario &b)
 {
-    if (a.start != b.start || a.steps.size() != b.steps.size()) {
+    if (a.start != b.start || a.steps.size() != b.steps.size() || a.digits != b.digits) {
         return false;
     }
     for (size_t i = 0; i < a.steps.size(); i++) {
         const ScenarioStep &x = a.steps[i];
         const ScenarioStep &y = b.steps[i];
         if (x.kind != y.kind || x.line != y.line || x.number != y.number || x.keys != y.keys ||
-            strcmp(x.digits, y.digits) != 0 || x.variable != y.variable || x.value != y.value) {
+            x.variable != y.variable || x.value != y.value) {
             return false;
         }
     }
@@ -67,9 +69,16 @@ size_t lineBegin(const std::string &text, int line)
     return begin;
 }
 
-/* True when the line holds a word outside its comment. */
+/*
+ * True when the line can hold a fault: a word outside its comment, or more
+ * bytes than a line may hold.
+ */
 bool holdsWord(const std::string &text, size_t begin)
 {
+    const size_t end = std::min(text.find('\n', begin), text.size());
+    if (end - begin > SCENARIO_LINE_MAX) {
+        return true;
+    }
     for (size_t i = begin; i < text.size() && text[i] != '\n' && text[i] != '#'; i++) {
         if (text[i] != ' ' && text[i] != '\t' && !(text[i] == '\r' && (i + 1 == text.size() || text[i + 1] == '\n'))) {
             return true;
@@ -97,13 +106,16 @@ void checkScenario(const Scenario &scenario, int lines)
             check(step.number >= 1 && step.number <= 1000000000, "pass count within 1 to 1000000000");
             break;
         case STEP_WAIT:
-            check(step.number >= 1 && step.number <= 4294967295u, "wait within 1 to 4294967295");
+            check(step.number >= 1, "wait within 1 to 4294967295");
             break;
         case STEP_TYPE: {
-            const size_t length = strnlen(step.digits, sizeof step.digits);
+            const size_t length = step.number;
             check(length >= 1 && length <= static_cast<size_t>(SCENARIO_TYPE_MAX), "type holds 1 to 64 digits");
+            check(step.value >= 0 && static_cast<size_t>(step.value) + length <= scenario.digits.size(),
+                  "type's digits lie in the scenario's digits");
             for (size_t i = 0; i < length; i++) {
-                check(step.digits[i] >= '0' && step.digits[i] <= '9', "type holds digits only");
+                const char digit = scenario.digits[static_cast<size_t>(step.value) + i];
+                check(digit >= '0' && digit <= '9', "type holds digits only");
             }
             break;
         }
@@ -144,6 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     check(!error.empty(), "failure leaves an error message");
     check(error.find('\n') == std::string::npos, "the error message is one line", error);
+    for (char c : error) {
+        check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "the error message holds no control byte", error);
+    }
+    check(error.size() <= sizeof fileName + 200 + 4 * SCENARIO_WORD_SHOWN, "the error message is short", error);
     const std::string prefix = std::string(fileName) + ":";
     check(error.compare(0, prefix.size(), prefix) == 0, "the message starts with the file name", error);
     size_t at = prefix.size();

@@ -170,3 +170,26 @@ const char *sharedValueName(const SharedVariable &variable, int value)
     }
     return nullptr;
 }
+
+bool sharedValueFind(const SharedVariable &variable, const char *name, int &value)
+{
+    int found = 0;
+    switch (variable.kind) {
+    case SHARED_CODE:
+        return codeFind(name, value);
+    case SHARED_LEVEL:
+        if (strcmp(name, variable.level0) == 0 || strcmp(name, variable.level1) == 0) {
+            value = strcmp(name, variable.level0) == 0 ? 0 : 1;
+            return true;
+        }
+        return false;
+    case SHARED_DIGIT:
+        if (codeFind(name, found) && found >= INPUT_0 && found <= INPUT_9) {
+            value = found;
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}

@@ -66,4 +66,13 @@ bool levelFind(const char *name, int &value);
  */
 const char *sharedValueName(const SharedVariable &variable, int value);
 
+/*
+ * The value a constant's name stands for as a value of the variable: any
+ * code's name for a code variable, one of its own two levels' names for a
+ * level, a digit key's code (INPUT_0 to INPUT_9) for a password digit.
+ * False for every other name, and for any name where the variable holds a
+ * plain number (the count, the redraw request, the timer stamps).
+ */
+bool sharedValueFind(const SharedVariable &variable, const char *name, int &value);
+
 #endif

@@ -8,7 +8,16 @@
 #include "../src/Defind.h"
 #include "registry.h"
 
+#include <errno.h>
 #include <string.h>
+
+#include <algorithm>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -18,6 +27,101 @@ const char *const keyNames[SCENARIO_KEY_COUNT] = {"0", "1", "2", "3",    "4",   
 const int keyCodes[SCENARIO_KEY_COUNT] = {KEYCODE_0,     KEYCODE_0 + 1, KEYCODE_0 + 2, KEYCODE_0 + 3, KEYCODE_0 + 4,
                                           KEYCODE_0 + 5, KEYCODE_0 + 6, KEYCODE_0 + 7, KEYCODE_0 + 8, KEYCODE_0 + 9,
                                           KEYCODE_LEFT,  KEYCODE_DOWN,  KEYCODE_UP,    KEYCODE_RIGHT};
+
+/*
+ * The length of the UTF-8 sequence of two to four bytes at text[at] when it
+ * is well formed and shows as a character of its own: not one of the C1
+ * control characters (U+0080 to U+009F, which some terminals obey) nor a
+ * byte-order mark (U+FEFF, which shows as nothing). 0 otherwise.
+ */
+size_t shownSequence(const std::string &text, size_t at)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    size_t length = 0;
+    uint32_t code = 0;
+    uint32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1Fu;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0Fu;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07u;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length) {
+        return 0;
+    }
+    for (size_t i = 1; i < length; i++) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0u) != 0x80u) {
+            return 0;
+        }
+        code = (code << 6) | (next & 0x3Fu);
+    }
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    const bool control = code <= 0x9F;
+    if (code < least || code > 0x10FFFF || surrogate || control || code == 0xFEFF) {
+        return 0;
+    }
+    return length;
+}
+
+/*
+ * A word of the scenario as an error message shows it: at most
+ * SCENARIO_WORD_SHOWN of its bytes, then "..." when there are more, so a
+ * huge word cannot flood the terminal; control bytes, DEL and bytes that
+ * are not well-formed UTF-8 escaped (\0, \t, \r, \x1b, ...), and a
+ * backslash doubled, so that nothing in a word can move the cursor, change
+ * the colours or cut the message short, and what is shown reads back
+ * unambiguously. A character is never cut in two.
+ */
+std::string shown(const std::string &word)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < word.size()) {
+        const size_t sequence = shownSequence(word, at);
+        const size_t length = sequence != 0 ? sequence : 1;
+        if (at + length > SCENARIO_WORD_SHOWN) {
+            out += "...";
+            break;
+        }
+        const unsigned char byte = static_cast<unsigned char>(word[at]);
+        if (sequence != 0) {
+            out.append(word, at, sequence);
+        } else if (byte == '\\') {
+            out += "\\\\";
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            out += static_cast<char>(byte);
+        } else if (byte == 0) {
+            out += "\\0";
+        } else if (byte == '\t') {
+            out += "\\t";
+        } else if (byte == '\r') {
+            out += "\\r";
+        } else {
+            const char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 0x0Fu];
+        }
+        at += length;
+    }
+    return out;
+}
+
+/* A word in quotes, as shown(). */
+std::string quoted(const std::string &word)
+{
+    return "'" + shown(word) + "'";
+}
 
 bool isDigits(const std::string &word)
 {
@@ -36,7 +140,7 @@ bool isDigits(const std::string &word)
 bool parseNumber(const std::string &word, uint64_t min, uint64_t max, uint64_t &out, std::string &message)
 {
     if (!isDigits(word)) {
-        message = "'" + word + "' is not a number";
+        message = quoted(word) + " is not a number";
         return false;
     }
     uint64_t value = 0;
@@ -47,20 +151,47 @@ bool parseNumber(const std::string &word, uint64_t min, uint64_t max, uint64_t &
         }
     }
     if (value < min || value > max) {
-        message = word + " is out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")";
+        message = shown(word) + " is out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")";
         return false;
     }
     out = value;
     return true;
 }
 
-bool parseValue(const std::string &word, int32_t &out)
+/* What a variable's value may be written as, for a message. */
+std::string valuesTaken(const SharedVariable &variable)
 {
+    switch (variable.kind) {
+    case SHARED_LEVEL:
+        return std::string(variable.level0) + ", " + variable.level1 + " or a number";
+    case SHARED_CODE:
+        return "a code's name or a number";
+    case SHARED_DIGIT:
+        return std::string(codeName(INPUT_0)) + " to " + codeName(INPUT_9) + " or a number";
+    default:
+        return "a number";
+    }
+}
+
+/*
+ * The value of an expect line for the variable: a 32-bit decimal number, or
+ * the name of a constant that the variable holds; false with a message
+ * otherwise. The name of a constant that belongs to other variables (a
+ * level for a state, another pair's level) is a mistake, never a number.
+ */
+bool parseValue(const SharedVariable &variable, const std::string &word, int32_t &out, std::string &message)
+{
+    const bool plain = word.find('\0') == std::string::npos;
     int named = 0;
-    if (codeFind(word.c_str(), named) || levelFind(word.c_str(), named)) {
+    if (plain && sharedValueFind(variable, word.c_str(), named)) {
         out = named;
         return true;
     }
+    if (plain && (codeFind(word.c_str(), named) || levelFind(word.c_str(), named))) {
+        message = std::string(variable.name) + " takes " + valuesTaken(variable) + ", not " + quoted(word);
+        return false;
+    }
+    message = "bad value " + quoted(word) + " (a 32-bit decimal number or a constant's name)";
     const bool negative = !word.empty() && word[0] == '-';
     const std::string digits = negative ? word.substr(1) : word;
     if (!isDigits(digits)) {
@@ -75,7 +206,14 @@ bool parseValue(const std::string &word, int32_t &out)
         }
     }
     out = negative ? static_cast<int32_t>(-static_cast<int64_t>(value)) : static_cast<int32_t>(value);
+    message.clear();
     return true;
+}
+
+/* The registry's index of the variable named by word, or -1. */
+int findVariable(const std::string &word)
+{
+    return word.find('\0') == std::string::npos ? sharedVariableFind(word.c_str()) : -1;
 }
 
 int findKey(const std::string &word)
@@ -144,37 +282,40 @@ bool parseLine(const std::vector<std::string> &words, int line, Scenario &out, b
         startSeen = true;
         return true;
     }
+    uint64_t number = 0;
     if (word == "period") {
         step.kind = STEP_PERIOD;
-        if (!wantArgs(1, 1, "one time in ms") || !parseNumber(words[1], 1, 4294967295u, step.number, message)) {
+        if (!wantArgs(1, 1, "one time in ms") || !parseNumber(words[1], 1, 4294967295u, number, message)) {
             return false;
         }
+        step.number = static_cast<uint32_t>(number);
     } else if (word == "press" || word == "release" || word == "tap") {
-        step.kind = word == "press" ? STEP_PRESS : word == "release" ? STEP_RELEASE : STEP_TAP;
+        step.kind = static_cast<uint8_t>(word == "press" ? STEP_PRESS : word == "release" ? STEP_RELEASE : STEP_TAP);
         if (!wantArgs(1, SIZE_MAX, "at least one key")) {
             return false;
         }
         for (size_t a = 1; a < words.size(); a++) {
             const int k = findKey(words[a]);
             if (k < 0) {
-                message = "unknown key '" + words[a] + "' (keys: 0 to 9, left, down, up, right)";
+                message = "unknown key " + quoted(words[a]) + " (keys: 0 to 9, left, down, up, right)";
                 return false;
             }
-            step.keys |= 1u << k;
+            step.keys = static_cast<uint16_t>(step.keys | (1u << k));
         }
     } else if (word == "pass") {
         step.kind = STEP_PASS;
-        step.number = 1;
-        if (!wantArgs(0, 1, "one count") ||
-            (args == 1 && !parseNumber(words[1], 1, 1000000000, step.number, message))) {
+        number = 1;
+        if (!wantArgs(0, 1, "one count") || (args == 1 && !parseNumber(words[1], 1, 1000000000, number, message))) {
             return false;
         }
+        step.number = static_cast<uint32_t>(number);
         passSeen = true;
     } else if (word == "wait") {
         step.kind = STEP_WAIT;
-        if (!wantArgs(1, 1, "one time in ms") || !parseNumber(words[1], 1, 4294967295u, step.number, message)) {
+        if (!wantArgs(1, 1, "one time in ms") || !parseNumber(words[1], 1, 4294967295u, number, message)) {
             return false;
         }
+        step.number = static_cast<uint32_t>(number);
         passSeen = true;
     } else if (word == "type") {
         step.kind = STEP_TYPE;
@@ -182,27 +323,29 @@ bool parseLine(const std::vector<std::string> &words, int line, Scenario &out, b
             return false;
         }
         if (!isDigits(words[1]) || words[1].size() > static_cast<size_t>(SCENARIO_TYPE_MAX)) {
-            message = "type needs 1 to 64 digits, not '" + words[1] + "'";
+            message = "type needs 1 to 64 digits, not " + quoted(words[1]);
             return false;
         }
-        memcpy(step.digits, words[1].c_str(), words[1].size() + 1);
+        step.number = static_cast<uint32_t>(words[1].size());
+        step.value = static_cast<int32_t>(out.digits.size());
+        out.digits += words[1];
         passSeen = true;
     } else if (word == "expect") {
         step.kind = STEP_EXPECT;
         if (!wantArgs(2, 2, "a variable and a value")) {
             return false;
         }
-        step.variable = sharedVariableFind(words[1].c_str());
-        if (step.variable < 0) {
-            message = "unknown variable '" + words[1] + "'";
+        const int variable = findVariable(words[1]);
+        if (variable < 0) {
+            message = "unknown variable " + quoted(words[1]);
             return false;
         }
-        if (!parseValue(words[2], step.value)) {
-            message = "bad value '" + words[2] + "' (a 32-bit decimal number or a constant's name)";
+        step.variable = static_cast<uint8_t>(variable);
+        if (!parseValue(sharedVariable(variable), words[2], step.value, message)) {
             return false;
         }
     } else {
-        message = "unknown step '" + word + "'";
+        message = "unknown step " + quoted(word);
         return false;
     }
     out.steps.push_back(step);
@@ -214,36 +357,100 @@ bool parseLine(const std::vector<std::string> &words, int line, Scenario &out, b
 bool parseScenario(const std::string &text, const std::string &fileName, Scenario &out, std::string &error)
 {
     out = Scenario();
+    /*
+     * The shortest step ("pass" and its line end) takes 5 bytes, so this is
+     * room for every step: the list never grows by copying itself, which
+     * for millions of steps would briefly take half as much again.
+     */
+    out.steps.reserve((std::min(text.size(), SCENARIO_SIZE_MAX) + 1) / 5);
     bool startSeen = false;
     bool passSeen = false;
     int line = 0;
-    size_t begin = 0;
+    const char byteOrderMark[] = "\xEF\xBB\xBF";
+    size_t begin = text.compare(0, 3, byteOrderMark) == 0 ? 3 : 0;
     while (begin < text.size()) {
         line++;
         size_t end = text.find('\n', begin);
         if (end == std::string::npos) {
             end = text.size();
         }
-        std::string content = text.substr(begin, end - begin);
-        begin = end + 1;
-        if (!content.empty() && content.back() == '\r') {
-            content.pop_back();
+        /* A carriage return before the line end belongs to the line end. */
+        const size_t length = end - begin - (end > begin && text[end - 1] == '\r' ? 1 : 0);
+        std::string message;
+        if (length > SCENARIO_LINE_MAX) {
+            message = "the line is longer than " + std::to_string(SCENARIO_LINE_MAX) + " bytes";
+        } else if (end >= SCENARIO_SIZE_MAX && text.size() > SCENARIO_SIZE_MAX) {
+            message = "the scenario is longer than " + std::to_string(SCENARIO_SIZE_MAX) + " bytes (16 MiB)";
+        } else {
+            std::string content = text.substr(begin, length);
+            const size_t comment = content.find('#');
+            if (comment != std::string::npos) {
+                content.erase(comment);
+            }
+            const std::vector<std::string> words = splitWords(content);
+            if (words.empty() || parseLine(words, line, out, startSeen, passSeen, message)) {
+                begin = end + 1;
+                continue;
+            }
         }
-        const size_t comment = content.find('#');
-        if (comment != std::string::npos) {
-            content.erase(comment);
-        }
-        const std::vector<std::string> words = splitWords(content);
-        if (words.empty()) {
+        error = fileName;
+        error += ":" + std::to_string(line) + ": error: ";
+        error += message;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+/* read(2), in the spelling of the platform. */
+long readSome(int fd, char *buffer, size_t size)
+{
+#ifdef _WIN32
+    return _read(fd, buffer, static_cast<unsigned>(size));
+#else
+    return static_cast<long>(read(fd, buffer, size));
+#endif
+}
+
+} // namespace
+
+bool readScenarioText(int fd, std::string &text)
+{
+    char buffer[65536];
+    size_t lineLength = 0; /* the bytes since the latest line end */
+    /*
+     * A line of more than SCENARIO_LINE_MAX + 1 bytes (a carriage return
+     * may end it) or a text past SCENARIO_SIZE_MAX is refused whatever
+     * comes after it.
+     */
+    while (text.size() <= SCENARIO_SIZE_MAX && lineLength <= SCENARIO_LINE_MAX + 1) {
+        const size_t room = SCENARIO_SIZE_MAX + 1 - text.size();
+        const long got = readSome(fd, buffer, std::min(sizeof buffer, room));
+        if (got < 0 && errno == EINTR) {
             continue;
         }
-        std::string message;
-        if (!parseLine(words, line, out, startSeen, passSeen, message)) {
-            error = fileName;
-            error += ":" + std::to_string(line) + ": error: ";
-            error += message;
+        if (got < 0) {
             return false;
         }
+        if (got == 0) {
+            return true;
+        }
+        const char *at = buffer;
+        const char *const end = buffer + got;
+        while (at < end && lineLength <= SCENARIO_LINE_MAX + 1) {
+            const char *lineEnd = static_cast<const char *>(memchr(at, '\n', static_cast<size_t>(end - at)));
+            if (lineEnd == nullptr) {
+                lineLength += static_cast<size_t>(end - at);
+                break;
+            }
+            lineLength += static_cast<size_t>(lineEnd - at);
+            if (lineLength <= SCENARIO_LINE_MAX + 1) {
+                lineLength = 0;
+            }
+            at = lineEnd + 1;
+        }
+        text.append(buffer, static_cast<size_t>(got));
     }
     return true;
 }
@@ -265,7 +472,7 @@ uint64_t scenarioPassCount(const Scenario &scenario)
         } else if (step.kind == STEP_WAIT) {
             passes += (step.number + period - 1) / period;
         } else if (step.kind == STEP_TYPE) {
-            passes += strlen(step.digits);
+            passes += step.number;
         }
     }
     return passes;

@@ -5,6 +5,7 @@
 #ifndef DOORLOCK_SCENARIO_H
 #define DOORLOCK_SCENARIO_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -33,26 +34,58 @@ enum ScenarioKey {
 
 const int SCENARIO_TYPE_MAX = 64;
 
+/*
+ * The limits of a scenario, so that no input, however long, takes more than
+ * a bounded amount of memory: the bytes of the whole file, and the bytes of
+ * one line, its line end not counted.
+ */
+const size_t SCENARIO_SIZE_MAX = 16u * 1024 * 1024;
+const size_t SCENARIO_LINE_MAX = 4096;
+
+/*
+ * A word quoted in an error message shows at most this many of its bytes,
+ * then "...".
+ */
+const size_t SCENARIO_WORD_SHOWN = 80;
+
+/*
+ * One step: 16 bytes, as a scenario at the size limit may hold millions of
+ * them (one per "pass" line).
+ */
 struct ScenarioStep {
-    int kind;
-    int line;
-    uint64_t number;
-    uint32_t keys;
-    char digits[SCENARIO_TYPE_MAX + 1];
-    int variable; /* index in the registry of shared variables */
-    int32_t value;
+    uint32_t number; /* period, pass, wait: its number; type: how many digits */
+    int32_t line;
+    int32_t value;    /* expect: the value wanted; type: where its digits begin in Scenario::digits */
+    uint16_t keys;    /* press, release, tap: one bit per ScenarioKey */
+    uint8_t kind;     /* ScenarioStepKind */
+    uint8_t variable; /* expect: index in the registry of shared variables */
 };
+static_assert(sizeof(ScenarioStep) == 16, "a step stays small");
 
 struct Scenario {
     uint32_t start = 0;
     std::vector<ScenarioStep> steps;
+    std::string digits; /* the digits of every type step, one after another */
 };
 
 /*
  * Parses a whole scenario. On the first error returns false and sets error
- * to "FILE:LINE: error: MESSAGE"; out is then unspecified.
+ * to "FILE:LINE: error: MESSAGE"; out is then unspecified. A byte-order mark
+ * at the start is skipped. A text longer than SCENARIO_SIZE_MAX fails at
+ * the line that holds its first byte past the limit, a line longer than
+ * SCENARIO_LINE_MAX at that line, each unless an earlier line fails first.
  */
 bool parseScenario(const std::string &text, const std::string &fileName, Scenario &out, std::string &error);
+
+/*
+ * Reads a scenario's text from an open file descriptor, appending to text,
+ * until the end of input: the first read that returns nothing, so that one
+ * Ctrl-D ends a scenario typed at a terminal. Reading stops early once the
+ * text is sure to be refused by parseScenario for its size or the length of
+ * a line, so an endless input is never read whole. Returns false, with
+ * errno set, when a read fails.
+ */
+bool readScenarioText(int fd, std::string &text);
 
 /* The platform's virtual-key code of a scenario key. */
 int scenarioKeyCode(int scenarioKey);

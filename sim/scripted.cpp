@@ -9,6 +9,8 @@
 #include "harness.h"
 #include "registry.h"
 
+#include <string>
+
 namespace {
 
 const Scenario *scenario = nullptr;
@@ -70,6 +72,17 @@ void tapKey(int keyCode)
 }
 
 /*
+ * A value as a failed expect shows it: the name of the code or the level
+ * with its number, as "STATE_PW_SET (17)", or the number alone where the
+ * variable holds a plain number or the value has no name.
+ */
+std::string shownValue(const SharedVariable &variable, int value)
+{
+    const char *name = sharedValueName(variable, value);
+    return name != nullptr ? std::string(name) + " (" + std::to_string(value) + ")" : std::to_string(value);
+}
+
+/*
  * Runs steps until one asks for passes; ends the run when none is left.
  * Kept out of line: it runs once per step, the clock read once per pass.
  */
@@ -99,12 +112,12 @@ void runStepsToNextPass()
             return;
         case STEP_WAIT:
             nextStep++;
-            passesLeft = (step.number + period - 1) / period;
+            passesLeft = (static_cast<uint64_t>(step.number) + period - 1) / period;
             return;
         case STEP_TYPE:
-            tapKey(KEYCODE_0 + (step.digits[typedDigits] - '0'));
+            tapKey(KEYCODE_0 + (scenario->digits[static_cast<size_t>(step.value) + typedDigits] - '0'));
             typedDigits++;
-            if (step.digits[typedDigits] == 0) {
+            if (typedDigits == step.number) {
                 typedDigits = 0;
                 nextStep++;
             }
@@ -115,8 +128,8 @@ void runStepsToNextPass()
             const int got = *variable.address;
             if (got != step.value) {
                 fflush(stdout);
-                fprintf(stderr, "%s:%d: expect %s: wanted %d, got %d\n", scenarioFile, step.line, variable.name,
-                        static_cast<int>(step.value), got);
+                fprintf(stderr, "%s:%d: expect %s: wanted %s, got %s\n", scenarioFile, static_cast<int>(step.line),
+                        variable.name, shownValue(variable, step.value).c_str(), shownValue(variable, got).c_str());
                 harnessEnd(1);
             }
             break;

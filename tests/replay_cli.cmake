@@ -34,10 +34,10 @@ replay_check(dash_reads_the_scenario_from_stdin
 
 replay_check(a_failed_expect_ends_with_status_1_after_the_transcript_so_far
   -DARGS=${cli}/failing_expect.scn -DSTATUS=1 -DSTDOUT_FILE=${cli}/failing_expect.out
-  "-DSTDERR=${cli}/failing_expect.scn:5: expect backlight: wanted 0, got 1")
+  "-DSTDERR=${cli}/failing_expect.scn:5: expect backlight: wanted ON (0), got OFF (1)")
 replay_check(a_failed_expect_on_stdin_names_the_file_dash
   -DSTDIN=${cli}/failing_expect.scn -DSTATUS=1 -DSTDOUT_FILE=${cli}/failing_expect.out
-  "-DSTDERR=-:5: expect backlight: wanted 0, got 1")
+  "-DSTDERR=-:5: expect backlight: wanted ON (0), got OFF (1)")
 
 replay_check(one_pass_writes_the_first_panel_in_utf8
   -DARGS=${scenarios}/first_panel.scn -DSTATUS=0 -DSTDOUT_FILE=${scenarios}/first_panel.out -DSTDERR_EMPTY=1)

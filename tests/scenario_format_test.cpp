@@ -16,9 +16,12 @@ namespace {
 
 struct BadScenario {
     const char *name;
-    const char *text;
-    const char *error;
+    std::string text;
+    std::string error;
 };
+
+/* A text that may hold NUL bytes: all of the literal. */
+#define BYTES(literal) std::string(literal, sizeof(literal) - 1)
 
 void PrintTo(const BadScenario &bad, std::ostream *out)
 {
@@ -41,6 +44,12 @@ TEST_P(RejectedScenario, IsReportedWithItsFileLineAndReasonAndNotRun)
 
 /* 65 ones: one digit more than a type step takes. */
 #define SIXTY_FIVE_DIGITS "11111111111111111111111111111111111111111111111111111111111111111"
+
+/* A line of exactly this many bytes: "#" and dashes, a comment. */
+std::string commentLine(size_t bytes)
+{
+    return "#" + std::string(bytes - 1, '-');
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RejectedScenario,
@@ -123,7 +132,90 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"expect_plus", "expect tick +1\n",
                     "bad.scn:1: error: bad value '+1' (a 32-bit decimal number or a constant's name)"},
         BadScenario{"expect_hexadecimal", "expect tick 0x1\n",
-                    "bad.scn:1: error: bad value '0x1' (a 32-bit decimal number or a constant's name)"}),
+                    "bad.scn:1: error: bad value '0x1' (a 32-bit decimal number or a constant's name)"},
+        /* A constant's name must be one of the variable's own values. */
+        BadScenario{"expect_level_for_a_state", "expect password_state OFF\n",
+                    "bad.scn:1: error: password_state takes a code's name or a number, not 'OFF'"},
+        BadScenario{"expect_level_for_the_lock_state", "expect lock_state CLOSED\n",
+                    "bad.scn:1: error: lock_state takes a code's name or a number, not 'CLOSED'"},
+        BadScenario{"expect_code_for_a_level", "expect lock STATE_LOCK_CLOSE\n",
+                    "bad.scn:1: error: lock takes CLOSED, OPENED or a number, not 'STATE_LOCK_CLOSE'"},
+        BadScenario{"expect_other_pairs_level", "expect cover ON\n",
+                    "bad.scn:1: error: cover takes CLOSED, OPENED or a number, not 'ON'"},
+        BadScenario{"expect_other_pairs_level_for_an_output", "expect backlight OPENED\n",
+                    "bad.scn:1: error: backlight takes ON, OFF or a number, not 'OPENED'"},
+        BadScenario{"expect_other_pairs_level_for_the_key", "expect key CLICKED\n",
+                    "bad.scn:1: error: key takes SENSED, UNSENSED or a number, not 'CLICKED'"},
+        BadScenario{"expect_level_for_a_digit", "expect password[1] ON\n",
+                    "bad.scn:1: error: password[1] takes INPUT_0 to INPUT_9 or a number, not 'ON'"},
+        BadScenario{"expect_state_for_a_digit", "expect password[1] STATE_PW_SET\n",
+                    "bad.scn:1: error: password[1] takes INPUT_0 to INPUT_9 or a number, not 'STATE_PW_SET'"},
+        BadScenario{"expect_name_for_the_count", "expect tick OFF\n",
+                    "bad.scn:1: error: tick takes a number, not 'OFF'"},
+        BadScenario{"expect_name_for_a_stamp", "expect door_tick DISABLE\n",
+                    "bad.scn:1: error: door_tick takes a number, not 'DISABLE'"},
+        BadScenario{"expect_name_for_the_redraw_request", "expect drawCommand ENABLE\n",
+                    "bad.scn:1: error: drawCommand takes a number, not 'ENABLE'"},
+        /* A byte-order mark is skipped at the start only. */
+        BadScenario{"byte_order_mark_then_fault", "\xEF\xBB\xBFjump\npass\n", "bad.scn:1: error: unknown step 'jump'"},
+        BadScenario{"byte_order_mark_inside", "pass\n\xEF\xBB\xBFpass\n",
+                    "bad.scn:2: error: unknown step '\\xef\\xbb\\xbfpass'"},
+        /* Words are shown escaped, so that no byte of theirs acts on the terminal. */
+        BadScenario{"stray_carriage_return", "pass\r\r\n", "bad.scn:1: error: unknown step 'pass\\r'"},
+        BadScenario{"carriage_return_inside_a_word", "pa\rss\n", "bad.scn:1: error: unknown step 'pa\\rss'"},
+        BadScenario{"escape_sequence", "\x1b[31mred\n", "bad.scn:1: error: unknown step '\\x1b[31mred'"},
+        BadScenario{"nul_byte", BYTES("pa\0ss\n"), "bad.scn:1: error: unknown step 'pa\\0ss'"},
+        BadScenario{"nul_byte_after_a_variable", BYTES("expect tick\0x 0\n"),
+                    "bad.scn:1: error: unknown variable 'tick\\0x'"},
+        BadScenario{"nul_byte_after_a_value", BYTES("expect lock CLOSED\0\n"),
+                    "bad.scn:1: error: bad value 'CLOSED\\0' (a 32-bit decimal number or a constant's name)"},
+        BadScenario{"nul_byte_after_a_key", BYTES("tap 1\0\n"),
+                    "bad.scn:1: error: unknown key '1\\0' (keys: 0 to 9, left, down, up, right)"},
+        BadScenario{"delete_and_other_control_bytes", "\x7f\x01\x1f\x0b\n",
+                    "bad.scn:1: error: unknown step '\\x7f\\x01\\x1f\\x0b'"},
+        BadScenario{"backslash", "pass\\r\n", "bad.scn:1: error: unknown step 'pass\\\\r'"},
+        BadScenario{"utf8_shown_as_it_is", "문\n", "bad.scn:1: error: unknown step '문'"},
+        BadScenario{"bytes_that_are_not_utf8", "\xff\xc3\x28\xe2\x82\n",
+                    "bad.scn:1: error: unknown step '\\xff\\xc3(\\xe2\\x82'"},
+        BadScenario{"overlong_utf8_and_surrogate", "\xc0\xaf\xed\xa0\x80\n",
+                    "bad.scn:1: error: unknown step '\\xc0\\xaf\\xed\\xa0\\x80'"},
+        BadScenario{"c1_control_character",
+                    "\xc2\x9b"
+                    "31m\n",
+                    "bad.scn:1: error: unknown step '\\xc2\\x9b31m'"},
+        /* Words are shown up to 80 bytes, never cutting a character. */
+        BadScenario{"word_of_80_bytes_shown_whole", std::string(80, 'x') + "\n",
+                    "bad.scn:1: error: unknown step '" + std::string(80, 'x') + "'"},
+        BadScenario{"word_of_81_bytes_cut", std::string(81, 'x') + "\n",
+                    "bad.scn:1: error: unknown step '" + std::string(80, 'x') + "...'"},
+        BadScenario{"cut_before_a_character", std::string(79, 'x') + "문\n",
+                    "bad.scn:1: error: unknown step '" + std::string(79, 'x') + "...'"},
+        BadScenario{"cut_counts_bytes_not_escapes", std::string(81, '\x01') + "\n",
+                    "bad.scn:1: error: unknown step '" +
+                        [] {
+                            std::string shown;
+                            for (int i = 0; i < 80; i++) {
+                                shown += "\\x01";
+                            }
+                            return shown;
+                        }() +
+                        "...'"},
+        BadScenario{"long_number_cut", "pass " + std::string(100, '9') + "\n",
+                    "bad.scn:1: error: " + std::string(80, '9') + "... is out of range (1 to 1000000000)"},
+        BadScenario{"long_value_cut", "expect tick " + std::string(4000, 'v') + "\n",
+                    "bad.scn:1: error: bad value '" + std::string(80, 'v') +
+                        "...' (a 32-bit decimal number or a constant's name)"},
+        /* A line may hold 4096 bytes, its line end not counted; comments count. */
+        BadScenario{"line_of_4097_bytes", "pass\n" + commentLine(4097) + "\n",
+                    "bad.scn:2: error: the line is longer than 4096 bytes"},
+        BadScenario{"last_line_of_4097_bytes", "pass\n" + commentLine(4097),
+                    "bad.scn:2: error: the line is longer than 4096 bytes"},
+        BadScenario{"line_of_4097_bytes_and_crlf", commentLine(4097) + "\r\n",
+                    "bad.scn:1: error: the line is longer than 4096 bytes"},
+        BadScenario{"line_of_spaces", "\n\n" + std::string(5000, ' ') + "\npass\n",
+                    "bad.scn:3: error: the line is longer than 4096 bytes"},
+        BadScenario{"fault_before_a_long_line", "jump\n" + commentLine(5000) + "\n",
+                    "bad.scn:1: error: unknown step 'jump'"}),
     [](const testing::TestParamInfo<BadScenario> &param) { return std::string(param.param.name); });
 
 /* A scenario that must run to its end with every expect holding. */
@@ -175,6 +267,12 @@ const AcceptedCase acceptedCases[] = {
      "expect cover 1\nexpect h_alarm1 OFF\nexpect num_0 UNCLICKED\nexpect key UNSENSED\n"
      "tap 9\npass\nexpect password[0] INPUT_9\nexpect password_state STATE_PW_SET_1\n"
      "tap down\npass\nexpect cover CLOSED\nexpect backlight OFF\n"},
+    {"SkipsAByteOrderMarkAtTheStart", "\xEF\xBB\xBFpass\nexpect tick 0\n"},
+    {"SkipsAByteOrderMarkAtTheStart", "\xEF\xBB\xBF# a comment after the mark\r\npass 2\r\nexpect tick 200\r\n"},
+    {"SkipsAByteOrderMarkAtTheStart", "\xEF\xBB\xBF"},
+    {"TakesLinesOf4096BytesWithEitherLineEnd",
+     commentLine(4096) + "\npass\n" + commentLine(4096) + "\r\nexpect tick 0\n" + commentLine(4096)},
+    {"TakesLinesOf4096BytesWithEitherLineEnd", "pass\n" + commentLine(4096) + "\r"},
 };
 
 class AcceptedScenarioTable : public testing::TestWithParam<AcceptedCase> {};
@@ -214,6 +312,38 @@ TEST(AcceptedScenario, TakesTheExtremesOfEveryRange)
     EXPECT_EQ(parsed.steps[1].value, -2147483647 - 1);
     EXPECT_EQ(parsed.steps[2].value, 0);
     EXPECT_EQ(parsed.steps[3].number, 1000000000u);
+}
+
+TEST(ScenarioSize, SixteenMiBOfPassLinesParseIntoSixteenBytesAStepAndOneByteMoreIsRefused)
+{
+    /* 3355443 lines of "pass" and one line end more: exactly 16 MiB. */
+    const size_t lines = SCENARIO_SIZE_MAX / 5;
+    std::string text;
+    text.reserve(SCENARIO_SIZE_MAX + 1);
+    for (size_t i = 0; i < lines; i++) {
+        text += "pass\n";
+    }
+    text += "\n";
+    ASSERT_EQ(text.size(), SCENARIO_SIZE_MAX);
+
+    Scenario parsed;
+    std::string error;
+    ASSERT_TRUE(parseScenario(text, "big.scn", parsed, error)) << error;
+    ASSERT_EQ(parsed.steps.size(), lines);
+    /* The steps take about three times the text, and no more is held for them. */
+    EXPECT_LE(parsed.steps.capacity() * sizeof(ScenarioStep), 4 * SCENARIO_SIZE_MAX);
+    EXPECT_EQ(scenarioPassCount(parsed), lines);
+
+    /* The first byte past the limit begins line lines + 2. */
+    text += "p";
+    EXPECT_FALSE(parseScenario(text, "big.scn", parsed, error));
+    EXPECT_EQ(error,
+              "big.scn:" + std::to_string(lines + 2) + ": error: the scenario is longer than 16777216 bytes (16 MiB)");
+
+    /* A fault before the limit is reported first. */
+    text[5] = 'x';
+    EXPECT_FALSE(parseScenario(text, "big.scn", parsed, error));
+    EXPECT_EQ(error, "big.scn:2: error: unknown step 'xass'");
 }
 
 struct Wait {
@@ -257,10 +387,48 @@ TEST(FailedExpect, StopsTheRunThereAndSaysWhatWasWantedAndWhatWasFound)
     const ScenarioRun run = runScenario("pass\nexpect cover CLOSED\npass\n", TEXT_UTF8, "door.scn");
     const std::string error = testing::internal::GetCapturedStderr();
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(error, "door.scn:2: expect cover: wanted 0, got 1\n");
+    EXPECT_EQ(error, "door.scn:2: expect cover: wanted CLOSED (0), got OPENED (1)\n");
     const ScenarioRun onePass = runScenario("pass\n");
     EXPECT_EQ(run.output, onePass.output);
 }
+
+struct FailedExpectCase {
+    const char *scenario;
+    const char *message;
+};
+
+void PrintTo(const FailedExpectCase &failed, std::ostream *out)
+{
+    *out << failed.scenario;
+}
+
+class FailedExpectMessage : public testing::TestWithParam<FailedExpectCase> {};
+
+TEST_P(FailedExpectMessage, NamesTheCodeOrLevelOfEachValueAndShowsPlainNumbersAsThey)
+{
+    testing::internal::CaptureStderr();
+    const ScenarioRun run = runScenario(GetParam().scenario, TEXT_UTF8, "x.scn");
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(error, std::string("x.scn:2: expect ") + GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FailedExpectMessage,
+    testing::Values(
+        FailedExpectCase{"type 123\nexpect password_state STATE_PW_SET\n",
+                         "password_state: wanted STATE_PW_SET (17), got STATE_PW_SET_3 (29)"},
+        FailedExpectCase{"pass\nexpect lock_state 31\n",
+                         "lock_state: wanted STATE_LOCK_CLOSE (31), got STATE_LOCK_OPEN (30)"},
+        FailedExpectCase{"pass\nexpect password_state 99\n", "password_state: wanted 99, got STATE_PW_UNSET (16)"},
+        FailedExpectCase{"pass\nexpect backlight OFF\n", "backlight: wanted OFF (1), got ON (0)"},
+        FailedExpectCase{"pass\nexpect cover 0\n", "cover: wanted CLOSED (0), got OPENED (1)"},
+        FailedExpectCase{"pass\nexpect key 7\n", "key: wanted 7, got UNSENSED (1)"},
+        FailedExpectCase{"pass\nexpect lockButton CLICKED\n", "lockButton: wanted CLICKED (0), got UNCLICKED (1)"},
+        FailedExpectCase{"type 4\nexpect password[0] INPUT_5\n", "password[0]: wanted 5, got 4"},
+        FailedExpectCase{"pass\nexpect tick 17\n", "tick: wanted 17, got 0"},
+        FailedExpectCase{"pass\nexpect drawCommand 1\n", "drawCommand: wanted 1, got 0"},
+        FailedExpectCase{"pass\nexpect backlight_tick 0\n", "backlight_tick: wanted 0, got -1"}));
 
 TEST(FailedExpect, BeforeAnyPassLeavesOnlyTheStartUpLine)
 {
