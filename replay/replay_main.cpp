@@ -5,6 +5,9 @@
  * Exit status: 0 when the scenario ran to its end and every expect held,
  * 1 at the first failed expect, 2 on a usage or scenario error, 3 when the
  * run ended but its transcript or its waveform (--vcd) could not be written.
+ * A closed pipe on standard output ends it by SIGPIPE, as it ends any other
+ * filter; where SIGPIPE is ignored, that is a transcript that could not be
+ * written.
  */
 #include "../sim/harness.h"
 #include "../sim/scenario.h"
@@ -12,13 +15,16 @@
 #include "../src/Defind.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <string>
 
 #ifdef _WIN32
-#include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -43,20 +49,118 @@ int usageError(const std::string &message)
     return 2;
 }
 
-bool readAll(FILE *file, std::string &text)
+/* Files by descriptor, in the spelling of the platform. */
+#ifdef _WIN32
+typedef struct _stat FileStatus;
+int openToRead(const char *path)
 {
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
+    return _open(path, _O_RDONLY | _O_BINARY);
+}
+int closeFile(int fd)
+{
+    return _close(fd);
+}
+int pathStatus(const char *path, FileStatus &status)
+{
+    return _stat(path, &status);
+}
+int descriptorStatus(int fd, FileStatus &status)
+{
+    return _fstat(fd, &status);
+}
+#else
+typedef struct stat FileStatus;
+int openToRead(const char *path)
+{
+    return open(path, O_RDONLY);
+}
+int closeFile(int fd)
+{
+    return close(fd);
+}
+int pathStatus(const char *path, FileStatus &status)
+{
+    return stat(path, &status);
+}
+int descriptorStatus(int fd, FileStatus &status)
+{
+    return fstat(fd, &status);
+}
+#endif
+
+/*
+ * Whether two files are one, by device and inode. Windows has no inode
+ * numbers in its stat, so there only the same spelling is known to be the
+ * same file.
+ */
+bool sameFile(const FileStatus &a, const FileStatus &b)
+{
+#ifdef _WIN32
+    (void)a;
+    (void)b;
+    return false;
+#else
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+#endif
+}
+
+/*
+ * Refuses a waveform that would be written over a file the run reads or
+ * writes otherwise, whatever path names it: the scenario (open at
+ * scenarioFd), standard output, which carries the transcript, or standard
+ * input. Checked before anything is opened for writing. A path that does
+ * not exist yet is none of them; the null device keeps nothing, so it may
+ * be all of them at once.
+ */
+bool vcdPathAllowed(const char *path, const char *givenScenario, int scenarioFd, std::string &message)
+{
+    if (givenScenario != nullptr && strcmp(path, givenScenario) == 0) {
+        message = "--vcd would overwrite the scenario '" + std::string(givenScenario) + "'";
+        return false;
     }
-    return ferror(file) == 0;
+    FileStatus target;
+    if (pathStatus(path, target) != 0) {
+        return true;
+    }
+    FileStatus other;
+    if (pathStatus("/dev/null", other) == 0 && sameFile(target, other)) {
+        return true;
+    }
+    if (descriptorStatus(scenarioFd, other) == 0 && sameFile(target, other)) {
+        message =
+            "--vcd would overwrite the scenario '" + std::string(givenScenario != nullptr ? givenScenario : "-") + "'";
+        return false;
+    }
+    if (descriptorStatus(1, other) == 0 && sameFile(target, other)) {
+        message = "--vcd '" + std::string(path) + "' is standard output, which carries the transcript";
+        return false;
+    }
+    if (descriptorStatus(0, other) == 0 && sameFile(target, other)) {
+        message = "--vcd '" + std::string(path) + "' is standard input, which is never written";
+        return false;
+    }
+    return true;
 }
 
 Scenario scenario;
 std::string scenarioName;
 char outputBuffer[1 << 16];
 const char *vcdPath = nullptr;
+int transcriptErrno = 0; /* of the first failed write of the transcript, 0 while none failed */
+
+/*
+ * After every pass: notes the reason of the first failed write of the
+ * transcript, which is reported at the end; writes the waveform.
+ */
+void afterPass(uint64_t elapsedMs)
+{
+    if (transcriptErrno == 0 && ferror(stdout) != 0) {
+        transcriptErrno = errno != 0 ? errno : EIO;
+    }
+    if (vcdPath != nullptr) {
+        vcdPass(elapsedMs);
+    }
+}
 
 /*
  * The run's end. Output that could not be written in full (the transcript or
@@ -74,8 +178,13 @@ int endRun(int status)
             }
         }
     }
-    if (fflush(stdout) != 0 || ferror(stdout) != 0) {
-        fprintf(stderr, "doorlock-replay: error: cannot write the transcript to standard output\n");
+    errno = 0;
+    if (fflush(stdout) != 0 && transcriptErrno == 0) {
+        transcriptErrno = errno != 0 ? errno : EIO;
+    }
+    if (ferror(stdout) != 0) {
+        fprintf(stderr, "doorlock-replay: error: cannot write the transcript to standard output: %s\n",
+                strerror(transcriptErrno != 0 ? transcriptErrno : EIO));
         if (status == 0) {
             status = 3;
         }
@@ -93,7 +202,12 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
         if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            fputs(usage, stdout);
+            errno = 0;
+            if (fputs(usage, stdout) < 0 || fflush(stdout) != 0) {
+                fprintf(stderr, "doorlock-replay: error: cannot write the usage to standard output: %s\n",
+                        strerror(errno != 0 ? errno : EIO));
+                return 3;
+            }
             return 0;
         }
         if (!optionsEnded && arg == "--cp949") {
@@ -127,34 +241,39 @@ int main(int argc, char **argv)
         }
     }
 
-    if (vcdPath != nullptr && path != nullptr && strcmp(vcdPath, path) == 0) {
-        return usageError("--vcd would overwrite the scenario '" + std::string(path) + "'");
-    }
-
     std::string text;
-    if (path == nullptr || strcmp(path, "-") == 0) {
+    const bool fromStdin = path == nullptr || strcmp(path, "-") == 0;
+    int fd = 0;
+    if (fromStdin) {
+        path = nullptr;
         scenarioName = "-";
 #ifdef _WIN32
-        _setmode(_fileno(stdin), _O_BINARY);
+        _setmode(0, _O_BINARY);
 #endif
-        if (!readAll(stdin, text)) {
-            fprintf(stderr, "-: error: cannot read standard input: %s\n", strerror(errno));
-            return 2;
-        }
     } else {
         scenarioName = path;
-        FILE *file = fopen(path, "rb");
-        if (file == nullptr) {
+        fd = openToRead(path);
+        if (fd < 0) {
             fprintf(stderr, "%s: error: cannot open: %s\n", path, strerror(errno));
             return 2;
         }
-        const bool read = readAll(file, text);
-        const int readErrno = errno;
-        fclose(file);
-        if (!read) {
-            fprintf(stderr, "%s: error: cannot read: %s\n", path, strerror(readErrno));
-            return 2;
+    }
+    std::string message;
+    if (vcdPath != nullptr && !vcdPathAllowed(vcdPath, path, fd, message)) {
+        if (!fromStdin) {
+            closeFile(fd);
         }
+        return usageError(message);
+    }
+    const bool read = readScenarioText(fd, text);
+    const int readErrno = errno;
+    if (!fromStdin) {
+        closeFile(fd);
+    }
+    if (!read) {
+        fprintf(stderr, "%s: error: cannot read%s: %s\n", scenarioName.c_str(), fromStdin ? " standard input" : "",
+                strerror(readErrno));
+        return 2;
     }
 
     std::string error;
@@ -174,7 +293,6 @@ int main(int argc, char **argv)
     }
 
     setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-    const int status =
-        harnessRunScenario(scenario, scenarioName.c_str(), encoding, vcdPath != nullptr ? vcdPass : nullptr);
+    const int status = harnessRunScenario(scenario, scenarioName.c_str(), encoding, afterPass);
     return endRun(status);
 }

@@ -55,13 +55,29 @@ replay_check(crlf_line_ends_run_as_plain_ones
   -DARGS=${CMAKE_CURRENT_BINARY_DIR}/replay_cli/crlf_four_digits.scn
   -DSTATUS=0 -DSTDOUT_FILE=${scenarios}/setting_phase_four_digits.out -DSTDERR_EMPTY=1)
 
+# Input of any size: read only as far as it can be taken, in bounded memory.
+if(NOT DOORLOCK_SANITIZE) # the sanitizers reserve more address space than any limit
+  set(replay_memory_limit -DMEMORY_LIMIT_KB=262144)
+endif()
+replay_check(an_endless_line_is_refused_at_its_first_line
+  -DARGS=/dev/zero ${replay_memory_limit} -DSTATUS=2 -DSTDOUT_EMPTY=1
+  "-DSTDERR=/dev/zero:1: error: the line is longer than 4096 bytes")
+replay_check(endless_steps_on_stdin_are_refused_at_16_MiB_in_bounded_memory
+  "-DSTDIN_COMMAND=yes|pass" ${replay_memory_limit} -DSTATUS=2 -DSTDOUT_EMPTY=1
+  "-DSTDERR=-:3355444: error: the scenario is longer than 16777216 bytes (16 MiB)")
+set_tests_properties(replay_cli.an_endless_line_is_refused_at_its_first_line
+  replay_cli.endless_steps_on_stdin_are_refused_at_16_MiB_in_bounded_memory PROPERTIES TIMEOUT 20)
+
 replay_check(ten_million_idle_passes_finish_in_seconds
   -DARGS=${cli}/ten_million_idle_passes.scn -DSTATUS=0 -DSTDOUT_FILE=${scenarios}/first_panel.out)
 set_tests_properties(replay_cli.ten_million_idle_passes_finish_in_seconds PROPERTIES TIMEOUT 30)
 
-# A transcript that cannot be written is reported, never passed off as success.
+# Output that cannot be written is reported with its reason, never passed off as success.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  replay_check(a_usage_that_cannot_be_written_is_an_error
+    -DARGS=--help -DSTDOUT_TO=/dev/full -DSTATUS=3
+    "-DSTDERR=doorlock-replay: error: cannot write the usage to standard output: No space left on device")
   replay_check(a_transcript_that_cannot_be_written_is_an_error
     -DARGS=${scenarios}/first_panel.scn -DSTDOUT_TO=/dev/full -DSTATUS=3
-    "-DSTDERR=doorlock-replay: error: cannot write the transcript to standard output")
+    "-DSTDERR=doorlock-replay: error: cannot write the transcript to standard output: No space left on device")
 endif()

@@ -1,4 +1,5 @@
-# The terminal: the real doorlock program run in a pseudo-terminal (Linux only).
+# The terminal: the real doorlock program, and doorlock-replay, run in a
+# pseudo-terminal (Linux only).
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   add_executable(terminal_tests terminal_pty.cpp)

@@ -1,7 +1,8 @@
 /*
  * The real doorlock program in a pseudo-terminal: keys typed into the
  * terminal move the panel, nothing is echoed, and every way out leaves the
- * terminal's modes as they were.
+ * terminal's modes as they were. And doorlock-replay, with a scenario typed
+ * at the terminal or its transcript into a pipe that closes.
  *
  * Each test opens a pseudo-terminal and starts a small stand-in for a shell
  * as the leader of a new session with the terminal as its controlling
@@ -84,6 +85,8 @@ enum class Input { Terminal, KeysThenEnd, DevNull, Closed };
 enum class Output { Terminal, Pipe, PipeWithSigpipeIgnored };
 
 struct Options {
+    const char *program = DOORLOCK_PROGRAM;
+    const char *name = "doorlock"; /* its argv[0] */
     Input input = Input::Terminal;
     Output output = Output::Terminal;
     std::string keys;              /* for Input::KeysThenEnd */
@@ -352,12 +355,12 @@ private:
             signal(SIGPIPE, options.output == Output::PipeWithSigpipeIgnored ? SIG_IGN : SIG_DFL);
             const struct rlimit noCore = {0, 0};
             setrlimit(RLIMIT_CORE, &noCore);
-            std::vector<char *> argv = {const_cast<char *>("doorlock")};
+            std::vector<char *> argv = {const_cast<char *>(options.name)};
             for (const std::string &arg : options.args) {
                 argv.push_back(const_cast<char *>(arg.c_str()));
             }
             argv.push_back(nullptr);
-            execv(DOORLOCK_PROGRAM, argv.data());
+            execv(options.program, argv.data());
             _exit(127);
         }
         setpgid(child, child);
@@ -480,6 +483,57 @@ TEST(Terminal, AClosedOutputPipeWithSigpipeIgnoredEndsTheProgramWithAnErrorAndRe
     EXPECT_EQ(run.waitForEnd(), 1);
     EXPECT_EQ(modeDifferences(run.before, run.modesNow()), "");
     EXPECT_NE(run.screen.text.find("doorlock: standard output: Broken pipe"), std::string::npos) << run.screen.text;
+}
+
+/* A scenario whose every pass writes a panel: the key held down. */
+const char ENDLESS_PANELS[] = "press left\npass 1000000\n";
+
+TEST(ReplayInTerminal, AClosedOutputPipeEndsTheRunWithSigpipeAsItEndsAnyFilter)
+{
+    Options options;
+    options.program = DOORLOCK_REPLAY;
+    options.name = "doorlock-replay";
+    options.input = Input::KeysThenEnd;
+    options.keys = ENDLESS_PANELS;
+    options.output = Output::Pipe;
+    DoorlockInTerminal run(options);
+    ASSERT_TRUE(run.outputPipe.waitFor(PANEL_END));
+    close(run.outputPipe.fd); /* as `doorlock-replay story.scn | head` when head is done */
+    run.outputPipe.fd = -1;
+    EXPECT_EQ(run.waitForEnd(), 128 + SIGPIPE);
+    EXPECT_EQ(run.screen.text, "") << "a closed pipe is no error to report";
+}
+
+TEST(ReplayInTerminal, AClosedOutputPipeWithSigpipeIgnoredIsATranscriptThatCannotBeWritten)
+{
+    Options options;
+    options.program = DOORLOCK_REPLAY;
+    options.name = "doorlock-replay";
+    options.input = Input::KeysThenEnd;
+    options.keys = ENDLESS_PANELS;
+    options.output = Output::PipeWithSigpipeIgnored;
+    DoorlockInTerminal run(options);
+    ASSERT_TRUE(run.outputPipe.waitFor(PANEL_END));
+    close(run.outputPipe.fd);
+    run.outputPipe.fd = -1;
+    EXPECT_EQ(run.waitForEnd(), 3);
+    EXPECT_NE(run.screen.text.find("doorlock-replay: error: cannot write the transcript to standard output: "
+                                   "Broken pipe"),
+              std::string::npos)
+        << run.screen.text;
+}
+
+TEST(ReplayInTerminal, OneCtrlDAtTheStartOfALineEndsAScenarioTypedAtTheTerminal)
+{
+    Options options;
+    options.program = DOORLOCK_REPLAY;
+    options.name = "doorlock-replay";
+    DoorlockInTerminal run(options);
+    run.type("pass\n");
+    ASSERT_TRUE(run.screen.waitFor("pass\r\n")) << run.screen.text; /* echoed: the line was read */
+    run.type(std::string(1, static_cast<char>(run.before.c_cc[VEOF])));
+    EXPECT_EQ(run.waitForEnd(), 0) << run.screen.text;
+    EXPECT_NE(run.screen.text.find(PANEL_END), std::string::npos) << run.screen.text;
 }
 
 TEST(Terminal, SuspendRestoresTheModesAndResumeReadsKeysRawAgain)

@@ -4,6 +4,10 @@
 #   PROGRAM          the program to run
 #   ARGS             its arguments, separated by '|' (may be empty)
 #   STDIN            file to give on standard input (default: an empty file)
+#   STDIN_COMMAND    instead, a command (words separated by '|') whose output
+#                    is piped to standard input
+#   MEMORY_LIMIT_KB  run the program (through sh's ulimit -v) with its address
+#                    space limited to this many KiB
 #   STDOUT_TO        where standard output goes (default: a file in WORK)
 #   WORK             a scratch directory for this check
 #   STATUS           the exit status wanted
@@ -41,12 +45,27 @@ set(stdout_file "${WORK}/stdout")
 if(DEFINED STDOUT_TO)
   set(stdout_file "${STDOUT_TO}")
 endif()
-execute_process(
-  COMMAND "${PROGRAM}" ${arguments}
-  INPUT_FILE "${STDIN}"
-  OUTPUT_FILE "${stdout_file}"
-  ERROR_VARIABLE stderr
-  RESULT_VARIABLE status)
+set(command "${PROGRAM}" ${arguments})
+if(DEFINED MEMORY_LIMIT_KB)
+  set(command sh -c "ulimit -v ${MEMORY_LIMIT_KB} && exec \"\$@\"" sh ${command})
+endif()
+if(DEFINED STDIN_COMMAND)
+  string(REPLACE "|" ";" feeder "${STDIN_COMMAND}")
+  execute_process(
+    COMMAND ${feeder}
+    COMMAND ${command}
+    OUTPUT_FILE "${stdout_file}"
+    ERROR_VARIABLE stderr
+    RESULTS_VARIABLE statuses)
+  list(GET statuses 1 status)
+else()
+  execute_process(
+    COMMAND ${command}
+    INPUT_FILE "${STDIN}"
+    OUTPUT_FILE "${stdout_file}"
+    ERROR_VARIABLE stderr
+    RESULT_VARIABLE status)
+endif()
 
 set(faults "")
 if(NOT status STREQUAL "${STATUS}")

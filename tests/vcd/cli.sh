@@ -17,10 +17,11 @@ fail() {
 }
 
 # expect_run NAME STATUS STDOUT(empty|text) STDERR-PATTERN ARGS...
+# Standard input is $stdin (default /dev/null).
 expect_run() {
     name=$1 status=$2 stdout=$3 pattern=$4
     shift 4
-    "$replay" "$@" >"$work/out" 2>"$work/err" </dev/null
+    "$replay" "$@" >"$work/out" 2>"$work/err" <"${stdin:-/dev/null}"
     got=$?
     [ "$got" -eq "$status" ] || fail "$name: exit status $got, wanted $status"
     if [ "$stdout" = empty ]; then
@@ -40,10 +41,39 @@ expect_run "--vcd= without a file" 2 empty "error: --vcd needs a file name" --vc
 expect_run "the dump on standard output" 2 empty "standard output carries the transcript" --vcd - "$scenario"
 expect_run "--vcd twice" 2 empty "error: --vcd given more than once" \
     --vcd "$work/a.vcd" --vcd="$work/b.vcd" "$scenario"
+
+# The dump over the scenario or a standard stream is refused by the file's
+# identity, whatever path names it, before anything is written.
 cp "$scenario" "$work/story.scn"
-expect_run "the dump over the scenario" 2 empty "would overwrite the scenario" \
-    --vcd "$work/story.scn" "$work/story.scn"
-cmp -s "$scenario" "$work/story.scn" || fail "the scenario was overwritten"
+ln -sf story.scn "$work/story-link.scn"
+rm -f "$work/story-hard.scn"
+ln "$work/story.scn" "$work/story-hard.scn"
+printf 'other\n' >"$work/other.txt"
+here=$(pwd)
+# NAME | STDIN | --vcd FILE | SCENARIO | STDERR-PATTERN (run in $work)
+while IFS='|' read -r name stdin vcd story pattern; do
+    cd "$work" || exit 1
+    expect_run "$name" 2 empty "$pattern" --vcd "$vcd" "$story"
+    cd "$here" || exit 1
+    cmp -s "$scenario" "$work/story.scn" || fail "$name: the scenario was overwritten"
+    [ "$(cat "$work/other.txt")" = other ] || fail "$name: standard input was overwritten"
+    cp "$scenario" "$work/story.scn"
+    printf 'other\n' >"$work/other.txt"
+done <<EOF
+the same spelling|/dev/null|$work/story.scn|$work/story.scn|would overwrite the scenario '$work/story.scn'
+a relative path|/dev/null|./story.scn|story.scn|would overwrite the scenario 'story.scn'
+an absolute path|/dev/null|$work/story.scn|story.scn|would overwrite the scenario 'story.scn'
+a symbolic link|/dev/null|$work/story-link.scn|$work/story.scn|would overwrite the scenario
+a hard link|/dev/null|story-hard.scn|story.scn|would overwrite the scenario
+the scenario on standard input|$work/story.scn|story.scn|-|would overwrite the scenario '-'
+/dev/stdin, the scenario on it|$work/story.scn|/dev/stdin|-|would overwrite the scenario '-'
+/dev/stdin|$work/other.txt|/dev/stdin|story.scn|'/dev/stdin' is standard input
+/dev/stdout|/dev/null|/dev/stdout|story.scn|'/dev/stdout' is standard output, which carries the transcript
+standard output by its path|/dev/null|$work/out|story.scn|is standard output, which carries the transcript
+EOF
+stdin=
+# The null device keeps nothing: it may be standard input and the dump at once.
+expect_run "the null device" 0 text "" --vcd /dev/null "$scenario"
 
 printf 'pass\nbogus\n' >"$work/bad.scn"
 rm -f "$work/bad.vcd"
