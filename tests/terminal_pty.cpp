@@ -485,18 +485,21 @@ TEST(Terminal, AClosedOutputPipeWithSigpipeIgnoredEndsTheProgramWithAnErrorAndRe
     EXPECT_NE(run.screen.text.find("doorlock: standard output: Broken pipe"), std::string::npos) << run.screen.text;
 }
 
-/* A scenario whose every pass writes a panel: the key held down. */
-const char ENDLESS_PANELS[] = "press left\npass 1000000\n";
-
-TEST(ReplayInTerminal, AClosedOutputPipeEndsTheRunWithSigpipeAsItEndsAnyFilter)
+/* doorlock-replay, its output into a pipe, running a scenario whose every pass writes a panel. */
+Options replayWritingPanels(Output output)
 {
     Options options;
     options.program = DOORLOCK_REPLAY;
     options.name = "doorlock-replay";
     options.input = Input::KeysThenEnd;
-    options.keys = ENDLESS_PANELS;
-    options.output = Output::Pipe;
-    DoorlockInTerminal run(options);
+    options.keys = "press left\npass 1000000\n"; /* the key held down */
+    options.output = output;
+    return options;
+}
+
+TEST(ReplayInTerminal, AClosedOutputPipeEndsTheRunWithSigpipeAsItEndsAnyFilter)
+{
+    DoorlockInTerminal run(replayWritingPanels(Output::Pipe));
     ASSERT_TRUE(run.outputPipe.waitFor(PANEL_END));
     close(run.outputPipe.fd); /* as `doorlock-replay story.scn | head` when head is done */
     run.outputPipe.fd = -1;
@@ -506,13 +509,7 @@ TEST(ReplayInTerminal, AClosedOutputPipeEndsTheRunWithSigpipeAsItEndsAnyFilter)
 
 TEST(ReplayInTerminal, AClosedOutputPipeWithSigpipeIgnoredIsATranscriptThatCannotBeWritten)
 {
-    Options options;
-    options.program = DOORLOCK_REPLAY;
-    options.name = "doorlock-replay";
-    options.input = Input::KeysThenEnd;
-    options.keys = ENDLESS_PANELS;
-    options.output = Output::PipeWithSigpipeIgnored;
-    DoorlockInTerminal run(options);
+    DoorlockInTerminal run(replayWritingPanels(Output::PipeWithSigpipeIgnored));
     ASSERT_TRUE(run.outputPipe.waitFor(PANEL_END));
     close(run.outputPipe.fd);
     run.outputPipe.fd = -1;
