@@ -89,9 +89,9 @@ int descriptorStatus(int fd, FileStatus &status)
 #endif
 
 /*
- * Whether two files are one, by device and inode. Windows has no inode
- * numbers in its stat, so there only the same spelling is known to be the
- * same file.
+ * Whether two files are known to be one, by device and inode. Windows has
+ * no inode numbers in its stat, nor has a board's semihosting (inode 0), so
+ * there only the same spelling is known to be the same file.
  */
 bool sameFile(const FileStatus &a, const FileStatus &b)
 {
@@ -100,7 +100,7 @@ bool sameFile(const FileStatus &a, const FileStatus &b)
     (void)b;
     return false;
 #else
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return a.st_ino != 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 #endif
 }
 
