@@ -1,0 +1,572 @@
+/*
+ * scenario.js - the page's Scenario part: a scenario is chosen (file picker,
+ * drag and drop, pasted text, a bundled example, or a shared link), run by
+ * doorlock-replay in a Web Worker, and its transcript, outcome and waveform
+ * are shown. The run's outcome is read from the program's exit status and
+ * its message on standard error, as on the command line.
+ */
+'use strict';
+
+(function () {
+  const byId = (id) => document.getElementById(id);
+  const editor = byId('scenario-text');
+  const gutter = byId('scenario-gutter');
+  const lineMark = byId('scenario-line-mark');
+  const nameView = byId('scenario-name');
+  const fileInput = byId('scenario-file');
+  const exampleSelect = byId('scenario-example');
+  const runButton = byId('run-button');
+  const stopButton = byId('stop-button');
+  const shareButton = byId('share-button');
+  const shareLink = byId('share-link');
+  const outcome = byId('scenario-outcome');
+  const outcomeMessage = byId('scenario-message');
+  const transcriptView = byId('transcript');
+  const transcriptNote = byId('transcript-note');
+  const downloadTranscript = byId('download-transcript');
+  const downloadVcd = byId('download-vcd');
+  const dropZone = byId('scenario');
+  const cursorValues = byId('cursor-values');
+  const cursorPanel = byId('cursor-panel');
+  const cursorTitle = byId('cursor-title');
+  const waveCanvas = byId('wave-canvas');
+
+  /* Limits that keep the tab responsive and its memory bounded. */
+  const SCENARIO_BYTES_MAX = 4 << 20;
+  const TRANSCRIPT_BYTES_MAX = 32 << 20;
+  const VCD_BYTES_MAX = 32 << 20;
+  const TRANSCRIPT_SHOWN_MAX = 2 << 20; /* characters in the console; the download has all */
+
+  /* ------------------------------------------------------------ editor */
+
+  let scenarioName = 'scenario.scn';
+
+  function setName(name) {
+    scenarioName = name;
+    nameView.textContent = name;
+  }
+
+  function lineHeight() {
+    return parseFloat(getComputedStyle(editor).lineHeight) || 20;
+  }
+
+  function renumber() {
+    const lines = editor.value.split('\n').length;
+    if (gutter.dataset.lines !== String(lines)) {
+      const numbers = [];
+      for (let i = 1; i <= lines; i++) {
+        numbers.push(i);
+      }
+      gutter.textContent = numbers.join('\n') + '\n';
+      gutter.dataset.lines = String(lines);
+    }
+    syncScroll();
+  }
+
+  function syncScroll() {
+    gutter.scrollTop = editor.scrollTop;
+    placeLineMark();
+  }
+
+  let markedLine = 0;
+
+  function placeLineMark() {
+    if (markedLine === 0) {
+      lineMark.hidden = true;
+      return;
+    }
+    const padding = parseFloat(getComputedStyle(editor).paddingTop) || 0;
+    lineMark.hidden = false;
+    lineMark.style.top = (padding + (markedLine - 1) * lineHeight() - editor.scrollTop) + 'px';
+    lineMark.style.height = lineHeight() + 'px';
+  }
+
+  /* Marks a line of the scenario (1-based; 0 for none) and brings it into view. */
+  function markLine(line, kind) {
+    markedLine = line;
+    editor.dataset.markedLine = String(line);
+    lineMark.dataset.kind = kind || '';
+    gutter.querySelectorAll('.marked').forEach((element) => element.classList.remove('marked'));
+    if (line > 0) {
+      const wanted = (line - 1) * lineHeight();
+      if (wanted < editor.scrollTop || wanted > editor.scrollTop + editor.clientHeight - 2 * lineHeight()) {
+        editor.scrollTop = Math.max(0, wanted - editor.clientHeight / 3);
+      }
+    }
+    syncScroll();
+  }
+
+  function setScenario(name, text) {
+    setName(name);
+    editor.value = text;
+    markLine(0);
+    renumber();
+  }
+
+  editor.addEventListener('input', () => {
+    markLine(0);
+    renumber();
+  });
+  editor.addEventListener('scroll', syncScroll);
+
+  /* ------------------------------------------------------------ sources */
+
+  /* A file's bytes as scenario text, or an error that says why it is none. */
+  function decodeScenario(bytes) {
+    if (bytes.length > SCENARIO_BYTES_MAX) {
+      throw new Error('the file is ' + bytes.length + ' bytes; a scenario may have at most ' + SCENARIO_BYTES_MAX);
+    }
+    const zero = bytes.indexOf(0);
+    if (zero >= 0) {
+      throw new Error('not a text file (a zero byte at offset ' + zero + ')');
+    }
+    try {
+      return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    } catch (error) {
+      throw new Error('not a text file (not UTF-8)');
+    }
+  }
+
+  async function openFile(file) {
+    try {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      setScenario(file.name, decodeScenario(bytes));
+      showOutcome('idle', 'ready to run', '');
+    } catch (error) {
+      showOutcome('error', file.name + ': cannot be run', error.message);
+    }
+  }
+
+  fileInput.addEventListener('change', () => {
+    if (fileInput.files.length > 0) {
+      openFile(fileInput.files[0]);
+    }
+    fileInput.value = '';
+  });
+
+  dropZone.addEventListener('dragover', (event) => {
+    if (event.dataTransfer && Array.from(event.dataTransfer.types).includes('Files')) {
+      event.preventDefault();
+      dropZone.classList.add('dropping');
+    }
+  });
+  dropZone.addEventListener('dragleave', (event) => {
+    if (!dropZone.contains(event.relatedTarget)) {
+      dropZone.classList.remove('dropping');
+    }
+  });
+  dropZone.addEventListener('drop', (event) => {
+    dropZone.classList.remove('dropping');
+    if (event.dataTransfer && event.dataTransfer.files.length > 0) {
+      event.preventDefault();
+      openFile(event.dataTransfer.files[0]);
+    }
+  });
+
+  const examples = self.doorlockExamples || [];
+  examples.forEach((example, index) => {
+    const option = document.createElement('option');
+    option.value = String(index);
+    const story = (example.text.split('\n')[0] || '').replace(/^#\s*/, '');
+    option.textContent = example.name + (story ? ' · ' + story : '');
+    exampleSelect.appendChild(option);
+  });
+  exampleSelect.addEventListener('change', () => {
+    const example = examples[Number(exampleSelect.value)];
+    if (example) {
+      setScenario(example.name, example.text);
+      showOutcome('idle', 'ready to run', '');
+    }
+    exampleSelect.value = '';
+  });
+
+  /* --------------------------------------------------------- share link */
+
+  function toBase64Url(bytes) {
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+
+  function fromBase64Url(text) {
+    const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) {
+      bytes[i] = binary.charCodeAt(i);
+    }
+    return bytes;
+  }
+
+  async function squeeze(bytes, stream) {
+    const piped = new Blob([bytes]).stream().pipeThrough(stream);
+    return new Uint8Array(await new Response(piped).arrayBuffer());
+  }
+
+  /* The page's address with the scenario in its fragment: #scenario=NAME:DATA (deflate-raw, base64url). */
+  async function shareAddress() {
+    const packed = await squeeze(new TextEncoder().encode(editor.value), new CompressionStream('deflate-raw'));
+    const url = new URL(location.href);
+    url.hash = 'scenario=' + encodeURIComponent(scenarioName) + ':' + toBase64Url(packed);
+    return url.href;
+  }
+
+  async function fromAddress() {
+    const match = /^#scenario=([^:]*):([A-Za-z0-9_-]*)$/.exec(location.hash);
+    if (!match) {
+      return false;
+    }
+    const name = decodeURIComponent(match[1]) || 'shared.scn';
+    try {
+      const packed = fromBase64Url(match[2]);
+      const inflate = new DecompressionStream('deflate-raw');
+      const bytes = await squeeze(packed, inflate);
+      setScenario(name, decodeScenario(bytes));
+      return true;
+    } catch (error) {
+      showOutcome('error', 'the link holds no readable scenario', String(error.message || error));
+      return false;
+    }
+  }
+
+  shareButton.addEventListener('click', async () => {
+    const address = await shareAddress();
+    shareLink.href = address;
+    shareLink.hidden = false;
+    history.replaceState(null, '', address);
+    try {
+      await navigator.clipboard.writeText(address);
+      shareLink.textContent = 'link copied';
+    } catch (error) {
+      shareLink.textContent = 'link to this scenario';
+    }
+  });
+
+  /* ------------------------------------------------------------- output */
+
+  function showOutcome(kind, title, message) {
+    outcome.dataset.kind = kind;
+    outcome.textContent = title;
+    outcomeMessage.textContent = message;
+    outcomeMessage.hidden = message === '';
+  }
+
+  /* Everything one run produced; kept until the next run. */
+  let run = null;
+
+  function newRun(name) {
+    return {
+      name: name,
+      worker: null,
+      transcript: [],
+      transcriptBytes: 0,
+      vcd: [],
+      vcdBytes: 0,
+      reader: new DoorlockWave.VcdReader(),
+      passes: [], /* [elapsedMs, transcript length after the pass] of every pass that wrote */
+      decoder: new TextDecoder('utf-8'),
+      shown: 0,
+      codes: {},
+      joined: null,
+      ended: false,
+    };
+  }
+
+  function revoke(link) {
+    if (link.href && link.href.startsWith('blob:')) {
+      URL.revokeObjectURL(link.href);
+    }
+    link.removeAttribute('href');
+    link.hidden = true;
+  }
+
+  function offerDownload(link, parts, type, fileName) {
+    revoke(link);
+    link.href = URL.createObjectURL(new Blob(parts, { type: type }));
+    link.download = fileName;
+    link.hidden = false;
+  }
+
+  function baseName(name) {
+    return name.replace(/\.[^.]*$/, '') || 'scenario';
+  }
+
+  function appendTranscript(bytes) {
+    run.transcript.push(bytes);
+    run.transcriptBytes += bytes.length;
+    if (run.shown >= TRANSCRIPT_SHOWN_MAX) {
+      return;
+    }
+    let text = run.decoder.decode(bytes, { stream: true });
+    if (run.shown + text.length > TRANSCRIPT_SHOWN_MAX) {
+      text = text.slice(0, TRANSCRIPT_SHOWN_MAX - run.shown);
+      transcriptNote.hidden = false;
+      transcriptNote.textContent = 'The console shows the first ' + TRANSCRIPT_SHOWN_MAX +
+        ' characters; the downloaded transcript has all of it.';
+    }
+    run.shown += text.length;
+    const follow = transcriptView.scrollHeight - transcriptView.scrollTop - transcriptView.clientHeight < 24;
+    transcriptView.appendChild(document.createTextNode(text));
+    if (follow) {
+      transcriptView.scrollTop = transcriptView.scrollHeight;
+    }
+  }
+
+  function stopWorker() {
+    if (run && run.worker) {
+      run.worker.terminate();
+      run.worker = null;
+    }
+    runButton.disabled = false;
+    stopButton.disabled = true;
+  }
+
+  function onChunk(message) {
+    if (message.transcript.length > 0) {
+      appendTranscript(message.transcript);
+    }
+    if (message.vcd.length > 0) {
+      run.vcd.push(message.vcd);
+      run.vcdBytes += message.vcd.length;
+      run.reader.push(message.vcd, false);
+      wave.update();
+    }
+    message.passes.forEach((pass) => run.passes.push(pass));
+    outcome.dataset.bytes = String(run.transcriptBytes);
+    if (run.transcriptBytes > TRANSCRIPT_BYTES_MAX || run.vcdBytes > VCD_BYTES_MAX) {
+      const what = run.transcriptBytes > TRANSCRIPT_BYTES_MAX ? 'transcript' : 'waveform';
+      endRun('stopped', 'stopped: the ' + what + ' grew past ' + (32) + ' MiB',
+        'The run was stopped to keep the page responsive; what it wrote up to then is kept.');
+    }
+  }
+
+  /* "NAME:LINE: ..." of the program's messages: the line, or 0. */
+  function messageLine(message) {
+    const prefix = scenarioFileName(run.name) + ':';
+    if (!message.startsWith(prefix)) {
+      return 0;
+    }
+    const match = /^(\d+):/.exec(message.slice(prefix.length));
+    return match ? Number(match[1]) : 0;
+  }
+
+  /* The name the worker gives the scenario's file (see replay-worker.js). */
+  function scenarioFileName(name) {
+    const base = String(name || '').split(/[\\/]/).pop().replace(/[\u0000-\u001f\u007f]/g, '?');
+    return base === '' || base === '.' || base === '..' ? 'scenario.scn' : base;
+  }
+
+  function onEnd(status, message) {
+    const text = message.trim();
+    const line = messageLine(text);
+    if (status === 0) {
+      endRun('passed', 'passed: the scenario ran to its end and every expect held', text);
+    } else if (status === 1) {
+      endRun('failed', 'failed: an expect did not hold' + (line ? ' (line ' + line + ')' : ''), text, line);
+    } else if (status === 2) {
+      endRun('error', 'scenario error' + (line ? ' in line ' + line : '') + ': nothing ran', text, line);
+    } else if (status === 3) {
+      endRun('error', 'the run could not write all its output', text);
+    } else {
+      endRun('error', 'the program ended with status ' + status, text);
+    }
+  }
+
+  /* The run is over: however it ended, keep and offer what it wrote. */
+  function endRun(kind, title, message, line) {
+    if (run === null || run.ended) {
+      return;
+    }
+    stopWorker();
+    run.ended = true;
+    const tail = run.decoder.decode();
+    if (tail && run.shown < TRANSCRIPT_SHOWN_MAX) {
+      transcriptView.appendChild(document.createTextNode(tail));
+    }
+    run.reader.push(new Uint8Array(0), true);
+    wave.update();
+    showOutcome(kind, title, message);
+    outcome.dataset.status = kind;
+    markLine(line || 0, kind);
+    const base = baseName(run.name);
+    offerDownload(downloadTranscript, run.transcript, 'text/plain;charset=utf-8', base + '.out');
+    if (run.vcdBytes > 0) {
+      offerDownload(downloadVcd, run.vcd, 'text/plain', base + '.vcd');
+    }
+    if (run.reader.error) {
+      outcomeMessage.hidden = false;
+      outcomeMessage.textContent += (outcomeMessage.textContent ? '\n' : '') + run.reader.error;
+    }
+    document.body.dataset.scenarioRun = kind;
+  }
+
+  function startRun() {
+    if (run && !run.ended) {
+      return;
+    }
+    revoke(downloadTranscript);
+    revoke(downloadVcd);
+    transcriptView.textContent = '';
+    transcriptNote.hidden = true;
+    markLine(0);
+    run = newRun(scenarioName);
+    wave.setReader(run.reader);
+    showCursor(null);
+    document.body.dataset.scenarioRun = 'running';
+    showOutcome('running', 'running ' + run.name + '…', '');
+    runButton.disabled = true;
+    stopButton.disabled = false;
+    let worker;
+    try {
+      worker = new Worker('replay-worker.js');
+    } catch (error) {
+      endRun('error', 'this browser cannot start a worker', String(error.message || error));
+      return;
+    }
+    run.worker = worker;
+    const thisRun = run;
+    worker.onmessage = (event) => {
+      if (run !== thisRun || run.ended) {
+        return;
+      }
+      const message = event.data;
+      if (message.type === 'names') {
+        run.codes = message.codes;
+        wave.requestDraw();
+      } else if (message.type === 'chunk') {
+        onChunk(message);
+      } else if (message.type === 'end') {
+        onEnd(message.status, message.message);
+      } else if (message.type === 'failed') {
+        endRun('error', 'the replay program failed', message.message);
+      }
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      endRun('error', 'the replay program could not be loaded', event.message || 'worker error');
+    };
+    worker.postMessage({ name: run.name, text: editor.value });
+  }
+
+  runButton.addEventListener('click', startRun);
+  stopButton.addEventListener('click', () => {
+    if (run && !run.ended) {
+      endRun('stopped', 'stopped: the run was stopped; what it wrote so far is kept', '');
+    }
+  });
+
+  /* ------------------------------------------------------------- cursor */
+
+  function codeName(value) {
+    return run && run.codes[value] !== undefined ? run.codes[value] : null;
+  }
+
+  /* The whole transcript as one array, made once the run has ended. */
+  function transcriptBytes() {
+    if (run.joined === null || run.joined.length !== run.transcriptBytes) {
+      const joined = new Uint8Array(run.transcriptBytes);
+      let at = 0;
+      run.transcript.forEach((part) => {
+        joined.set(part, at);
+        at += part.length;
+      });
+      run.joined = joined;
+    }
+    return run.joined;
+  }
+
+  /* The last pass at or before time that wrote something: [index into run.passes] or -1. */
+  function passAt(time) {
+    let low = 0;
+    let high = run.passes.length - 1;
+    let found = -1;
+    while (low <= high) {
+      const middle = (low + high) >> 1;
+      if (run.passes[middle][0] <= time) {
+        found = middle;
+        low = middle + 1;
+      } else {
+        high = middle - 1;
+      }
+    }
+    return found;
+  }
+
+  function showCursor(time) {
+    cursorValues.textContent = '';
+    if (time === null || run === null) {
+      cursorTitle.textContent = 'Click the waveform to place the cursor.';
+      cursorPanel.textContent = '';
+      return;
+    }
+    const rows = [];
+    const walk = (node, group) => {
+      node.children.forEach((child) => {
+        if (child.kind === 'group') {
+          walk(child, child.label);
+        } else if (child.kind === 'signal' && child.signal) {
+          rows.push([group, child]);
+        }
+      });
+    };
+    walk(wave.layout, '');
+    rows.forEach(([group, node]) => {
+      const value = wave.valueAt(node.signal, time);
+      const term = document.createElement('dt');
+      term.textContent = node.label;
+      term.title = group;
+      const description = document.createElement('dd');
+      description.textContent = wave.valueText(node, value);
+      description.dataset.signal = node.signal.name;
+      const pair = document.createElement('div');
+      pair.append(term, description);
+      cursorValues.appendChild(pair);
+    });
+    const index = passAt(time);
+    if (index < 0) {
+      cursorTitle.textContent = 'At ' + Math.round(time) + ' ms: no panel written yet.';
+      cursorPanel.textContent = '';
+      return;
+    }
+    const [passTime, end] = run.passes[index];
+    const begin = index > 0 ? run.passes[index - 1][1] : 0;
+    const text = new TextDecoder('utf-8').decode(transcriptBytes().subarray(begin, end));
+    cursorTitle.textContent = passTime === Math.round(time)
+      ? 'At ' + passTime + ' ms the pass wrote:'
+      : 'At ' + Math.round(time) + ' ms; last written by the pass at ' + passTime + ' ms:';
+    cursorPanel.textContent = text;
+    cursorPanel.dataset.pass = String(passTime);
+  }
+
+  const wave = new DoorlockWave.WaveView(waveCanvas, {
+    codeName: codeName,
+    /* The cursor snaps to passes: times in the dump are pass times. */
+    onCursor: showCursor,
+  });
+  byId('wave-zoom-in').addEventListener('click', () => wave.zoom(0.5, wave.cursor === null ? undefined : wave.cursor));
+  byId('wave-zoom-out').addEventListener('click', () => wave.zoom(2, wave.cursor === null ? undefined : wave.cursor));
+  byId('wave-fit').addEventListener('click', () => wave.fit());
+
+  fetch('doorlock.gtkw')
+    .then((response) => (response.ok ? response.text() : null))
+    .catch(() => null)
+    .then((text) => wave.setViewFile(text));
+
+  /* For the browser test and for curious people: the drawn view and its data. */
+  window.doorlockScenario = {
+    wave: wave,
+    run: () => run,
+    setScenario: setScenario,
+    start: startRun,
+    shareAddress: shareAddress,
+  };
+
+  setScenario(examples.length > 0 ? examples[0].name : 'scenario.scn', examples.length > 0 ? examples[0].text : '');
+  showOutcome('idle', 'no run yet', '');
+  fromAddress().then((loaded) => {
+    if (loaded) {
+      startRun();
+    }
+  });
+})();
