@@ -1,13 +1,12 @@
 /*
  * replay_passes.cpp - what doorlock-replay tells the page's worker beyond
- * its files: after every pass, the pass's time (so the page can show which
- * panel a pass wrote), and the names of the codes (so the waveform shows
- * states by name).
+ * its files: after every pass, the pass's time, so the page can show which
+ * panel a pass wrote.
  *
  * In the web build replay_main's pass handler is this one (see
  * web/CMakeLists.txt); it runs the waveform writer's handler first.
  */
-#include "../replay/vcd.h"
+#include "../sim/vcd.h"
 
 #include <emscripten.h>
 #include <stdio.h>
@@ -31,14 +30,3 @@ void webReplayPass(uint64_t elapsedMs)
     fflush(stdout);
     webTellPass(static_cast<double>(elapsedMs));
 }
-
-extern "C" {
-
-/* The name of a code (an input code, a state or a command), or null for a value that is none. */
-EMSCRIPTEN_KEEPALIVE const char *webCodeName(int value)
-{
-    (void)value;
-    return nullptr;
-}
-
-} // extern "C"
