@@ -4,7 +4,8 @@
  * runs one scenario; the page stops a run by terminating the worker.
  *
  * The page sends { name, text }. The worker answers, in this order:
- *   { type: 'names', codes }                   the names of the codes, by value
+ *   { type: 'names', codes, levels }           the names of the codes, by value, and
+ *       of the two levels of each level variable, by its name
  *   { type: 'chunk', transcript, vcd, passes } repeatedly: bytes written since
  *       the last chunk, and [elapsedMs, transcriptBytes] of every pass that
  *       wrote something (the transcript's length after that pass)
@@ -96,6 +97,19 @@ function codeNames(module) {
   return codes;
 }
 
+/* The names of the two levels of every level variable, by variable name. */
+function levelNames(module) {
+  const levels = {};
+  for (let index = 0; index < module._webVariableCount(); index++) {
+    const low = module._webVariableLevelName(index, 0);
+    const high = module._webVariableLevelName(index, 1);
+    if (low !== 0 && high !== 0) {
+      levels[module.UTF8ToString(module._webVariableName(index))] = [module.UTF8ToString(low), module.UTF8ToString(high)];
+    }
+  }
+  return levels;
+}
+
 let finished = false;
 
 function finish(status) {
@@ -128,7 +142,7 @@ async function run(name, text) {
       m.FS.createDevice('/run', 'run.vcd', null, (byte) => vcd.push(byte & 0xff));
     }],
   });
-  postMessage({ type: 'names', codes: codeNames(module) });
+  postMessage({ type: 'names', codes: codeNames(module), levels: levelNames(module) });
   const fileName = fileNameOf(name);
   module.FS.writeFile('/run/' + fileName, text);
   lastChunkAt = Date.now();

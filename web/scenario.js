@@ -268,6 +268,7 @@
       decoder: new TextDecoder('utf-8'),
       shown: 0,
       codes: {},
+      levels: {},
       joined: null,
       ended: false,
     };
@@ -433,6 +434,7 @@
       const message = event.data;
       if (message.type === 'names') {
         run.codes = message.codes;
+        run.levels = message.levels;
         wave.requestDraw();
       } else if (message.type === 'chunk') {
         onChunk(message);
@@ -517,7 +519,9 @@
       term.textContent = node.label;
       term.title = group;
       const description = document.createElement('dd');
-      description.textContent = wave.valueText(node, value);
+      const levels = run.levels[node.signal.name];
+      description.textContent = wave.valueText(node, value) +
+        (levels && (value === 0 || value === 1) ? ' ' + levels[value] : '');
       description.dataset.signal = node.signal.name;
       const pair = document.createElement('div');
       pair.append(term, description);

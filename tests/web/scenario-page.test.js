@@ -1,0 +1,278 @@
+/*
+ * The page's Scenario part in a real browser (Debian's Chromium, driven by
+ * playwright-core): scenarios run by doorlock-replay in a worker, their
+ * outcome as the exit status means it, the waveform's data, shared links,
+ * and a run that has to be stopped. The page is served from the build
+ * folder (DOORLOCK_WEB_DIR, default ../../build-web) on 127.0.0.1.
+ */
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { after, before, test } = require('node:test');
+const { chromium } = require('playwright-core');
+const { startStaticServer } = require('./static-server');
+
+const WEB_DIR = path.resolve(process.env.DOORLOCK_WEB_DIR || path.join(__dirname, '..', '..', 'build-web'));
+const CHROMIUM = process.env.DOORLOCK_CHROMIUM || '/usr/bin/chromium';
+const SCREENSHOT = process.env.DOORLOCK_SCENARIO_SCREENSHOT || path.join(WEB_DIR, 'scenario-screenshot.png');
+const ENDED = ['passed', 'failed', 'error', 'stopped'];
+
+let server;
+let browser;
+const pageErrors = [];
+
+async function openPage(hash = '') {
+  const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+  page.on('pageerror', (error) => pageErrors.push('page error: ' + error.message));
+  page.on('response', (response) => {
+    if (response.status() >= 400) {
+      pageErrors.push('HTTP ' + response.status() + ' for ' + response.url());
+    }
+  });
+  page.on('console', (message) => {
+    if (message.type() === 'error') {
+      pageErrors.push('console error: ' + message.text());
+    }
+  });
+  await page.goto(server.url + hash, { waitUntil: 'load' });
+  return page;
+}
+
+/* Runs the text in the editor as NAME and waits for the outcome; gives what the page shows. */
+async function runScenario(page, name, text) {
+  await page.evaluate(([n, t]) => window.doorlockScenario.setScenario(n, t), [name, text]);
+  await page.click('#run-button');
+  return outcomeOf(page);
+}
+
+async function outcomeOf(page, timeout = 20000) {
+  await page.waitForFunction((ended) => ended.includes(document.body.dataset.scenarioRun),
+    ENDED, { timeout, polling: 50 });
+  return page.evaluate(() => ({
+    kind: document.body.dataset.scenarioRun,
+    title: document.getElementById('scenario-outcome').textContent,
+    message: document.getElementById('scenario-message').textContent,
+    markedLine: Number(document.getElementById('scenario-text').dataset.markedLine),
+    markVisible: !document.getElementById('scenario-line-mark').hidden,
+    transcript: document.getElementById('transcript').textContent,
+    transcriptLink: document.getElementById('download-transcript').getAttribute('href'),
+    vcdLink: document.getElementById('download-vcd').getAttribute('href'),
+  }));
+}
+
+/* The changes of a signal as the waveform view holds them: [[ms, value], ...]. */
+async function changesOf(page, signalName) {
+  return page.evaluate((name) => {
+    const found = [];
+    const walk = (node) => node.children.forEach((child) => {
+      if (child.kind === 'group') {
+        walk(child);
+      } else if (child.kind === 'signal' && child.signal && child.signal.name === name) {
+        const changes = child.signal.changes;
+        for (let i = 0; i < changes.length; i++) {
+          found.push([changes.times[i], changes.values[i]]);
+        }
+      }
+    });
+    walk(window.doorlockScenario.wave.layout);
+    return found;
+  }, signalName);
+}
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(WEB_DIR, 'doorlock-replay.wasm')),
+    'no built page in ' + WEB_DIR + ': run web/build.sh first');
+  server = await startStaticServer(WEB_DIR);
+  browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    timeout: 60000,
+    args: [
+      '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    ],
+  });
+});
+
+after(async () => {
+  if (browser) {
+    await browser.close();
+  }
+  if (server) {
+    await server.close();
+  }
+});
+
+test('every bundled example runs and every expect holds', async () => {
+  const page = await openPage();
+  const names = await page.evaluate(() => self.doorlockExamples.map((example) => example.name));
+  const inRepository = fs.readdirSync(path.join(__dirname, '..', '..', 'examples')).filter((f) => f.endsWith('.scn')).sort();
+  assert.deepEqual(names, inRepository, 'the page bundles the files of examples/');
+  for (let index = 0; index < names.length; index++) {
+    await page.selectOption('#scenario-example', String(index));
+    await page.click('#run-button');
+    const result = await outcomeOf(page);
+    assert.equal(result.kind, 'passed', names[index] + ': ' + result.title + '\n' + result.message);
+    assert.ok(result.transcript.startsWith('KVRNMain init()\n'), names[index]);
+    assert.ok(result.transcriptLink && result.vcdLink, 'both downloads are offered');
+  }
+  await page.close();
+});
+
+test('the waveform shows the lock closing 3000 ms after the door, with the states by name', async () => {
+  const page = await openPage();
+  const index = await page.evaluate(() => self.doorlockExamples.findIndex((e) => e.name === '05-auto-lock.scn'));
+  await page.selectOption('#scenario-example', String(index));
+  await page.click('#run-button');
+  assert.equal((await outcomeOf(page)).kind, 'passed');
+
+  const door = await changesOf(page, 'door');
+  const lock = await changesOf(page, 'lock');
+  const CLOSED = 0;
+  const lockClosed = lock.find(([, value]) => value === CLOSED);
+  assert.ok(lockClosed, 'the lock closes: ' + JSON.stringify(lock));
+  const doorClosed = door.filter(([time, value]) => value === CLOSED && time <= lockClosed[0]).pop();
+  assert.ok(doorClosed, 'the door was closed before: ' + JSON.stringify(door));
+  assert.equal(lockClosed[0] - doorClosed[0], 3000);
+
+  /* What the last frame drew: the lock state's segments carry the registry's names. */
+  await page.locator('#wave-canvas').scrollIntoViewIfNeeded();
+  await page.waitForFunction(() => window.doorlockScenario.wave.drawn.some((row) => row.path.endsWith('lock_state')));
+  const lockStates = await page.evaluate(() => window.doorlockScenario.wave.drawn
+    .find((row) => row.path.endsWith('lock_state')).segments.map((segment) => segment[2]));
+  assert.deepEqual(lockStates, ['STATE_LOCK_OPEN', 'STATE_LOCK_CLOSE']);
+
+  /* The cursor at the closing pass: every value then, and the panel that pass wrote. */
+  await page.evaluate((time) => window.doorlockScenario.wave.setCursor(time), lockClosed[0]);
+  const lockValue = await page.textContent('#cursor-values dd[data-signal="lock"]');
+  assert.equal(lockValue, '0 CLOSED');
+  assert.equal(await page.textContent('#cursor-values dd[data-signal="lock_state"]'), 'STATE_LOCK_CLOSE');
+  const panel = await page.textContent('#cursor-panel');
+  assert.ok(panel.startsWith('KVRNLock autoLock()\nKVRNLock lockManager()\n'), panel);
+  assert.ok(panel.includes('잠금장치 = 닫힘'), panel);
+
+  /* Zoom and pan change the view, not the data. */
+  const before = await page.evaluate(() => [window.doorlockScenario.wave.start, window.doorlockScenario.wave.end]);
+  await page.click('#wave-zoom-in');
+  await page.keyboard.press('Shift+ArrowRight');
+  const after = await page.evaluate(() => [window.doorlockScenario.wave.start, window.doorlockScenario.wave.end]);
+  assert.ok(after[1] - after[0] < before[1] - before[0], 'zoomed in: ' + before + ' -> ' + after);
+
+  await page.screenshot({ path: SCREENSHOT, fullPage: false, clip: await page.locator('#scenario').boundingBox() });
+  await page.close();
+});
+
+test('a faulty scenario shows its line and the program\'s message', async (t) => {
+  const page = await openPage();
+  const cases = [
+    {
+      what: 'an expect that does not hold',
+      text: '# the door starts open\ntype 1234\n\nexpect lock OPENED\nexpect door CLOSED\npass\n',
+      kind: 'failed', line: 5, message: 'wrong-door.scn:5: expect door: wanted 0, got 1',
+    },
+    {
+      what: 'an unknown step',
+      text: 'type 1234\npass 2\njump 3\n',
+      kind: 'error', line: 3, message: "wrong-door.scn:3: error: unknown step 'jump'",
+    },
+    {
+      what: 'a number out of range, far down the file',
+      text: '# x\n'.repeat(60) + 'pass 0\n',
+      kind: 'error', line: 61, message: 'wrong-door.scn:61: error:',
+    },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const result = await runScenario(page, 'wrong-door.scn', c.text);
+      assert.equal(result.kind, c.kind, result.title + '\n' + result.message);
+      assert.ok(result.message.startsWith(c.message), result.message);
+      assert.equal(result.markedLine, c.line);
+      assert.ok(result.markVisible, 'the line is highlighted');
+      /* The marked line is in view in the editor. */
+      const inView = await page.evaluate(() => {
+        const mark = document.getElementById('scenario-line-mark').getBoundingClientRect();
+        const box = document.getElementById('scenario-text').getBoundingClientRect();
+        return mark.top >= box.top && mark.bottom <= box.bottom;
+      });
+      assert.ok(inView, 'the marked line is scrolled into view');
+      if (c.kind === 'error') {
+        assert.equal(result.transcript, '', 'no pass runs for a faulty scenario');
+      }
+    });
+  }
+  await t.test('a file that is not text is refused before it runs', async () => {
+    await page.setInputFiles('#scenario-file', {
+      name: 'picture.png', mimeType: 'image/png', buffer: Buffer.from([0x89, 0x50, 0x4e, 0x47, 0, 0, 0, 13]),
+    });
+    await page.waitForFunction(() => document.getElementById('scenario-outcome').dataset.kind === 'error');
+    const message = await page.textContent('#scenario-message');
+    assert.match(message, /not a text file/);
+  });
+  await t.test('a file chosen with the picker is loaded under its name', async () => {
+    await page.setInputFiles('#scenario-file', {
+      name: 'mine.scn', mimeType: 'text/plain', buffer: Buffer.from('type 12\nexpect password[1] 9\n'),
+    });
+    await page.waitForFunction(() => document.getElementById('scenario-name').textContent === 'mine.scn');
+    await page.click('#run-button');
+    const result = await outcomeOf(page);
+    assert.equal(result.kind, 'failed');
+    assert.ok(result.message.startsWith('mine.scn:2: expect password[1]: wanted 9, got 2'), result.message);
+  });
+  await page.close();
+});
+
+test('a shared link opens the page with the scenario and reproduces the run', async () => {
+  const page = await openPage();
+  const text = '# shared: a wrong entry\ntype 1234\ntap up\npass\ntype 1235\nexpect h_alarm2 OFF\n';
+  const first = await runScenario(page, 'shared-case.scn', text);
+  assert.equal(first.kind, 'failed');
+  const address = await page.evaluate(() => window.doorlockScenario.shareAddress());
+  assert.match(address, /#scenario=shared-case\.scn:[A-Za-z0-9_-]+$/);
+  await page.close();
+
+  const opened = await openPage(address.slice(address.indexOf('#')));
+  const again = await outcomeOf(opened);
+  assert.equal(await opened.inputValue('#scenario-text'), text);
+  assert.equal(await opened.textContent('#scenario-name'), 'shared-case.scn');
+  assert.deepEqual(
+    { kind: again.kind, message: again.message, line: again.markedLine, transcript: again.transcript },
+    { kind: first.kind, message: first.message, line: first.markedLine, transcript: first.transcript });
+  await opened.close();
+});
+
+test('a run that would never end is stopped, and what it wrote is kept', async () => {
+  const page = await openPage();
+  await page.evaluate(() => window.doorlockScenario.setScenario('forever.scn', 'type 1234\npass 1000000000\n'));
+  await page.click('#run-button');
+  await page.waitForFunction(() => document.getElementById('transcript').textContent.includes('STATE_PW_SET\t'),
+    null, { timeout: 10000, polling: 50 });
+  /* The page answers at once while the run goes on in its worker. */
+  const started = Date.now();
+  await page.evaluate(() => document.getElementById('scenario-outcome').textContent);
+  assert.ok(Date.now() - started < 1000, 'the page answered after ' + (Date.now() - started) + ' ms');
+  assert.equal(await page.evaluate(() => document.body.dataset.scenarioRun), 'running');
+  await page.click('#stop-button');
+  const result = await outcomeOf(page, 5000);
+  assert.equal(result.kind, 'stopped');
+  assert.ok(result.transcript.startsWith('KVRNMain init()\n'));
+  assert.ok(result.transcript.includes('STATE_PW_SET\t'), 'the panels written before the stop are kept');
+  assert.ok(result.transcriptLink, 'the transcript so far can be downloaded');
+  assert.equal(await page.isEnabled('#run-button'), true);
+  await page.close();
+});
+
+test('the panel\'s Hangul font is served and covers the panel\'s texts', async () => {
+  const page = await openPage();
+  const loaded = await page.evaluate(async () => {
+    const faces = await document.fonts.load('13px "Doorlock Panel Hangul"', '키센서 평소 커버 열림 잠금버튼 문 닫힘 비밀번호 백라이트 켜짐 꺼짐 잠금장치 감지됨 눌림');
+    return faces.map((face) => [face.family, face.status]);
+  });
+  assert.deepEqual(loaded, [['Doorlock Panel Hangul', 'loaded']]);
+  await page.close();
+});
+
+test('the pages reported no errors', () => {
+  assert.deepEqual(pageErrors, []);
+});
