@@ -35,7 +35,7 @@
   const SCENARIO_BYTES_MAX = 4 << 20;
   const TRANSCRIPT_BYTES_MAX = 32 << 20;
   const VCD_BYTES_MAX = 32 << 20;
-  const TRANSCRIPT_SHOWN_MAX = 2 << 20; /* characters in the console; the download has all */
+  const TRANSCRIPT_SHOWN_MAX = 1 << 20; /* characters in the console; the download has all */
 
   /* ------------------------------------------------------------ editor */
 
@@ -293,13 +293,33 @@
     return name.replace(/\.[^.]*$/, '') || 'scenario';
   }
 
-  function appendTranscript(bytes) {
-    run.transcript.push(bytes);
-    run.transcriptBytes += bytes.length;
-    if (run.shown >= TRANSCRIPT_SHOWN_MAX) {
+  /*
+   * The console gets the decoded text once per frame, however many pieces
+   * arrived: laying out a long transcript after every piece would hold up
+   * the page. Whether it follows the end is noted when the reader scrolls,
+   * not measured on every piece.
+   */
+  let pendingText = '';
+  let transcriptFramePending = false;
+  let followTranscript = true;
+
+  transcriptView.addEventListener('scroll', () => {
+    followTranscript = transcriptView.scrollHeight - transcriptView.scrollTop - transcriptView.clientHeight < 24;
+  });
+
+  function flushTranscript() {
+    transcriptFramePending = false;
+    if (pendingText === '') {
       return;
     }
-    let text = run.decoder.decode(bytes, { stream: true });
+    transcriptView.appendChild(document.createTextNode(pendingText));
+    pendingText = '';
+    if (followTranscript) {
+      transcriptView.scrollTop = transcriptView.scrollHeight;
+    }
+  }
+
+  function showTranscriptText(text) {
     if (run.shown + text.length > TRANSCRIPT_SHOWN_MAX) {
       text = text.slice(0, TRANSCRIPT_SHOWN_MAX - run.shown);
       transcriptNote.hidden = false;
@@ -307,10 +327,18 @@
         ' characters; the downloaded transcript has all of it.';
     }
     run.shown += text.length;
-    const follow = transcriptView.scrollHeight - transcriptView.scrollTop - transcriptView.clientHeight < 24;
-    transcriptView.appendChild(document.createTextNode(text));
-    if (follow) {
-      transcriptView.scrollTop = transcriptView.scrollHeight;
+    pendingText += text;
+    if (!transcriptFramePending) {
+      transcriptFramePending = true;
+      requestAnimationFrame(flushTranscript);
+    }
+  }
+
+  function appendTranscript(bytes) {
+    run.transcript.push(bytes);
+    run.transcriptBytes += bytes.length;
+    if (run.shown < TRANSCRIPT_SHOWN_MAX) {
+      showTranscriptText(run.decoder.decode(bytes, { stream: true }));
     }
   }
 
@@ -383,8 +411,9 @@
     run.ended = true;
     const tail = run.decoder.decode();
     if (tail && run.shown < TRANSCRIPT_SHOWN_MAX) {
-      transcriptView.appendChild(document.createTextNode(tail));
+      showTranscriptText(tail);
     }
+    flushTranscript();
     run.reader.push(new Uint8Array(0), true);
     wave.update();
     showOutcome(kind, title, message);
@@ -409,6 +438,8 @@
     revoke(downloadTranscript);
     revoke(downloadVcd);
     transcriptView.textContent = '';
+    pendingText = '';
+    followTranscript = true;
     transcriptNote.hidden = true;
     markLine(0);
     run = newRun(scenarioName);

@@ -780,7 +780,7 @@
       const segments = [];
       this.walk(node.signal, (from, to, value, crowded) => {
         const x0 = this.xAtTime(from);
-        const x1 = this.xAtTime(to);
+        const x1 = Math.max(this.xAtTime(to), x0 + (crowded ? 1 : 0));
         const text = crowded ? '' : this.valueText(node, value);
         segments.push([from, to, crowded ? null : text]);
         const idle = !crowded && value === -1 && !node.named;
