@@ -599,9 +599,17 @@
 
   setScenario(examples.length > 0 ? examples[0].name : 'scenario.scn', examples.length > 0 ? examples[0].text : '');
   showOutcome('idle', 'no run yet', '');
-  fromAddress().then((loaded) => {
-    if (loaded) {
-      startRun();
-    }
-  });
+  /* A shared link opens with its scenario and runs it; so does one pasted into this tab's address bar. */
+  function runFromAddress() {
+    fromAddress().then((loaded) => {
+      if (loaded) {
+        if (run && !run.ended) {
+          endRun('stopped', 'stopped: another scenario was opened', '');
+        }
+        startRun();
+      }
+    });
+  }
+  window.addEventListener('hashchange', runFromAddress);
+  runFromAddress();
 })();

@@ -153,14 +153,21 @@ test('the waveform shows the lock closing 3000 ms after the door, with the state
   assert.ok(panel.startsWith('KVRNLock autoLock()\nKVRNLock lockManager()\n'), panel);
   assert.ok(panel.includes('잠금장치 = 닫힘'), panel);
 
+  /* The picture for the documentation: the whole run, the cursor on the closing pass. */
+  await page.evaluate(() => window.scrollTo(0, document.getElementById('scenario').offsetTop));
+  await page.waitForTimeout(200);
+  await page.locator('#scenario').screenshot({ path: SCREENSHOT });
+
   /* Zoom and pan change the view, not the data. */
   const before = await page.evaluate(() => [window.doorlockScenario.wave.start, window.doorlockScenario.wave.end]);
   await page.click('#wave-zoom-in');
+  await page.focus('#wave-canvas');
   await page.keyboard.press('Shift+ArrowRight');
   const after = await page.evaluate(() => [window.doorlockScenario.wave.start, window.doorlockScenario.wave.end]);
-  assert.ok(after[1] - after[0] < before[1] - before[0], 'zoomed in: ' + before + ' -> ' + after);
-
-  await page.screenshot({ path: SCREENSHOT, fullPage: false, clip: await page.locator('#scenario').boundingBox() });
+  const span = (view) => view[1] - view[0];
+  assert.ok(Math.abs(span(after) - span(before) / 2) < 1e-6, 'zoomed in twice as close: ' + before + ' -> ' + after);
+  assert.ok(after[0] > before[0], 'panned to later times: ' + before + ' -> ' + after);
+  assert.deepEqual(await changesOf(page, 'lock'), lock);
   await page.close();
 });
 
