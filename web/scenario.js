@@ -35,7 +35,8 @@
   const SCENARIO_BYTES_MAX = 4 << 20;
   const TRANSCRIPT_BYTES_MAX = 32 << 20;
   const VCD_BYTES_MAX = 32 << 20;
-  const TRANSCRIPT_SHOWN_MAX = 1 << 20; /* characters in the console; the download has all */
+  const TRANSCRIPT_SHOWN_MAX = 1 << 19; /* characters in the console; the download has all */
+  const TRANSCRIPT_FRAME_MAX = 1 << 15; /* characters added to the console per frame */
 
   /* ------------------------------------------------------------ editor */
 
@@ -295,9 +296,10 @@
 
   /*
    * The console gets the decoded text once per frame, however many pieces
-   * arrived: laying out a long transcript after every piece would hold up
-   * the page. Whether it follows the end is noted when the reader scrolls,
-   * not measured on every piece.
+   * arrived, each frame's whole lines as a block of their own: the browser
+   * then lays out only the new block, never the whole transcript again.
+   * Whether it follows the end is noted when the reader scrolls, not
+   * measured on every piece.
    */
   let pendingText = '';
   let transcriptFramePending = false;
@@ -307,15 +309,37 @@
     followTranscript = transcriptView.scrollHeight - transcriptView.scrollTop - transcriptView.clientHeight < 24;
   });
 
+  let transcriptComplete = false; /* the run has ended: the last line may lack its line end */
+
+  /* Shows the pending whole lines, at most a frame's worth; the rest waits for the next frame. */
   function flushTranscript() {
     transcriptFramePending = false;
-    if (pendingText === '') {
-      return;
+    let cut;
+    if (pendingText.length > TRANSCRIPT_FRAME_MAX) {
+      cut = pendingText.lastIndexOf('\n', TRANSCRIPT_FRAME_MAX - 1) + 1 || TRANSCRIPT_FRAME_MAX;
+    } else {
+      cut = transcriptComplete ? pendingText.length : pendingText.lastIndexOf('\n') + 1;
     }
-    transcriptView.appendChild(document.createTextNode(pendingText));
-    pendingText = '';
-    if (followTranscript) {
-      transcriptView.scrollTop = transcriptView.scrollHeight;
+    if (cut > 0) {
+      const block = document.createElement('div');
+      block.textContent = pendingText.slice(0, cut);
+      pendingText = pendingText.slice(cut);
+      transcriptView.appendChild(block);
+      if (followTranscript) {
+        transcriptView.scrollTop = transcriptView.scrollHeight;
+      }
+    }
+    if (pendingText.length > TRANSCRIPT_FRAME_MAX || (pendingText !== '' && (transcriptComplete || pendingText.includes('\n')))) {
+      scheduleTranscript();
+    } else if (transcriptComplete && pendingText === '') {
+      transcriptView.dataset.shown = 'all';
+    }
+  }
+
+  function scheduleTranscript() {
+    if (!transcriptFramePending) {
+      transcriptFramePending = true;
+      requestAnimationFrame(flushTranscript);
     }
   }
 
@@ -328,10 +352,7 @@
     }
     run.shown += text.length;
     pendingText += text;
-    if (!transcriptFramePending) {
-      transcriptFramePending = true;
-      requestAnimationFrame(flushTranscript);
-    }
+    scheduleTranscript();
   }
 
   function appendTranscript(bytes) {
@@ -413,7 +434,8 @@
     if (tail && run.shown < TRANSCRIPT_SHOWN_MAX) {
       showTranscriptText(tail);
     }
-    flushTranscript();
+    transcriptComplete = true;
+    scheduleTranscript();
     run.reader.push(new Uint8Array(0), true);
     wave.update();
     showOutcome(kind, title, message);
@@ -439,6 +461,8 @@
     revoke(downloadVcd);
     transcriptView.textContent = '';
     pendingText = '';
+    transcriptComplete = false;
+    delete transcriptView.dataset.shown;
     followTranscript = true;
     transcriptNote.hidden = true;
     markLine(0);

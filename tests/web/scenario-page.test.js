@@ -48,8 +48,9 @@ async function runScenario(page, name, text) {
 }
 
 async function outcomeOf(page, timeout = 20000) {
-  await page.waitForFunction((ended) => ended.includes(document.body.dataset.scenarioRun),
-    ENDED, { timeout, polling: 50 });
+  /* The console takes a long transcript in steps, one per frame: wait for all of it. */
+  await page.waitForFunction((ended) => ended.includes(document.body.dataset.scenarioRun) &&
+    document.getElementById('transcript').dataset.shown === 'all', ENDED, { timeout, polling: 50 });
   return page.evaluate(() => ({
     kind: document.body.dataset.scenarioRun,
     title: document.getElementById('scenario-outcome').textContent,
