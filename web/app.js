@@ -384,6 +384,40 @@
     previous = levels;
   }
 
+  /* ------------------------------------------------------ session record */
+
+  /*
+   * The program writes the session down as a scenario while it runs
+   * (platform/session_record.h): the lines it completes reach the page after
+   * every pass, and the line that closes the passes still open is asked for
+   * when the scenario is saved. The text so far plus that line is a whole
+   * scenario at every moment.
+   */
+  const saveSessionButton = byId('save-session-button');
+  const recordedParts = [];
+  let recordedLength = 0;
+  let sessionLink = null;
+
+  function sessionScenario() {
+    return recordedParts.join('') + Module.UTF8ToString(Module._webRecordEnd());
+  }
+
+  saveSessionButton.addEventListener('click', () => {
+    if (sessionLink !== null) {
+      URL.revokeObjectURL(sessionLink.href);
+    }
+    sessionLink = document.createElement('a');
+    sessionLink.href = URL.createObjectURL(new Blob([sessionScenario()], { type: 'text/plain' }));
+    sessionLink.download = 'session.scn';
+    sessionLink.click();
+  });
+
+  /* For the browser test: the scenario so far and the console's text, taken between two passes. */
+  window.doorlockLive = {
+    sessionScenario: sessionScenario,
+    consoleText: () => consoleView.textContent,
+  };
+
   /* ------------------------------------------------------------ program */
 
   function showStatus(text, kind) {
@@ -395,8 +429,18 @@
     /* Standard output, byte by byte; flushed by the program at every pause. */
     stdout: takeByte,
     printErr: (text) => console.error(text),
+    /* The lines of the session's scenario that a pass completed. */
+    onRecord: (text) => {
+      recordedParts.push(text);
+      recordedLength += text.length;
+      if (recordedParts.length > 1024) {
+        recordedParts.splice(0, recordedParts.length, recordedParts.join(''));
+      }
+      saveSessionButton.dataset.length = String(recordedLength);
+    },
     onRuntimeInitialized: () => {
       loadCodeNames();
+      saveSessionButton.disabled = typeof Module._webRecordEnd !== 'function';
       running = true;
       earlyKeys.splice(0).forEach(([down, code]) => sendKey(down, code));
       showStatus('running', 'running');

@@ -679,8 +679,13 @@
       const indent = 8 + row.depth * 14;
       g.save();
       g.beginPath();
-      g.rect(0, top, LABELS - 4, ROW);
+      /* A comment has the whole row; a label stops where the plot begins. */
+      g.rect(0, top, node.kind === 'comment' ? width : LABELS - 4, ROW);
       g.clip();
+      if (node.kind === 'comment') {
+        g.fillStyle = COLOURS.background;
+        g.fillRect(LABELS, top + 1, width - LABELS, ROW - 2);
+      }
       if (node.kind === 'group') {
         g.fillStyle = COLOURS.group;
         g.fillText((node.open ? '▾ ' : '▸ ') + node.label, indent, middle);
