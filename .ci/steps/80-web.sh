@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need_packages emscripten chromium python3-fonttools python3-brotli
+need_packages emscripten chromium python3-fonttools python3-brotli fonts-dejavu-core
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
     need_packages nodejs npm
 fi

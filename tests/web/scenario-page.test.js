@@ -9,6 +9,7 @@
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 const { chromium } = require('playwright-core');
@@ -271,14 +272,35 @@ test('a run that would never end is stopped, and what it wrote is kept', async (
   await page.close();
 });
 
-test('the panel\'s Hangul font is served and covers the panel\'s texts', async () => {
-  const page = await openPage();
-  const loaded = await page.evaluate(async () => {
-    const faces = await document.fonts.load('13px "Doorlock Panel Hangul"', '키센서 평소 커버 열림 잠금버튼 문 닫힘 비밀번호 백라이트 켜짐 꺼짐 잠금장치 감지됨 눌림');
-    return faces.map((face) => [face.family, face.status]);
+test('on a machine without a Korean font the console shows the panel in the page\'s own font', async () => {
+  /* A browser that sees only the DejaVu fonts: no system font has Hangul. */
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'doorlock-fonts-'));
+  fs.writeFileSync(path.join(folder, 'fonts.conf'), '<?xml version="1.0"?>\n' +
+    '<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n<fontconfig>\n' +
+    '  <dir>/usr/share/fonts/truetype/dejavu</dir>\n' +
+    '  <cachedir>' + path.join(folder, 'cache') + '</cachedir>\n</fontconfig>\n');
+  const bare = await chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    timeout: 60000,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
+    env: Object.assign({}, process.env, { FONTCONFIG_FILE: path.join(folder, 'fonts.conf') }),
   });
-  assert.deepEqual(loaded, [['Doorlock Panel Hangul', 'loaded']]);
-  await page.close();
+  try {
+    const page = await bare.newPage({ viewport: { width: 1280, height: 760 } });
+    await page.goto(server.url, { waitUntil: 'load' });
+    await page.waitForFunction(() => document.getElementById('console').textContent.includes('잠금장치'));
+    /* Nothing asks for the font but the console's Hangul: it is loaded only when the browser falls back to it. */
+    await page.waitForFunction(() => Array.from(document.fonts)
+      .some((face) => face.family.replace(/"/g, '') === 'Doorlock Panel Hangul' && face.status === 'loaded'),
+    null, { timeout: 10000 });
+    const held = await page.evaluate(() => document.fonts.check('13px "Doorlock Panel Hangul"',
+      '키센서 평소 감지됨 커버 열림 닫힘 잠금버튼 눌림 문 비밀번호 백라이트 켜짐 꺼짐 잠금장치'));
+    assert.equal(held, true, 'the font holds every syllable of the panel');
+  } finally {
+    await bare.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
 });
 
 test('the pages reported no errors', () => {
