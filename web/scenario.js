@@ -385,8 +385,9 @@
     message.passes.forEach((pass) => run.passes.push(pass));
     outcome.dataset.bytes = String(run.transcriptBytes);
     if (run.transcriptBytes > TRANSCRIPT_BYTES_MAX || run.vcdBytes > VCD_BYTES_MAX) {
-      const what = run.transcriptBytes > TRANSCRIPT_BYTES_MAX ? 'transcript' : 'waveform';
-      endRun('stopped', 'stopped: the ' + what + ' grew past ' + (32) + ' MiB',
+      const transcript = run.transcriptBytes > TRANSCRIPT_BYTES_MAX;
+      const limit = (transcript ? TRANSCRIPT_BYTES_MAX : VCD_BYTES_MAX) / (1 << 20);
+      endRun('stopped', 'stopped: the ' + (transcript ? 'transcript' : 'waveform') + ' grew past ' + limit + ' MiB',
         'The run was stopped to keep the page responsive; what it wrote up to then is kept.');
     }
   }
@@ -600,7 +601,6 @@
 
   const wave = new DoorlockWave.WaveView(waveCanvas, {
     codeName: codeName,
-    /* The cursor snaps to passes: times in the dump are pass times. */
     onCursor: showCursor,
   });
   byId('wave-zoom-in').addEventListener('click', () => wave.zoom(0.5, wave.cursor === null ? undefined : wave.cursor));

@@ -543,10 +543,9 @@
       }, { passive: false });
       canvas.addEventListener('keydown', (event) => {
         const span = this.end - this.start;
-        const step = this.cursorStep();
         const handled = {
-          ArrowLeft: () => (this.cursor !== null && !event.shiftKey ? this.setCursor(this.cursor - step) : this.pan(-span / 8)),
-          ArrowRight: () => (this.cursor !== null && !event.shiftKey ? this.setCursor(this.cursor + step) : this.pan(span / 8)),
+          ArrowLeft: () => (this.cursor !== null && !event.shiftKey ? this.stepCursor(-1) : this.pan(-span / 8)),
+          ArrowRight: () => (this.cursor !== null && !event.shiftKey ? this.stepCursor(1) : this.pan(span / 8)),
           '+': () => this.zoom(0.5, this.cursor === null ? undefined : this.cursor),
           '=': () => this.zoom(0.5, this.cursor === null ? undefined : this.cursor),
           '-': () => this.zoom(2, this.cursor === null ? undefined : this.cursor),
@@ -559,9 +558,47 @@
       });
     }
 
-    /* The cursor keys move it by one pass where the run has passes of a known length. */
-    cursorStep() {
-      return this.options.passStep ? this.options.passStep() : 200;
+    /* The time of the nearest change of any shown signal after (direction 1) or before (-1) time, or null. */
+    nextChange(time, direction) {
+      let best = null;
+      const visit = (node) => node.children.forEach((child) => {
+        if (child.kind === 'group') {
+          visit(child);
+          return;
+        }
+        const changes = child.signal ? child.signal.changes : null;
+        if (!changes || changes.length === 0) {
+          return;
+        }
+        const at = changes.indexAt(direction > 0 ? time : time - 1e-9);
+        const index = direction > 0 ? at + 1 : at;
+        if (index >= 0 && index < changes.length) {
+          const candidate = changes.times[index];
+          if (best === null || (direction > 0 ? candidate < best : candidate > best)) {
+            best = candidate;
+          }
+        }
+      });
+      if (this.layout) {
+        visit(this.layout);
+      }
+      return best;
+    }
+
+    /* Moves the cursor to the next or previous change, keeping it in view. */
+    stepCursor(direction) {
+      const time = this.nextChange(this.cursor, direction);
+      if (time === null) {
+        return;
+      }
+      const span = this.end - this.start;
+      if (time < this.start || time > this.end) {
+        this.start = time - span / 2;
+        this.end = this.start + span;
+        this.fitted = false;
+        this.clampView();
+      }
+      this.setCursor(time);
     }
 
     clickLabel(y) {

@@ -155,6 +155,12 @@ test('the waveform shows the lock closing 3000 ms after the door, with the state
   assert.ok(panel.startsWith('KVRNLock autoLock()\nKVRNLock lockManager()\n'), panel);
   assert.ok(panel.includes('잠금장치 = 닫힘'), panel);
 
+  /* From the pass that closed the door, → takes the cursor to the next change: the lock closing. */
+  await page.evaluate((time) => window.doorlockScenario.wave.setCursor(time), doorClosed[0]);
+  await page.focus('#wave-canvas');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await page.evaluate(() => window.doorlockScenario.wave.cursor), lockClosed[0]);
+
   /* The picture for the documentation: the whole run, the cursor on the closing pass. */
   await page.evaluate(() => window.scrollTo(0, document.getElementById('scenario').offsetTop));
   await page.waitForTimeout(200);
