@@ -231,8 +231,16 @@
     }
   }
 
+  /* Browsers take addresses of a few megabytes at most; a link should stay far below. */
+  const ADDRESS_MAX = 1 << 20;
+
   shareButton.addEventListener('click', async () => {
     const address = await shareAddress();
+    if (address.length > ADDRESS_MAX) {
+      showOutcome('error', 'no link: the scenario is too long for one',
+        'Compressed it still takes ' + address.length + ' characters; share the file instead.');
+      return;
+    }
     shareLink.href = address;
     shareLink.hidden = false;
     history.replaceState(null, '', address);
@@ -456,6 +464,12 @@
 
   function startRun() {
     if (run && !run.ended) {
+      return;
+    }
+    const size = new TextEncoder().encode(editor.value).length;
+    if (size > SCENARIO_BYTES_MAX) {
+      showOutcome('error', 'not run: the scenario is too long',
+        'It has ' + size + ' bytes; a scenario may have at most ' + SCENARIO_BYTES_MAX + '.');
       return;
     }
     revoke(downloadTranscript);

@@ -225,6 +225,13 @@ test('a faulty scenario shows its line and the program\'s message', async (t) =>
     const message = await page.textContent('#scenario-message');
     assert.match(message, /not a text file/);
   });
+  await t.test('a scenario too long to run is refused at once', async () => {
+    await page.evaluate(() => window.doorlockScenario.setScenario('huge.scn', '# padding\n'.repeat(500000)));
+    await page.click('#run-button');
+    await page.waitForFunction(() => document.getElementById('scenario-outcome').dataset.kind === 'error');
+    assert.match(await page.textContent('#scenario-message'), /at most 4194304/);
+    assert.equal(await page.isEnabled('#run-button'), true);
+  });
   await t.test('a file chosen with the picker is loaded under its name', async () => {
     await page.setInputFiles('#scenario-file', {
       name: 'mine.scn', mimeType: 'text/plain', buffer: Buffer.from('type 12\nexpect password[1] 9\n'),
