@@ -12,6 +12,7 @@
   const editor = byId('scenario-text');
   const gutter = byId('scenario-gutter');
   const lineMark = byId('scenario-line-mark');
+  const editorNote = byId('scenario-editor-note');
   const nameView = byId('scenario-name');
   const fileInput = byId('scenario-file');
   const exampleSelect = byId('scenario-example');
@@ -51,25 +52,60 @@
     return parseFloat(getComputedStyle(editor).lineHeight) || 20;
   }
 
-  function renumber() {
-    const lines = editor.value.split('\n').length;
-    if (gutter.dataset.lines !== String(lines)) {
-      const numbers = [];
-      for (let i = 1; i <= lines; i++) {
-        numbers.push(i);
-      }
-      gutter.textContent = numbers.join('\n') + '\n';
-      gutter.dataset.lines = String(lines);
+  /*
+   * A scenario of up to EDIT_LINES_MAX lines is edited in the text area. A
+   * longer one (a generated soak, say) is kept as loaded and runs as it is;
+   * the text area, which a browser lays out slowly for tens of thousands of
+   * lines, then shows it read-only, EXCERPT_LINES lines at a time: from its
+   * start, or around the line a message names. Line numbers are the file's.
+   */
+  const EDIT_LINES_MAX = 5000;
+  const EXCERPT_LINES = 1000;
+  let longLines = null; /* the lines of a long scenario, or null while the text area holds it */
+  let excerptFirst = 0; /* index of the first line the text area shows */
+  let lineCount = 1; /* lines the text area holds */
+
+  /* The scenario as it runs. */
+  function scenarioText() {
+    return longLines !== null ? longLines.join('\n') : editor.value;
+  }
+
+  function countLines(text) {
+    let count = 1;
+    for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) {
+      count++;
     }
+    return count;
+  }
+
+  function showExcerpt(first) {
+    excerptFirst = Math.max(0, Math.min(first, longLines.length - EXCERPT_LINES));
+    editor.value = longLines.slice(excerptFirst, excerptFirst + EXCERPT_LINES).join('\n');
+    lineCount = Math.min(EXCERPT_LINES, longLines.length);
+    editor.scrollTop = 0;
+  }
+
+  function renumber() {
+    lineCount = countLines(editor.value);
     syncScroll();
   }
 
+  /* The gutter numbers only the lines in view, so a long text costs no more than a short one. */
   function syncScroll() {
-    gutter.scrollTop = editor.scrollTop;
+    const height = lineHeight();
+    const padding = parseFloat(getComputedStyle(editor).paddingTop) || 0;
+    const first = Math.max(0, Math.floor((editor.scrollTop - padding) / height));
+    const shown = Math.ceil(editor.clientHeight / height) + 2;
+    const numbers = [];
+    for (let line = first + 1; line <= Math.min(lineCount, first + shown); line++) {
+      numbers.push(excerptFirst + line);
+    }
+    gutter.textContent = numbers.join('\n');
+    gutter.style.transform = 'translateY(' + (padding + first * height - editor.scrollTop) + 'px)';
     placeLineMark();
   }
 
-  let markedLine = 0;
+  let markedLine = 0; /* in the text area's lines */
 
   function placeLineMark() {
     if (markedLine === 0) {
@@ -84,12 +120,14 @@
 
   /* Marks a line of the scenario (1-based; 0 for none) and brings it into view. */
   function markLine(line, kind) {
-    markedLine = line;
     editor.dataset.markedLine = String(line);
     lineMark.dataset.kind = kind || '';
-    gutter.querySelectorAll('.marked').forEach((element) => element.classList.remove('marked'));
-    if (line > 0) {
-      const wanted = (line - 1) * lineHeight();
+    if (line > 0 && longLines !== null && (line - 1 < excerptFirst || line - 1 >= excerptFirst + EXCERPT_LINES)) {
+      showExcerpt(line - 1 - EXCERPT_LINES / 2);
+    }
+    markedLine = line > 0 ? line - excerptFirst : 0;
+    if (markedLine > 0) {
+      const wanted = (markedLine - 1) * lineHeight();
       if (wanted < editor.scrollTop || wanted > editor.scrollTop + editor.clientHeight - 2 * lineHeight()) {
         editor.scrollTop = Math.max(0, wanted - editor.clientHeight / 3);
       }
@@ -99,9 +137,22 @@
 
   function setScenario(name, text) {
     setName(name);
-    editor.value = text;
+    const lines = countLines(text);
+    longLines = lines > EDIT_LINES_MAX ? text.split('\n') : null;
+    excerptFirst = 0;
+    editor.readOnly = longLines !== null;
+    editorNote.hidden = longLines === null;
+    if (longLines !== null) {
+      editorNote.textContent = 'This scenario has ' + lines + ' lines: too long to edit here. It runs as loaded; ' +
+        'the editor shows ' + EXCERPT_LINES + ' of its lines at a time, around the line a message names.';
+      showExcerpt(0);
+    } else {
+      editor.value = text;
+    }
     markLine(0);
-    renumber();
+    if (longLines === null) {
+      renumber();
+    }
   }
 
   editor.addEventListener('input', () => {
@@ -207,7 +258,7 @@
 
   /* The page's address with the scenario in its fragment: #scenario=NAME:DATA (deflate-raw, base64url). */
   async function shareAddress() {
-    const packed = await squeeze(new TextEncoder().encode(editor.value), new CompressionStream('deflate-raw'));
+    const packed = await squeeze(new TextEncoder().encode(scenarioText()), new CompressionStream('deflate-raw'));
     const url = new URL(location.href);
     url.hash = 'scenario=' + encodeURIComponent(scenarioName) + ':' + toBase64Url(packed);
     return url.href;
@@ -466,7 +517,8 @@
     if (run && !run.ended) {
       return;
     }
-    const size = new TextEncoder().encode(editor.value).length;
+    const text = scenarioText();
+    const size = new TextEncoder().encode(text).length;
     if (size > SCENARIO_BYTES_MAX) {
       showOutcome('error', 'not run: the scenario is too long',
         'It has ' + size + ' bytes; a scenario may have at most ' + SCENARIO_BYTES_MAX + '.');
@@ -518,7 +570,7 @@
       event.preventDefault();
       endRun('error', 'the replay program could not be loaded', event.message || 'worker error');
     };
-    worker.postMessage({ name: run.name, text: editor.value });
+    worker.postMessage({ name: run.name, text: text });
   }
 
   runButton.addEventListener('click', startRun);

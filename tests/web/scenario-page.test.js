@@ -197,6 +197,11 @@ test('a faulty scenario shows its line and the program\'s message', async (t) =>
       text: '# x\n'.repeat(60) + 'pass 0\n',
       kind: 'error', line: 61, message: 'wrong-door.scn:61: error:',
     },
+    {
+      what: 'a faulty line far down a scenario too long to edit',
+      text: 'type 1234\n' + 'pass\n'.repeat(14998) + 'expect lock CLOSED\n' + 'pass\n'.repeat(10000),
+      kind: 'failed', line: 15000, message: 'wrong-door.scn:15000: expect lock: wanted 0, got 1',
+    },
   ];
   for (const c of cases) {
     await t.test(c.what, async () => {
@@ -212,6 +217,16 @@ test('a faulty scenario shows its line and the program\'s message', async (t) =>
         return mark.top >= box.top && mark.bottom <= box.bottom;
       });
       assert.ok(inView, 'the marked line is scrolled into view');
+      /* The gutter beside the mark numbers it as the file does. */
+      const number = await page.evaluate(() => {
+        const mark = document.getElementById('scenario-line-mark').getBoundingClientRect();
+        const gutter = document.getElementById('scenario-gutter');
+        const lines = gutter.textContent.split('\n');
+        const height = parseFloat(getComputedStyle(gutter).lineHeight);
+        const index = Math.round((mark.top - gutter.getBoundingClientRect().top) / height);
+        return Number(lines[index]);
+      });
+      assert.equal(number, c.line);
       if (c.kind === 'error') {
         assert.equal(result.transcript, '', 'no pass runs for a faulty scenario');
       }
@@ -231,6 +246,19 @@ test('a faulty scenario shows its line and the program\'s message', async (t) =>
     await page.waitForFunction(() => document.getElementById('scenario-outcome').dataset.kind === 'error');
     assert.match(await page.textContent('#scenario-message'), /at most 4194304/);
     assert.equal(await page.isEnabled('#run-button'), true);
+  });
+  await t.test('a file dropped on the Scenario part is loaded under its name', async () => {
+    const dataTransfer = await page.evaluateHandle(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File(['type 1234\ntap up\npass\nexpect lock CLOSED\n'], 'dropped.scn', { type: 'text/plain' }));
+      return transfer;
+    });
+    await page.dispatchEvent('#scenario', 'dragover', { dataTransfer });
+    await page.dispatchEvent('#scenario', 'drop', { dataTransfer });
+    await page.waitForFunction(() => document.getElementById('scenario-name').textContent === 'dropped.scn');
+    assert.equal(await page.inputValue('#scenario-text'), 'type 1234\ntap up\npass\nexpect lock CLOSED\n');
+    await page.click('#run-button');
+    assert.equal((await outcomeOf(page)).kind, 'passed');
   });
   await t.test('a file chosen with the picker is loaded under its name', async () => {
     await page.setInputFiles('#scenario-file', {
@@ -314,6 +342,13 @@ test('on a machine without a Korean font the console shows the panel in the page
     await bare.close();
     fs.rmSync(folder, { recursive: true, force: true });
   }
+});
+
+test('the live part names the states as the program\'s registry does', async () => {
+  const page = await openPage();
+  await page.waitForFunction(() => document.getElementById('r-password-state').textContent === 'STATE_PW_UNSET' &&
+    document.getElementById('r-lock-state').textContent === 'STATE_LOCK_OPEN', null, { timeout: 10000 });
+  await page.close();
 });
 
 test('the pages reported no errors', () => {
