@@ -251,9 +251,24 @@
     return bytes;
   }
 
-  async function squeeze(bytes, stream) {
-    const piped = new Blob([bytes]).stream().pipeThrough(stream);
-    return new Uint8Array(await new Response(piped).arrayBuffer());
+  /* The bytes put through a compression stream; more than limit bytes out is an error. */
+  async function squeeze(bytes, stream, limit) {
+    const reader = new Blob([bytes]).stream().pipeThrough(stream).getReader();
+    const parts = [];
+    let length = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) {
+        break;
+      }
+      length += value.length;
+      if (limit !== undefined && length > limit) {
+        reader.cancel();
+        throw new Error('the scenario unpacks to more than ' + limit + ' bytes');
+      }
+      parts.push(value);
+    }
+    return new Uint8Array(await new Blob(parts).arrayBuffer());
   }
 
   /* The page's address with the scenario in its fragment: #scenario=NAME:DATA (deflate-raw, base64url). */
@@ -269,11 +284,10 @@
     if (!match) {
       return false;
     }
-    const name = decodeURIComponent(match[1]) || 'shared.scn';
     try {
+      const name = decodeURIComponent(match[1]) || 'shared.scn';
       const packed = fromBase64Url(match[2]);
-      const inflate = new DecompressionStream('deflate-raw');
-      const bytes = await squeeze(packed, inflate);
+      const bytes = await squeeze(packed, new DecompressionStream('deflate-raw'), SCENARIO_BYTES_MAX);
       setScenario(name, decodeScenario(bytes));
       return true;
     } catch (error) {

@@ -10,6 +10,7 @@
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
+const zlib = require('node:zlib');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 const { chromium } = require('playwright-core');
@@ -290,6 +291,24 @@ test('a shared link opens the page with the scenario and reproduces the run', as
     { kind: again.kind, message: again.message, line: again.markedLine, transcript: again.transcript },
     { kind: first.kind, message: first.message, line: first.markedLine, transcript: first.transcript });
   await opened.close();
+});
+
+test('a link that holds no readable scenario says so, and runs nothing', async (t) => {
+  const bomb = zlib.deflateRawSync(Buffer.alloc(8 << 20, 0x23)).toString('base64url');
+  const cases = [
+    { what: 'data that does not inflate', hash: '#scenario=bad.scn:AAAA', message: /./ },
+    { what: 'a scenario that unpacks past the limit', hash: '#scenario=bomb.scn:' + bomb, message: /more than 4194304 bytes/ },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const page = await openPage(c.hash);
+      await page.waitForFunction(() => document.getElementById('scenario-outcome').dataset.kind === 'error');
+      assert.equal(await page.textContent('#scenario-outcome'), 'the link holds no readable scenario');
+      assert.match(await page.textContent('#scenario-message'), c.message);
+      assert.equal(await page.evaluate(() => window.doorlockScenario.run()), null);
+      await page.close();
+    });
+  }
 });
 
 test('a run that would never end is stopped, and what it wrote is kept', async () => {
