@@ -370,6 +370,49 @@ test('the live part names the states as the program\'s registry does', async () 
   await page.close();
 });
 
+test('a live session saved as a scenario plays back to the console\'s text', async () => {
+  const page = await openPage();
+  const passes = async (count) => {
+    const start = Number(await page.evaluate(() => document.getElementById('device').dataset.passes || 0));
+    await page.waitForFunction((wanted) => Number(document.getElementById('device').dataset.passes) >= wanted,
+      start + count, { timeout: 10000, polling: 50 });
+  };
+  await page.waitForFunction(() => document.getElementById('console').textContent.includes('STATE_PW_UNSET'));
+  /* The password, two digits typed faster than the passes, the lock button, a wrong entry, the cover. */
+  for (const key of ['Digit4', 'Digit0', 'Digit9', 'Digit6', 'ArrowUp']) {
+    await page.keyboard.press(key);
+    await passes(1);
+  }
+  await page.keyboard.press('Digit1');
+  await page.keyboard.press('Digit2');
+  await passes(4);
+  await page.click('#keys button:text-is("3")');
+  await page.keyboard.down('ArrowDown');
+  await passes(3);
+  await page.keyboard.up('ArrowDown');
+  await passes(12);
+
+  /* Between two passes: the record so far and the console, then the download of the same record. */
+  const [downloaded, snapshot] = await Promise.all([
+    page.waitForEvent('download'),
+    page.evaluate(() => {
+      const taken = { scenario: window.doorlockLive.sessionScenario(), console: window.doorlockLive.consoleText() };
+      document.getElementById('save-session-button').click();
+      return taken;
+    }),
+  ]);
+  assert.equal(downloaded.suggestedFilename(), 'session.scn');
+  assert.equal(fs.readFileSync(await downloaded.path(), 'utf8'), snapshot.scenario);
+  assert.match(snapshot.scenario, /^start \d+$/m);
+  assert.match(snapshot.scenario, /^tap up$/m);
+  assert.match(snapshot.console, /STATE_PW_SET\tSTATE_LOCK_CLOSE/);
+
+  const result = await runScenario(page, 'session.scn', snapshot.scenario);
+  assert.equal(result.kind, 'passed', result.message);
+  assert.equal(result.transcript, snapshot.console);
+  await page.close();
+});
+
 test('the pages reported no errors', () => {
   assert.deepEqual(pageErrors, []);
 });
