@@ -17,9 +17,13 @@
  * resumes the same main loop afterwards, so the page stays responsive.
  * At every pause the output is flushed and the levels of the device are
  * handed to the page, which redraws the picture from them.
+ * Record: every pass is written down as a scenario (session_record.h), the
+ * lines handed to the page as they are complete; the page's "Save as
+ * scenario" adds the line that closes the passes still open (webRecordEnd).
  */
 #include "../src/Defind.h"
 #include "key_queue.h"
+#include "session_record.h"
 
 #include <emscripten.h>
 #include <math.h>
@@ -51,6 +55,22 @@ KeyQueue *keyQueue()
         keysReady = true;
     }
     return &keys;
+}
+
+/* The session record, and the count and key of the pass under way. */
+SessionRecord record;
+bool recordReady = false;
+uint32_t passCount = 0;
+int passKey = 0;
+char recordEnd[SESSION_RECORD_TEXT_MAX + 1];
+
+SessionRecord *sessionRecord()
+{
+    if (!recordReady) {
+        sessionRecordInit(&record);
+        recordReady = true;
+    }
+    return &record;
 }
 
 } // namespace
@@ -87,6 +107,13 @@ EM_JS(void, webPublishLevels,
               alarm_tick : alarmStamp
           });
       });
+
+/* Hands the lines of the record that a pass completed to the page's Module.onRecord(text). */
+EM_JS(void, webRecordLines, (const char *text, int length), {
+    if (typeof Module.onRecord === "function") {
+        Module.onRecord(UTF8ToString(text, length));
+    }
+});
 // clang-format on
 
 extern "C" {
@@ -118,11 +145,24 @@ EMSCRIPTEN_KEEPALIVE void webReleaseAllKeys()
     }
 }
 
+/* The line that closes the record's open run of passes ("" when none is open), for the page to add. */
+EMSCRIPTEN_KEEPALIVE const char *webRecordEnd()
+{
+    const size_t length = sessionRecordEnd(sessionRecord(), recordEnd);
+    recordEnd[length] = 0;
+    return recordEnd;
+}
+
 } // extern "C"
 
+/* The key answered pressed is the one key the pass takes: the program asks no further. */
 int platformKeyPressed(int keyCode)
 {
-    return keyQueuePressed(keyQueue(), keyCode);
+    const int pressed = keyQueuePressed(keyQueue(), keyCode);
+    if (pressed != 0) {
+        passKey = keyCode;
+    }
+    return pressed;
 }
 
 /* Read once at the start of every pass: keys held down come again, and the pass takes the next key. */
@@ -135,11 +175,18 @@ uint32_t platformTickCount()
         }
     }
     keyQueueNextPass(keyQueue());
+    passCount = now;
+    passKey = 0;
     return now;
 }
 
 void platformSleep(int milliseconds)
 {
+    char lines[SESSION_RECORD_TEXT_MAX];
+    const size_t length = sessionRecordPass(sessionRecord(), passCount, passKey, lines);
+    if (length > 0) {
+        webRecordLines(lines, static_cast<int>(length));
+    }
     fflush(stdout);
     webPublishLevels(cover, door, lock, backlight, h_alarm1, h_alarm2, h_alarm3, key, lockButton, lock_state,
                      password_state, password[0], password[1], password[2], password[3], tick, alarm_tick);

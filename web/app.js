@@ -29,13 +29,21 @@
   const SENSED = 0;
   const CLICKED = 0;
 
-  const PASSWORD_STATE_FIRST = 16;
-  const PASSWORD_STATE_NAMES = [
-    'STATE_PW_UNSET', 'STATE_PW_SET', 'STATE_PW_INPUT_1', 'STATE_PW_INPUT_2', 'STATE_PW_INPUT_3',
-    'STATE_PW_RIGHT', 'STATE_PW_W_1', 'STATE_PW_W_2', 'STATE_PW_W_3', 'STATE_PW_WRONG',
-    'STATE_PW_CANCEL', 'STATE_PW_SET_1', 'STATE_PW_SET_2', 'STATE_PW_SET_3',
-  ];
-  const LOCK_STATE_NAMES = { 30: 'STATE_LOCK_OPEN', 31: 'STATE_LOCK_CLOSE' };
+  /* The names of the codes, from the program's registry once it is loaded. */
+  const codeNames = new Map();
+
+  function loadCodeNames() {
+    for (let value = -1; value < 256; value++) {
+      const pointer = Module._webCodeName(value);
+      if (pointer !== 0) {
+        codeNames.set(value, Module.UTF8ToString(pointer));
+      }
+    }
+  }
+
+  function codeText(value) {
+    return codeNames.has(value) ? codeNames.get(value) : String(value);
+  }
 
   const byId = (id) => document.getElementById(id);
   const device = byId('device');
@@ -364,9 +372,8 @@
     byId('door-caption').textContent =
       (doorOpen ? 'door open' : 'door closed') + ' · ' + (boltThrown ? 'bolt thrown' : 'bolt drawn');
     byId('bolt-window-text').textContent = boltThrown ? 'locked' : 'unlocked';
-    byId('r-lock-state').textContent = LOCK_STATE_NAMES[levels.lock_state] || String(levels.lock_state);
-    byId('r-password-state').textContent =
-      PASSWORD_STATE_NAMES[levels.password_state - PASSWORD_STATE_FIRST] || String(levels.password_state);
+    byId('r-lock-state').textContent = codeText(levels.lock_state);
+    byId('r-password-state').textContent = codeText(levels.password_state);
     byId('r-password').textContent = passwordText(levels.password);
     byId('r-tick').textContent = String(levels.tick >>> 0);
 
@@ -376,6 +383,40 @@
     });
     previous = levels;
   }
+
+  /* ------------------------------------------------------ session record */
+
+  /*
+   * The program writes the session down as a scenario while it runs
+   * (platform/session_record.h): the lines it completes reach the page after
+   * every pass, and the line that closes the passes still open is asked for
+   * when the scenario is saved. The text so far plus that line is a whole
+   * scenario at every moment.
+   */
+  const saveSessionButton = byId('save-session-button');
+  const recordedParts = [];
+  let recordedLength = 0;
+  let sessionLink = null;
+
+  function sessionScenario() {
+    return recordedParts.join('') + Module.UTF8ToString(Module._webRecordEnd());
+  }
+
+  saveSessionButton.addEventListener('click', () => {
+    if (sessionLink !== null) {
+      URL.revokeObjectURL(sessionLink.href);
+    }
+    sessionLink = document.createElement('a');
+    sessionLink.href = URL.createObjectURL(new Blob([sessionScenario()], { type: 'text/plain' }));
+    sessionLink.download = 'session.scn';
+    sessionLink.click();
+  });
+
+  /* For the browser test: the scenario so far and the console's text, taken between two passes. */
+  window.doorlockLive = {
+    sessionScenario: sessionScenario,
+    consoleText: () => consoleView.textContent,
+  };
 
   /* ------------------------------------------------------------ program */
 
@@ -388,7 +429,18 @@
     /* Standard output, byte by byte; flushed by the program at every pause. */
     stdout: takeByte,
     printErr: (text) => console.error(text),
+    /* The lines of the session's scenario that a pass completed. */
+    onRecord: (text) => {
+      recordedParts.push(text);
+      recordedLength += text.length;
+      if (recordedParts.length > 1024) {
+        recordedParts.splice(0, recordedParts.length, recordedParts.join(''));
+      }
+      saveSessionButton.dataset.length = String(recordedLength);
+    },
     onRuntimeInitialized: () => {
+      loadCodeNames();
+      saveSessionButton.disabled = typeof Module._webRecordEnd !== 'function';
       running = true;
       earlyKeys.splice(0).forEach(([down, code]) => sendKey(down, code));
       showStatus('running', 'running');

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# The web page: builds the program with Emscripten and plays a session in
-# Debian's Chromium (tests/web). Expected duration: about a minute when the
-# packages are installed; installing emscripten and chromium on a fresh
-# machine adds a few minutes.
+# The web page: builds both of its programs (doorlock, doorlock-replay) with
+# Emscripten, checks its Hangul font against the panel's texts, then plays a
+# session and runs scenarios in Debian's Chromium (tests/web). Expected
+# duration: about two minutes when the packages are installed; installing
+# emscripten and chromium on a fresh machine adds a few minutes.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-need_packages emscripten chromium
+need_packages emscripten chromium python3-fonttools python3-brotli fonts-dejavu-core
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
     need_packages nodejs npm
 fi
+
+echo "== the page's font holds every Hangul syllable the panel writes"
+tools/make-web-font.sh --check
 
 echo "== build the page"
 timeout 600 web/build.sh build-web
@@ -23,4 +27,4 @@ export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 echo "== browser test"
 # The test starts and stops its own local server and browser; the time-out
 # is a last resort against a hung browser (the whole group is ended).
-(cd tests/web && DOORLOCK_WEB_DIR="$PWD/../../build-web" timeout --kill-after=10 180 node --test --test-timeout=120000 doorlock-page.test.js)
+(cd tests/web && DOORLOCK_WEB_DIR="$PWD/../../build-web" timeout --kill-after=10 300 node --test --test-timeout=120000 doorlock-page.test.js scenario-page.test.js)

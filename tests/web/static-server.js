@@ -15,6 +15,10 @@ const TYPES = {
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  '.woff2': 'font/woff2',
+  '.vcd': 'text/plain; charset=utf-8',
+  '.gtkw': 'text/plain; charset=utf-8',
+  '.txt': 'text/plain; charset=utf-8',
 };
 
 function startStaticServer(root) {
