@@ -98,8 +98,7 @@ TEST(KeyQueue, TakesEveryPressInTheOrderItArrived)
         {"the same key four times 30 ms apart", "5@0 5@30 5@60 5@90 | | | | |", "5555."},
         {"the same key typed by hand, 150 ms apart", "5@0 | 5@150 | 5@300 | 5@450 | |", "5555."},
         {"a paste of twenty digits", "12345678900987654321@0" + passes(21), "12345678900987654321."},
-        {"a paste of the same digit after a held run of it", "5@0 | 5@500 | 55555@1000 |" + passes(5),
-         "5555555."},
+        {"a paste of the same digit after a held run of it", "5@0 | 5@500 | 55555@1000 |" + passes(5), "5555555."},
         {"keys interleaved", "5@0 6@20 5@40 | | | |", "565."},
         {"arrows and digits in one read", "d1l@0 | | | |", "d1l."},
         {"a key the program did not ask about is gone after its pass", "1@0 u@10 | | |", "1u."},
@@ -137,7 +136,9 @@ TEST(KeyQueue, AKeyHeldDownIsTakenOncePerPassAndLeavesAtMostOnePressBehind)
 {
     /* Held 2 s: passes at 100, 300, ... 1900; the press is taken in the first, the repeats from 700 on. */
     const std::string taken = run(heldKeyScript('r', 2000, 4));
-    EXPECT_EQ(taken, "r..rrrrrrr" "r...") << taken;
+    EXPECT_EQ(taken, "r..rrrrrrr"
+                     "r...")
+        << taken;
 }
 
 TEST(KeyQueue, AKeyHeldBehindAPasteLeavesNoBacklog)

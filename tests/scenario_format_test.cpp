@@ -300,7 +300,8 @@ TEST(AcceptedScenario, TakesTheExtremesOfEveryRange)
 {
     expectRunsClean("start 4294967295\nperiod 3600000\npass\nperiod 1\npass 1\nexpect tick 0\n");
     /* A period as long as the count goes round: a suspended session's gap. */
-    expectRunsClean("start 5\npass\nperiod 4294967295\npass\nexpect tick 4\nperiod 86400000\npass\nexpect tick 86400004\n");
+    expectRunsClean(
+        "start 5\npass\nperiod 4294967295\npass\nexpect tick 4\nperiod 86400000\npass\nexpect tick 86400004\n");
     expectRunsClean("start 0\nperiod 1\ntype " + std::string(64, '7') + "\nexpect tick 63\n");
     Scenario parsed;
     std::string error;

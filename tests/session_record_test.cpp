@@ -88,10 +88,9 @@ void notePass(uint64_t elapsedMs)
 
 TEST(SessionRecord, ReplaysTheLiveCountsAndKeys)
 {
-    const std::vector<LivePass> passes = {
-        {4294966000u, 0}, {4294966201u, DIGIT_4}, {4294966402u, KEYCODE_0 + 3}, {4294966603u, 0},
-        {4294966803u, 0}, {4294967003u, KEYCODE_0 + 2}, {1000, KEYCODE_0 + 1}, {1000 + 7200000u, 0},
-        {1201 + 7200000u, 0}};
+    const std::vector<LivePass> passes = {{4294966000u, 0},      {4294966201u, DIGIT_4}, {4294966402u, KEYCODE_0 + 3},
+                                          {4294966603u, 0},      {4294966803u, 0},       {4294967003u, KEYCODE_0 + 2},
+                                          {1000, KEYCODE_0 + 1}, {1000 + 7200000u, 0},   {1201 + 7200000u, 0}};
     replayedTimes.clear();
     const ScenarioRun run = runScenario(recordOf(passes), TEXT_UTF8, "record.scn", notePass);
     ASSERT_EQ(run.status, 0) << run.error;
