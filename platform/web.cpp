@@ -21,6 +21,7 @@
  * lines handed to the page as they are complete; the page's "Save as
  * scenario" adds the line that closes the passes still open (webRecordEnd).
  */
+#include "../sim/registry.h"
 #include "../src/Defind.h"
 #include "key_queue.h"
 #include "session_record.h"
@@ -76,37 +77,30 @@ SessionRecord *sessionRecord()
 } // namespace
 
 /*
- * Hands the device's levels to the page after a pass: the page's
- * Module.onPass(levels) receives one object, or nothing happens when the
- * page has not installed it. The body is JavaScript, which clang-format
+ * Hands the state to the page after a pass: the page's Module.onPass(state)
+ * receives one object with every shared variable of the registry by its
+ * name (password as an array of its four digits), or nothing happens when
+ * the page has not installed it. The body is JavaScript, which clang-format
  * would break (it splits "!==").
  */
 // clang-format off
-EM_JS(void, webPublishLevels,
-      (int coverLevel, int doorLevel, int lockLevel, int backlightLevel, int alarm1Level, int alarm2Level,
-       int alarm3Level, int keyLevel, int lockButtonLevel, int lockState, int passwordState, int digit0,
-       int digit1, int digit2, int digit3, int tickNow, int alarmStamp),
-      {
-          if (typeof Module.onPass !== "function") {
-              return;
-          }
-          Module.onPass({
-              cover : coverLevel,
-              door : doorLevel,
-              lock : lockLevel,
-              backlight : backlightLevel,
-              h_alarm1 : alarm1Level,
-              h_alarm2 : alarm2Level,
-              h_alarm3 : alarm3Level,
-              key : keyLevel,
-              lockButton : lockButtonLevel,
-              lock_state : lockState,
-              password_state : passwordState,
-              password : [ digit0, digit1, digit2, digit3 ],
-              tick : tickNow,
-              alarm_tick : alarmStamp
-          });
-      });
+EM_JS(void, webPublishState, (const int *values, const char *const *names, int count), {
+    if (typeof Module.onPass !== "function") {
+        return;
+    }
+    const state = {};
+    for (let i = 0; i < count; i++) {
+        const name = UTF8ToString(HEAPU32[(names >> 2) + i]);
+        const value = HEAP32[(values >> 2) + i];
+        const element = /^(\w+)\[(\d+)\]$/.exec(name);
+        if (element) {
+            (state[element[1]] = state[element[1]] || [])[Number(element[2])] = value;
+        } else {
+            state[name] = value;
+        }
+    }
+    Module.onPass(state);
+});
 
 /* Hands the lines of the record that a pass completed to the page's Module.onRecord(text). */
 EM_JS(void, webRecordLines, (const char *text, int length), {
@@ -115,6 +109,21 @@ EM_JS(void, webRecordLines, (const char *text, int length), {
     }
 });
 // clang-format on
+
+/* The registry's names, taken once, and the values of the pass. */
+static const char *variableNames[SHARED_VARIABLE_COUNT];
+static SharedSnapshot passValues;
+
+static void publishState()
+{
+    if (variableNames[0] == nullptr) {
+        for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
+            variableNames[v] = sharedVariable(v).name;
+        }
+    }
+    sharedSnapshotTake(passValues);
+    webPublishState(passValues.values, variableNames, SHARED_VARIABLE_COUNT);
+}
 
 extern "C" {
 
@@ -188,8 +197,7 @@ void platformSleep(int milliseconds)
         webRecordLines(lines, static_cast<int>(length));
     }
     fflush(stdout);
-    webPublishLevels(cover, door, lock, backlight, h_alarm1, h_alarm2, h_alarm3, key, lockButton, lock_state,
-                     password_state, password[0], password[1], password[2], password[3], tick, alarm_tick);
+    publishState();
     emscripten_sleep(static_cast<unsigned int>(milliseconds));
 }
 
