@@ -92,11 +92,12 @@ EM_JS(void, webPublishState, (const int *values, const char *const *names, int c
     for (let i = 0; i < count; i++) {
         const name = UTF8ToString(HEAPU32[(names >> 2) + i]);
         const value = HEAP32[(values >> 2) + i];
-        const element = /^(\w+)\[(\d+)\]$/.exec(name);
-        if (element) {
-            (state[element[1]] = state[element[1]] || [])[Number(element[2])] = value;
-        } else {
+        const bracket = name.indexOf("[");
+        if (bracket < 0) {
             state[name] = value;
+        } else {
+            const array = name.slice(0, bracket);
+            (state[array] = state[array] || [])[parseInt(name.slice(bracket + 1), 10)] = value;
         }
     }
     Module.onPass(state);

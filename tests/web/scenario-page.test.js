@@ -186,7 +186,7 @@ test('a faulty scenario shows its line and the program\'s message', async (t) =>
     {
       what: 'an expect that does not hold',
       text: '# the door starts open\ntype 1234\n\nexpect lock OPENED\nexpect door CLOSED\npass\n',
-      kind: 'failed', line: 5, message: 'wrong-door.scn:5: expect door: wanted 0, got 1',
+      kind: 'failed', line: 5, message: 'wrong-door.scn:5: expect door: wanted CLOSED (0), got OPENED (1)',
     },
     {
       what: 'an unknown step',
@@ -201,7 +201,7 @@ test('a faulty scenario shows its line and the program\'s message', async (t) =>
     {
       what: 'a faulty line far down a scenario too long to edit',
       text: 'type 1234\n' + 'pass\n'.repeat(14998) + 'expect lock CLOSED\n' + 'pass\n'.repeat(10000),
-      kind: 'failed', line: 15000, message: 'wrong-door.scn:15000: expect lock: wanted 0, got 1',
+      kind: 'failed', line: 15000, message: 'wrong-door.scn:15000: expect lock: wanted CLOSED (0), got OPENED (1)',
     },
   ];
   for (const c of cases) {
