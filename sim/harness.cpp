@@ -4,8 +4,6 @@
  */
 #include "harness.h"
 
-#include "scripted.h"
-
 #include <setjmp.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -38,14 +36,4 @@ void harnessEnd(int status)
     }
     endStatus = status;
     longjmp(runEnd, 1); // NOLINT(cert-err52-cpp): see harnessRunLoop
-}
-
-int harnessRunScenario(const Scenario &scenario, const char *fileName, int encoding,
-                       void (*passHandler)(uint64_t elapsedMs))
-{
-    scriptLoad(&scenario, fileName, encoding);
-    scriptSetPassHandler(passHandler);
-    const int status = harnessRunLoop();
-    scriptSetPassHandler(nullptr);
-    return status;
 }

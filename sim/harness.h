@@ -31,6 +31,7 @@ int harnessRunLoop();
  * names the scenario in that report; encoding is TEXT_UTF8 or TEXT_CP949;
  * passHandler, when not null, is called at every pause with the
  * milliseconds since the first pass. Standard output is not flushed at the end.
+ * Defined with the scripted backend (scripted.cpp), which it drives.
  */
 int harnessRunScenario(const Scenario &scenario, const char *fileName, int encoding,
                        void (*passHandler)(uint64_t elapsedMs) = nullptr);

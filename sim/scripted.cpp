@@ -208,3 +208,18 @@ int platformTextEncoding()
 {
     return textEncoding;
 }
+
+/*
+ * The scripted run (harness.h) lives with the scripted backend, so that a
+ * program with a backend of its own (the checker) links the harness without
+ * pulling this backend in beside its own.
+ */
+int harnessRunScenario(const Scenario &loaded, const char *fileName, int encoding,
+                       void (*handler)(uint64_t elapsedMs))
+{
+    scriptLoad(&loaded, fileName, encoding);
+    scriptSetPassHandler(handler);
+    const int status = harnessRunLoop();
+    scriptSetPassHandler(nullptr);
+    return status;
+}

@@ -1,0 +1,230 @@
+/*
+ * doorlock-check: explores every state the door lock can reach from
+ * start-up, keystroke by keystroke, through the system's own main loop, and
+ * checks its promises on every one (docs/checker.md).
+ *
+ * Exit status: 0 when every property holds, 1 when one is violated (the
+ * reordering of the sampled key query is a known limit and counts only with
+ * --strict), 2 on a usage error or when the check cannot be carried out.
+ */
+#include "report.h"
+#include "search.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+const char usage[] =
+    "usage: doorlock-check [OPTION]...\n"
+    "\n"
+    "Explores every state the door lock reaches from start-up, running its own\n"
+    "main loop pass by pass, and checks its promises in each. Prints a table of\n"
+    "the properties with their verdicts, then the size of the search; each\n"
+    "violated property's shortest counterexample is written as a scenario that\n"
+    "doorlock-replay runs (it fails at its last expect).\n"
+    "\n"
+    "  --digits N       digit keys 0 to N-1 in the search, 1 to 10 (default 2;\n"
+    "                   two cover every pattern of digits, see the docs)\n"
+    "  --periods LIST   the spacings a pass may choose, in ms, comma-separated,\n"
+    "                   each 1 to 3600000 (default 200)\n"
+    "  --start COUNT    the millisecond count of the first pass, 0 to 4294967295\n"
+    "                   (default 0)\n"
+    "  --keys MODEL     the key model of opens-only-by-typed-password: queued (the\n"
+    "                   terminal and web backends, default), sampled (the system's\n"
+    "                   own key query: Windows, doorlock-replay), or none\n"
+    "  --burst N        the most keys tapped between two passes, 1 to 4 (default 4)\n"
+    "  --out DIR        where counterexamples are written (default check-out)\n"
+    "  --json           the report as JSON\n"
+    "  --strict         the known limit of the sampled key model counts as a\n"
+    "                   violation\n"
+    "  --help           this text\n"
+    "\n"
+    "Exit status: 0 every property holds, 1 a property is violated, 2 usage\n"
+    "error or the check could not be carried out.\n";
+
+int usageError(const std::string &message)
+{
+    fprintf(stderr, "doorlock-check: error: %s\n%s", message.c_str(), usage);
+    return 2;
+}
+
+/* A whole decimal number within [low, high]. */
+bool parseNumber(const char *text, unsigned long long low, unsigned long long high, unsigned long long &value)
+{
+    if (*text < '0' || *text > '9') {
+        return false;
+    }
+    unsigned long long v = 0;
+    for (const char *c = text; *c != 0; c++) {
+        if (*c < '0' || *c > '9') {
+            return false;
+        }
+        v = v * 10 + static_cast<unsigned long long>(*c - '0');
+        if (v > high) {
+            return false;
+        }
+    }
+    if (v < low) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+bool parsePeriods(const std::string &text, std::vector<uint32_t> &periods)
+{
+    periods.clear();
+    size_t at = 0;
+    for (;;) {
+        const size_t comma = text.find(',', at);
+        const std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        unsigned long long value = 0;
+        if (!parseNumber(item.c_str(), 1, 3600000, value)) {
+            return false;
+        }
+        for (uint32_t seen : periods) {
+            if (seen == value) {
+                return false;
+            }
+        }
+        periods.push_back(static_cast<uint32_t>(value));
+        if (comma == std::string::npos) {
+            break;
+        }
+        at = comma + 1;
+    }
+    return periods.size() <= 8;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    CheckOptions options;
+    bool sawPeriods = false;
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        std::string value;
+        bool hasValue = false;
+        const size_t equals = arg.find('=');
+        if (arg.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+            arg = arg.substr(0, equals);
+            hasValue = true;
+        }
+        auto needValue = [&](std::string &out) {
+            if (hasValue) {
+                out = value;
+                return true;
+            }
+            if (i + 1 >= argc) {
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        unsigned long long number = 0;
+        if (arg == "--help" || arg == "-h") {
+            fputs(usage, stdout);
+            return 0;
+        } else if (arg == "--json" || arg == "--strict") {
+            if (hasValue) {
+                return usageError(arg + " takes no value");
+            }
+            (arg == "--json" ? options.json : options.strict) = true;
+        } else if (arg == "--digits") {
+            if (!needValue(value)) {
+                return usageError("--digits needs a number");
+            }
+            if (!parseNumber(value.c_str(), 1, 10, number)) {
+                return usageError("--digits must be 1 to 10, not '" + value + "'");
+            }
+            options.digits = static_cast<int>(number);
+        } else if (arg == "--burst") {
+            if (!needValue(value)) {
+                return usageError("--burst needs a number");
+            }
+            if (!parseNumber(value.c_str(), 1, 4, number)) {
+                return usageError("--burst must be 1 to 4, not '" + value + "'");
+            }
+            options.burst = static_cast<int>(number);
+        } else if (arg == "--start") {
+            if (!needValue(value)) {
+                return usageError("--start needs a count");
+            }
+            if (!parseNumber(value.c_str(), 0, 4294967295ull, number)) {
+                return usageError("--start must be 0 to 4294967295, not '" + value + "'");
+            }
+            options.start = static_cast<uint32_t>(number);
+        } else if (arg == "--periods") {
+            if (!needValue(value)) {
+                return usageError("--periods needs a list");
+            }
+            if (sawPeriods) {
+                return usageError("--periods given more than once");
+            }
+            sawPeriods = true;
+            if (!parsePeriods(value, options.periods)) {
+                return usageError("--periods must list 1 to 8 different spacings of 1 to 3600000 ms, not '" + value +
+                                  "'");
+            }
+        } else if (arg == "--keys") {
+            if (!needValue(value)) {
+                return usageError("--keys needs a model");
+            }
+            if (value == "queued") {
+                options.keys = KEYS_QUEUED;
+            } else if (value == "sampled") {
+                options.keys = KEYS_SAMPLED;
+            } else if (value == "none") {
+                options.keys = KEYS_NONE;
+            } else {
+                return usageError("--keys must be queued, sampled or none, not '" + value + "'");
+            }
+        } else if (arg == "--out") {
+            if (!needValue(value) || value.empty()) {
+                return usageError("--out needs a folder");
+            }
+            options.outDir = value;
+        } else {
+            return usageError("unknown option '" + std::string(argv[i]) + "'");
+        }
+    }
+    if (options.keys != KEYS_NONE && options.digits > 3) {
+        return usageError("the keystroke models take --digits 1 to 3 (use --keys none with more)");
+    }
+    options.progress = isatty(STDERR_FILENO) != 0;
+
+    CheckReport report;
+    runCheck(options, report);
+    if (!report.error.empty()) {
+        fprintf(stderr, "doorlock-check: error: %s\n", report.error.c_str());
+        return 2;
+    }
+    std::vector<std::string> files[PROPERTY_COUNT];
+    std::string error;
+    if (!writeCounterexamples(options, report, files, error)) {
+        fprintf(stderr, "doorlock-check: error: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.json) {
+        printReportJson(stdout, options, report, files);
+    } else {
+        printReport(stdout, options, report, files);
+    }
+    if (fflush(stdout) != 0 || ferror(stdout) != 0) {
+        fprintf(stderr, "doorlock-check: error: cannot write the report to standard output\n");
+        return 2;
+    }
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        if (propertyFails(report, p, options.strict)) {
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,192 @@
+/*
+ * report.cpp - the checker's report and its counterexample scenarios; see
+ * report.h.
+ */
+#include "report.h"
+
+#include "../sim/registry.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+namespace {
+
+const char *verdictName(int verdict)
+{
+    switch (verdict) {
+    case VERDICT_HOLDS:
+        return "holds";
+    case VERDICT_VIOLATED:
+        return "VIOLATED";
+    case VERDICT_KNOWN_LIMIT:
+        return "known limit";
+    case VERDICT_BY_DIGITS:
+        return "by two digits";
+    default:
+        return "not checked";
+    }
+}
+
+const char *keyName(int key)
+{
+    static const char *const names[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "left", "down", "up", "right"};
+    return key >= 0 && key < 14 ? names[key] : "?";
+}
+
+std::string jsonString(const std::string &text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string megabytes(uint64_t bytes)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+} // namespace
+
+std::string counterexampleScenario(const CheckOptions &options, int property, const CounterRun &run, int runNumber,
+                                   int runCount)
+{
+    std::string text = "# doorlock-check: counterexample of ";
+    text += propertyName(property);
+    if (runCount > 1) {
+        text += ", run " + std::to_string(runNumber) + " of " + std::to_string(runCount);
+    }
+    text += "\n# ";
+    text += propertySentence(property);
+    text += "\n";
+    text += "start " + std::to_string(options.start) + "\n";
+    uint32_t period = 200;
+    for (size_t i = 0; i < run.steps.size(); i++) {
+        const CounterStep &step = run.steps[i];
+        if (i > 0 && step.period != period) {
+            period = step.period;
+            text += "period " + std::to_string(period) + "\n";
+        }
+        for (int key : step.keys) {
+            text += "tap ";
+            text += keyName(key);
+            text += "\n";
+        }
+        text += "pass\n";
+    }
+    if (!run.expectName.empty()) {
+        const int variable = sharedVariableFind(run.expectName.c_str());
+        const char *valueName = variable >= 0 ? sharedValueName(sharedVariable(variable), run.expectValue) : nullptr;
+        text += "# The property breaks in the last pass: this expect fails there.\n";
+        text += "expect " + run.expectName + " " + (valueName != nullptr ? valueName : std::to_string(run.expectValue)) +
+                "\n";
+    } else {
+        text += "# No expect can show this break: see the checker's report.\n";
+    }
+    return text;
+}
+
+bool writeCounterexamples(const CheckOptions &options, const CheckReport &report,
+                          std::vector<std::string> (&files)[PROPERTY_COUNT], std::string &error)
+{
+    bool madeDirectory = false;
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        const PropertyResult &result = report.properties[p];
+        const int runs = static_cast<int>(result.runs.size());
+        for (int r = 0; r < runs; r++) {
+            if (!madeDirectory) {
+                if (mkdir(options.outDir.c_str(), 0777) != 0 && errno != EEXIST) {
+                    error = options.outDir + ": cannot create: " + strerror(errno);
+                    return false;
+                }
+                madeDirectory = true;
+            }
+            std::string path = options.outDir + "/" + propertyName(p);
+            if (runs > 1) {
+                path += ".run" + std::to_string(r + 1);
+            }
+            path += ".scn";
+            const std::string text = counterexampleScenario(options, p, result.runs[static_cast<size_t>(r)], r + 1, runs);
+            FILE *file = fopen(path.c_str(), "wb");
+            if (file == nullptr) {
+                error = path + ": cannot create: " + strerror(errno);
+                return false;
+            }
+            const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
+            if (fclose(file) != 0 || !written) {
+                error = path + ": cannot write";
+                return false;
+            }
+            files[p].push_back(path);
+        }
+    }
+    return true;
+}
+
+void printReport(FILE *out, const CheckOptions &options, const CheckReport &report,
+                 const std::vector<std::string> (&files)[PROPERTY_COUNT])
+{
+    (void)options;
+    fprintf(out, "%-30s %-14s %s\n", "property", "verdict", "checked in");
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        const PropertyResult &result = report.properties[p];
+        fprintf(out, "%-30s %-14s %llu %s\n", propertyName(p), verdictName(result.verdict),
+                static_cast<unsigned long long>(result.checked), result.where.c_str());
+        if (!result.note.empty() && result.verdict != VERDICT_HOLDS) {
+            fprintf(out, "    %s\n", result.note.c_str());
+        }
+        for (const std::string &file : files[p]) {
+            fprintf(out, "    counterexample: %s\n", file.c_str());
+        }
+    }
+    fprintf(out, "states %llu, transitions %llu, pairs %llu, keystroke states %llu, keystroke transitions %llu\n",
+            static_cast<unsigned long long>(report.states), static_cast<unsigned long long>(report.transitions),
+            static_cast<unsigned long long>(report.pairs), static_cast<unsigned long long>(report.keystrokeStates),
+            static_cast<unsigned long long>(report.keystrokeTransitions));
+    fprintf(out, "seconds %.2f, peak memory %s, store %s (%.1f bytes per state)\n", report.seconds,
+            megabytes(report.peakBytes).c_str(), megabytes(report.storeBytes).c_str(),
+            report.states > 0 ? static_cast<double>(report.storeBytes) / static_cast<double>(report.states) : 0.0);
+}
+
+void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &report,
+                     const std::vector<std::string> (&files)[PROPERTY_COUNT])
+{
+    fprintf(out, "{\n  \"digits\": %d,\n  \"start\": %u,\n  \"periods\": [", options.digits, options.start);
+    for (size_t i = 0; i < options.periods.size(); i++) {
+        fprintf(out, "%s%u", i > 0 ? ", " : "", options.periods[i]);
+    }
+    static const char *const models[] = {"none", "sampled", "queued"};
+    fprintf(out, "],\n  \"keys\": \"%s\",\n  \"burst\": %d,\n  \"properties\": [\n", models[options.keys], options.burst);
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        const PropertyResult &result = report.properties[p];
+        fprintf(out, "    {\"name\": \"%s\", \"verdict\": \"%s\", \"checked\": %llu, \"in\": %s, \"note\": %s, "
+                     "\"counterexamples\": [",
+                propertyName(p), verdictName(result.verdict), static_cast<unsigned long long>(result.checked),
+                jsonString(result.where).c_str(), jsonString(result.note).c_str());
+        for (size_t f = 0; f < files[p].size(); f++) {
+            fprintf(out, "%s%s", f > 0 ? ", " : "", jsonString(files[p][f]).c_str());
+        }
+        fprintf(out, "]}%s\n", p + 1 < PROPERTY_COUNT ? "," : "");
+    }
+    fprintf(out,
+            "  ],\n  \"states\": %llu,\n  \"transitions\": %llu,\n  \"pairs\": %llu,\n  \"keystroke_states\": %llu,\n"
+            "  \"keystroke_transitions\": %llu,\n  \"seconds\": %.3f,\n  \"peak_bytes\": %llu,\n  \"store_bytes\": %llu\n}\n",
+            static_cast<unsigned long long>(report.states), static_cast<unsigned long long>(report.transitions),
+            static_cast<unsigned long long>(report.pairs), static_cast<unsigned long long>(report.keystrokeStates),
+            static_cast<unsigned long long>(report.keystrokeTransitions), report.seconds,
+            static_cast<unsigned long long>(report.peakBytes), static_cast<unsigned long long>(report.storeBytes));
+}

@@ -1,0 +1,29 @@
+/*
+ * report.h - the checker's report: the table (or JSON) on standard output,
+ * and each counterexample as a scenario that doorlock-replay runs.
+ */
+#ifndef DOORLOCK_CHECK_REPORT_H
+#define DOORLOCK_CHECK_REPORT_H
+
+#include "search.h"
+
+#include <string>
+
+/* The scenario text of a counterexample run. */
+std::string counterexampleScenario(const CheckOptions &options, int property, const CounterRun &run, int runNumber,
+                                   int runCount);
+
+/*
+ * Writes every counterexample into options.outDir (created when missing) and
+ * records the file names; false with a message when one cannot be written.
+ */
+bool writeCounterexamples(const CheckOptions &options, const CheckReport &report,
+                          std::vector<std::string> (&files)[PROPERTY_COUNT], std::string &error);
+
+/* The report as a table, or as JSON. */
+void printReport(FILE *out, const CheckOptions &options, const CheckReport &report,
+                 const std::vector<std::string> (&files)[PROPERTY_COUNT]);
+void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &report,
+                     const std::vector<std::string> (&files)[PROPERTY_COUNT]);
+
+#endif
