@@ -60,6 +60,22 @@ std::string megabytes(uint64_t bytes)
     return text;
 }
 
+/* Creates the folder and any missing folders above it. */
+bool makeFolders(const std::string &path, std::string &error)
+{
+    for (size_t at = 1; at <= path.size(); at++) {
+        if (at < path.size() && path[at] != '/') {
+            continue;
+        }
+        const std::string prefix = path.substr(0, at);
+        if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+            error = prefix + ": cannot create: " + strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::string counterexampleScenario(const CheckOptions &options, int property, const CounterRun &run, int runNumber,
@@ -109,8 +125,7 @@ bool writeCounterexamples(const CheckOptions &options, const CheckReport &report
         const int runs = static_cast<int>(result.runs.size());
         for (int r = 0; r < runs; r++) {
             if (!madeDirectory) {
-                if (mkdir(options.outDir.c_str(), 0777) != 0 && errno != EEXIST) {
-                    error = options.outDir + ": cannot create: " + strerror(errno);
+                if (!makeFolders(options.outDir, error)) {
                     return false;
                 }
                 madeDirectory = true;

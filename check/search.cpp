@@ -197,6 +197,8 @@ struct Search {
         std::string note;
     } violation[PROPERTY_COUNT];
 
+    bool passAtMinusOne = false; /* a pass read the count 4294967295 (-1) */
+
     double startSeconds = 0;
     double lastProgress = 0;
     uint64_t passesRun = 0;
@@ -453,6 +455,9 @@ uint32_t codeBoundary()
         traceSinkBeginPass();
         S.passAction = S.action;
         S.passCount = passCountAfter(S.source, actionPeriod(S.action));
+        if (S.passCount == 0xFFFFFFFFu) {
+            S.passAtMinusOne = true;
+        }
         S.passRunning = true;
         S.action++;
         return S.passCount;
@@ -602,7 +607,13 @@ void checkResponses()
         result.where = "states";
         for (int pi = 0; pi < S.periodCount; pi++) {
             const uint32_t period = S.options->periods[pi];
-            const int32_t bound = static_cast<int32_t>((response.limitMs + period - 1) / period) + response.extraPasses;
+            /*
+             * A timer started on a pass that reads the count -1 is stamped 0,
+             * as if started 1 ms later (timerStart): when such a pass ran,
+             * the bound is the limit plus that 1 ms, rounded up to the next pass.
+             */
+            const uint32_t limit = static_cast<uint32_t>(response.limitMs) + (S.passAtMinusOne ? 1u : 0u);
+            const int32_t bound = static_cast<int32_t>((limit + period - 1) / period) + response.extraPasses;
             distance.assign(states, UNKNOWN);
             /* Passes until done, along the chain of idle passes: a functional graph, each state once. */
             for (uint32_t s = 0; s < states; s++) {
@@ -631,14 +642,24 @@ void checkResponses()
                 if (pi == 0) {
                     result.checked++;
                 }
-                if (distance[s] > bound && result.verdict != VERDICT_VIOLATED) {
+                /*
+                 * The alarm channels share one stamp, and with no key pressed one
+                 * more alarm can still start: the entry time-out's, which restarts
+                 * the 500 ms for every channel on. While its timer runs, the bound
+                 * is that time-out's, then the alarm's.
+                 */
+                int32_t stateBound = bound;
+                if (response.property == P_ALARMS_END && valueOf(s, var.passwordTick) != -1) {
+                    stateBound += static_cast<int32_t>((2000 + (limit - 500) + period - 1) / period);
+                }
+                if (distance[s] > stateBound && result.verdict != VERDICT_VIOLATED) {
                     result.verdict = VERDICT_VIOLATED;
                     result.note = response.note;
-                    std::vector<uint32_t> idle(static_cast<size_t>(bound), static_cast<uint32_t>(pi));
+                    std::vector<uint32_t> idle(static_cast<size_t>(stateBound), static_cast<uint32_t>(pi));
                     CounterRun run = codeRun(s, idle);
                     /* The expect that fails at the end: the first output still not done. */
                     uint32_t end = s;
-                    for (int32_t i = 0; i < bound; i++) {
+                    for (int32_t i = 0; i < stateBound; i++) {
                         end = noneTarget(end, pi);
                     }
                     if (response.property == P_ALARMS_END) {
@@ -745,7 +766,7 @@ struct PairSet {
     std::vector<uint64_t> slots;
     uint64_t mask = 0;
     size_t size = 0;
-    static const uint64_t EMPTY = ~uint64_t{0};
+    static constexpr uint64_t EMPTY = ~uint64_t{0};
 
     PairSet() : slots(1u << 16, EMPTY), mask((1u << 16) - 1) {}
 
@@ -1086,9 +1107,320 @@ void runCheck(const CheckOptions &options, CheckReport &report)
     }
 }
 
+/*
+ * The keystroke search, for opens-only-by-typed-password under the sampled
+ * key model: between two passes any set of keys not yet marked may be tapped,
+ * the digits among them in any order (at most --burst keys); the system's
+ * own key query then takes the first marked key in its polling order, and
+ * the others keep their marks. The state adds the marks and the digit
+ * keystrokes in the order typed: the last three no longer pending, then the
+ * pending ones. The search stops at the first counterexample.
+ */
+namespace {
+
+struct Keystrokes {
+    int marksOffset = 0;  /* 14 bits: the keys marked */
+    int lengthOffset = 0; /* 3 bits: the keystrokes in the record */
+    int recordOffset = 0; /* 6 entries of 2 bits: digit keystrokes in typed order */
+    static const int RECORD_MAX = 6;
+
+    /* Bursts: the arrows tapped (a set), the digits tapped in order, the period. */
+    struct Burst {
+        uint32_t arrows;
+        int digits[4];
+        int digitCount;
+        int period;
+    };
+    std::vector<Burst> bursts; /* those of the state being expanded */
+
+    uint32_t source = 0;
+    size_t next = 0;
+    bool loaded = false;
+    SharedSnapshot before{};
+    uint32_t ghost = 0;
+    uint32_t marks = 0;
+    int record[RECORD_MAX + 4] = {};
+    int length = 0;
+
+    bool passRunning = false;
+    Burst running{};
+    uint32_t passCount = 0;
+    int typed[RECORD_MAX + 4] = {};
+    int typedLength = 0;
+
+    uint64_t beyondRecord = 0; /* passes whose record outgrew RECORD_MAX */
+
+    bool found = false;
+    uint32_t foundSource = 0;
+    Burst foundBurst{};
+};
+
+Keystrokes K;
+
+uint32_t encodeBurst(const Keystrokes::Burst &burst)
+{
+    uint32_t code = burst.arrows | (static_cast<uint32_t>(burst.period) << 4) |
+                    (static_cast<uint32_t>(burst.digitCount) << 8);
+    for (int i = 0; i < burst.digitCount; i++) {
+        code |= static_cast<uint32_t>(burst.digits[i]) << (12 + 4 * i);
+    }
+    return code;
+}
+
+Keystrokes::Burst decodeBurst(uint32_t code)
+{
+    Keystrokes::Burst burst{};
+    burst.arrows = code & 0xF;
+    burst.period = static_cast<int>((code >> 4) & 0xF);
+    burst.digitCount = static_cast<int>((code >> 8) & 0xF);
+    for (int i = 0; i < burst.digitCount; i++) {
+        burst.digits[i] = static_cast<int>((code >> (12 + 4 * i)) & 0xF);
+    }
+    return burst;
+}
+
+/* Every burst of keys not marked: a set of arrows and an order of digits, at most --burst in all. */
+void listBursts(uint32_t marks)
+{
+    K.bursts.clear();
+    const int digits = S.options->digits;
+    const int most = S.options->burst;
+    std::vector<int> order;
+    for (int pi = 0; pi < S.periodCount; pi++) {
+        for (uint32_t arrows = 0; arrows < 16; arrows++) {
+            if ((arrows & (marks >> CHECK_KEY_LEFT)) != 0) {
+                continue;
+            }
+            const int arrowCount = __builtin_popcount(arrows);
+            if (arrowCount > most) {
+                continue;
+            }
+            /* Sequences of distinct unmarked digits, shortest first. */
+            std::vector<std::vector<int>> sequences{{}};
+            for (size_t at = 0; at < sequences.size(); at++) {
+                const std::vector<int> sequence = sequences[at];
+                Keystrokes::Burst burst{};
+                burst.arrows = arrows;
+                burst.period = pi;
+                burst.digitCount = static_cast<int>(sequence.size());
+                for (size_t i = 0; i < sequence.size(); i++) {
+                    burst.digits[i] = sequence[i];
+                }
+                K.bursts.push_back(burst);
+                if (static_cast<int>(sequence.size()) + arrowCount >= most) {
+                    continue;
+                }
+                for (int d = 0; d < digits; d++) {
+                    bool used = (marks & (1u << d)) != 0;
+                    for (int x : sequence) {
+                        used = used || x == d;
+                    }
+                    if (!used) {
+                        std::vector<int> longer = sequence;
+                        longer.push_back(d);
+                        sequences.push_back(longer);
+                    }
+                }
+            }
+        }
+    }
+}
+
+/* The last index of a digit key in a record, or -1. */
+int lastIndexOf(const int *record, int length, int key)
+{
+    for (int i = length - 1; i >= 0; i--) {
+        if (record[i] == key) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void finishKeystrokePass()
+{
+    SharedSnapshot after;
+    PackedState packed = packNow(K.passCount, after);
+    const int taken = backendTakenKey();
+    const uint32_t how = encodeBurst(K.running);
+    const uint32_t ghost = checkPass(K.before, K.ghost, taken, after, K.source, how);
+    CheckReport &report = *S.report;
+    report.keystrokeTransitions++;
+    S.passesRun++;
+
+    /* The keypad opened the lock: the four keystrokes typed up to the one taken must be the password. */
+    PropertyResult &typedPassword = report.properties[P_OPENS_ONLY_BY_TYPED_PASSWORD];
+    if (taken >= 0 && taken <= 9 && K.before.values[var.lock] == CLOSED && after.values[var.lock] == OPENED) {
+        typedPassword.checked++;
+        const int at = lastIndexOf(K.typed, K.typedLength, taken);
+        bool typedRight = at >= 3;
+        for (int i = 0; i < 4 && typedRight; i++) {
+            typedRight = K.typed[at - 3 + i] == K.before.values[var.password[i]];
+        }
+        if (!typedRight && !K.found) {
+            K.found = true;
+            K.foundSource = K.source;
+            K.foundBurst = K.running;
+        }
+    }
+
+    /* The record keeps the pending keystrokes and the three typed before the earliest of them. */
+    const uint32_t marks = backendMarks();
+    int earliestPending = K.typedLength;
+    for (int i = 0; i < K.typedLength; i++) {
+        const int key = K.typed[i];
+        if ((marks & (1u << key)) != 0 && lastIndexOf(K.typed, K.typedLength, key) == i) {
+            earliestPending = i;
+            break;
+        }
+    }
+    const int keepFrom = earliestPending >= 3 ? earliestPending - 3 : 0;
+    const int length = K.typedLength - keepFrom;
+    if (length > Keystrokes::RECORD_MAX) {
+        /* A key left pending while six digits are typed after it: beyond the record, not followed. */
+        K.beyondRecord++;
+        return;
+    }
+    stateBitsSet(packed, S.ghostOffset, 1, ghost);
+    stateBitsSet(packed, K.marksOffset, CHECK_KEY_COUNT, marks);
+    stateBitsSet(packed, K.lengthOffset, 3, static_cast<uint32_t>(length));
+    for (int i = 0; i < length; i++) {
+        stateBitsSet(packed, K.recordOffset + 2 * i, 2, static_cast<uint32_t>(K.typed[keepFrom + i]));
+    }
+    bool added = false;
+    S.store.insert(packed, K.passCount, K.source, how, added);
+}
+
+uint32_t keystrokeBoundary()
+{
+    if (K.passRunning) {
+        finishKeystrokePass();
+        K.passRunning = false;
+        if (K.found) {
+            harnessEnd(0);
+        }
+    }
+    for (;;) {
+        if (K.loaded && K.next >= K.bursts.size()) {
+            K.source++;
+            K.loaded = false;
+        }
+        if (K.source >= S.store.states.size()) {
+            harnessEnd(0);
+        }
+        if (!K.loaded) {
+            const PackedState &state = S.store.states[K.source];
+            stateUnpack(state, S.store.count[K.source], K.before);
+            K.ghost = stateBitsGet(state, S.ghostOffset, 1);
+            K.marks = stateBitsGet(state, K.marksOffset, CHECK_KEY_COUNT);
+            K.length = static_cast<int>(stateBitsGet(state, K.lengthOffset, 3));
+            for (int i = 0; i < K.length; i++) {
+                K.record[i] = static_cast<int>(stateBitsGet(state, K.recordOffset + 2 * i, 2));
+            }
+            listBursts(K.marks);
+            K.next = 0;
+            K.loaded = true;
+            progress(S.store.states.size(), S.store.states.size() - K.source);
+        }
+        break;
+    }
+    K.running = K.bursts[K.next++];
+    uint32_t marks = K.marks | (K.running.arrows << CHECK_KEY_LEFT);
+    K.typedLength = K.length;
+    for (int i = 0; i < K.length; i++) {
+        K.typed[i] = K.record[i];
+    }
+    for (int i = 0; i < K.running.digitCount; i++) {
+        marks |= 1u << K.running.digits[i];
+        K.typed[K.typedLength++] = K.running.digits[i];
+    }
+    sharedSnapshotRestore(K.before);
+    backendSetMarks(marks);
+    traceSinkBeginPass();
+    K.passCount = K.source == 0 ? S.options->start
+                                : S.store.count[K.source] + S.options->periods[static_cast<size_t>(K.running.period)];
+    K.passRunning = true;
+    return K.passCount;
+}
+
+uint32_t keystrokeRootBoundary()
+{
+    SharedSnapshot start;
+    const PackedState root = packNow(static_cast<uint32_t>(tick), start);
+    bool added = false;
+    S.store.insert(root, static_cast<uint32_t>(tick), NO_STATE, 0, added);
+    backendSetBoundary(keystrokeBoundary);
+    return keystrokeBoundary();
+}
+
+CounterStep keystrokeStep(uint32_t how)
+{
+    const Keystrokes::Burst burst = decodeBurst(how);
+    CounterStep step;
+    step.period = S.options->periods[static_cast<size_t>(burst.period)];
+    for (int k = 0; k < 4; k++) {
+        if ((burst.arrows & (1u << k)) != 0) {
+            step.keys.push_back(CHECK_KEY_LEFT + k);
+        }
+    }
+    for (int i = 0; i < burst.digitCount; i++) {
+        step.keys.push_back(burst.digits[i]);
+    }
+    return step;
+}
+
+} // namespace
+
 void runKeystrokeSearch(const CheckOptions &options, CheckReport &report, int ghostOffset)
 {
-    (void)options;
-    (void)ghostOffset;
-    report.properties[P_OPENS_ONLY_BY_TYPED_PASSWORD].verdict = VERDICT_NOT_CHECKED;
+    PropertyResult &result = report.properties[P_OPENS_ONLY_BY_TYPED_PASSWORD];
+    result.where = "keypad openings";
+    if (options.keys != KEYS_SAMPLED) {
+        result.verdict = VERDICT_NOT_CHECKED;
+        result.note = "the queued key model is not built in yet";
+        return;
+    }
+    K = Keystrokes();
+    K.marksOffset = ghostOffset + 1;
+    K.lengthOffset = K.marksOffset + CHECK_KEY_COUNT;
+    K.recordOffset = K.lengthOffset + 3;
+    if (K.recordOffset + 2 * Keystrokes::RECORD_MAX > STATE_BITS) {
+        report.error = "the keystroke record does not fit in the packed state";
+        return;
+    }
+    for (Search::Violation &v : S.violation) {
+        v = Search::Violation();
+    }
+    S.store.clear();
+    S.passesRun = 0;
+    /* The pass properties were counted on the input codes; the keystroke passes repeat them unreported. */
+    uint64_t counted[PROPERTY_COUNT];
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        counted[p] = report.properties[p].checked;
+    }
+    runLoopQuietly(keystrokeRootBoundary);
+    progressEnd();
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        if (p != P_OPENS_ONLY_BY_TYPED_PASSWORD) {
+            report.properties[p].checked = counted[p];
+        }
+    }
+    report.keystrokeStates = S.store.states.size();
+    if (!K.found) {
+        return;
+    }
+    /* Under the sampled key query the reordering of a burst is the known limit. */
+    result.verdict = VERDICT_KNOWN_LIMIT;
+    result.note = "keys tapped between two passes are taken in the key query's order, not in the order typed";
+    std::vector<uint32_t> hows;
+    std::vector<uint32_t> sources;
+    pathTo(S.store, K.foundSource, hows, sources);
+    hows.push_back(encodeBurst(K.foundBurst));
+    CounterRun run;
+    for (uint32_t how : hows) {
+        run.steps.push_back(keystrokeStep(how));
+    }
+    run.expectName = "lock";
+    run.expectValue = CLOSED;
+    result.runs.push_back(run);
 }

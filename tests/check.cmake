@@ -1,0 +1,76 @@
+# doorlock-check: the real system keeps every promise, and faulty copies of
+# its modules are caught, each by the property it breaks, with a
+# counterexample that fails at its last expect when doorlock-replay, linked
+# with the same faulty module, runs it.
+set(check_dir ${CMAKE_CURRENT_SOURCE_DIR}/check)
+
+# check_run(NAME -DSETTING=VALUE...): the settings of check/run_check.cmake.
+function(check_run name)
+  add_test(NAME check.${name}
+    COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/${name} ${ARGN}
+            -P ${check_dir}/run_check.cmake)
+  set_tests_properties(check.${name} PROPERTIES TIMEOUT 300)
+endfunction()
+
+check_run(the_real_system_keeps_every_promise
+  -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay> -DSTATUS=0)
+check_run(the_sampled_key_query_reorders_a_burst_as_a_known_limit
+  -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=--keys|sampled"
+  -DSTATUS=0 -DPROPERTY=opens-only-by-typed-password "-DVERDICT=known limit")
+check_run(strict_counts_the_known_limit_as_a_violation
+  -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=--keys|sampled|--strict"
+  -DSTATUS=1 -DPROPERTY=opens-only-by-typed-password "-DVERDICT=known limit")
+check_run(the_count_minus_one_at_a_pass_keeps_every_promise
+  -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
+  "-DARGS=--keys|none|--start|4294966295" -DSTATUS=0)
+check_run(every_listed_spacing_keeps_every_promise
+  -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
+  "-DARGS=--keys|none|--periods|200,2999" -DSTATUS=0)
+
+# Two digits and three give the same verdicts (the digit argument of docs/checker.md).
+add_test(NAME check.two_digits_and_three_give_the_same_verdicts
+  COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:doorlock-check> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/digits
+          -P ${check_dir}/compare_digits.cmake)
+set_tests_properties(check.two_digits_and_three_give_the_same_verdicts PROPERTIES TIMEOUT 300)
+
+# Usage errors: status 2, a message, nothing checked.
+foreach(usage_case
+    "an_unknown_option_is_a_usage_error|--bogus|unknown option '--bogus'"
+    "digits_out_of_range_are_a_usage_error|--digits=11|--digits must be 1 to 10"
+    "a_bad_period_list_is_a_usage_error|--periods=200,,5|--periods must list"
+    "an_unknown_key_model_is_a_usage_error|--keys=held|--keys must be queued, sampled or none"
+    "the_keystroke_models_take_few_digits|--digits=10|the keystroke models take --digits 1 to 3")
+  string(REPLACE "|" ";" parts "${usage_case}")
+  list(GET parts 0 name)
+  list(GET parts 1 arg)
+  list(GET parts 2 message)
+  check_run(${name} -DCHECK=$<TARGET_FILE:doorlock-check> -DARGS=${arg} -DSTATUS=2 "-DSTDERR_CONTAINS=${message}")
+endforeach()
+check_run(help_documents_every_option -DCHECK=$<TARGET_FILE:doorlock-check> -DARGS=--help -DSTATUS=0
+  "-DSTDOUT_CONTAINS=--digits;--periods;--start;--keys;--burst;--out;--json;--strict;--help")
+
+# Faulty modules, each replacing one module of the system at link time:
+# NAME|MODULE|PROPERTY it breaks.
+foreach(fault
+    "lock_opens_on_door|src/KVRNLock.cpp|opens-only-by-right"
+    "alarm_channel2_never_ends|src/KVRNAlram.cpp|alarms-end"
+    "password_wrong_position|src/KVRNPassword.cpp|opens-only-by-right"
+    "password_tone_tells|src/KVRNPassword.cpp|reveals-only-at-fourth")
+  string(REPLACE "|" ";" parts "${fault}")
+  list(GET parts 0 name)
+  list(GET parts 1 module)
+  list(GET parts 2 property)
+  doorlock_sim_variant(doorlock_sim_${name} ${module} ${CMAKE_CURRENT_SOURCE_DIR}/faults/${name}.cpp)
+  add_executable(doorlock-check-${name} ${DOORLOCK_CHECK_SOURCES})
+  target_link_libraries(doorlock-check-${name} PRIVATE doorlock_sim_${name})
+  add_executable(doorlock-replay-${name} ${PROJECT_SOURCE_DIR}/replay/replay_main.cpp)
+  target_link_libraries(doorlock-replay-${name} PRIVATE doorlock_sim_${name})
+  check_run(a_faulty_${name}_breaks_${property}
+    -DCHECK=$<TARGET_FILE:doorlock-check-${name}> -DREPLAY=$<TARGET_FILE:doorlock-replay-${name}>
+    "-DARGS=--keys|none" -DSTATUS=1 -DPROPERTY=${property} -DVERDICT=VIOLATED)
+endforeach()
+
+# The packing of the state stores every variable of the registry.
+add_executable(doorlock_check_tests check/state_test.cpp ${PROJECT_SOURCE_DIR}/check/state.cpp)
+target_link_libraries(doorlock_check_tests PRIVATE doorlock_sim GTest::gtest GTest::gtest_main)
+gtest_discover_tests(doorlock_check_tests)
