@@ -172,7 +172,9 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
             static_cast<unsigned long long>(report.states), static_cast<unsigned long long>(report.transitions),
             static_cast<unsigned long long>(report.pairs), static_cast<unsigned long long>(report.keystrokeStates),
             static_cast<unsigned long long>(report.keystrokeTransitions));
-    fprintf(out, "seconds %.2f, peak memory %s, store %s (%.1f bytes per state)\n", report.seconds,
+    fprintf(out, "seconds %.2f (search %.2f: %.2f million transitions per second), peak memory %s, store %s (%.1f bytes per state)\n",
+            report.seconds, report.searchSeconds,
+            report.searchSeconds > 0 ? static_cast<double>(report.transitions) / report.searchSeconds / 1e6 : 0.0,
             megabytes(report.peakBytes).c_str(), megabytes(report.storeBytes).c_str(),
             report.states > 0 ? static_cast<double>(report.storeBytes) / static_cast<double>(report.states) : 0.0);
 }
@@ -199,9 +201,9 @@ void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &
     }
     fprintf(out,
             "  ],\n  \"states\": %llu,\n  \"transitions\": %llu,\n  \"pairs\": %llu,\n  \"keystroke_states\": %llu,\n"
-            "  \"keystroke_transitions\": %llu,\n  \"seconds\": %.3f,\n  \"peak_bytes\": %llu,\n  \"store_bytes\": %llu\n}\n",
+            "  \"keystroke_transitions\": %llu,\n  \"seconds\": %.3f,\n  \"search_seconds\": %.3f,\n  \"peak_bytes\": %llu,\n  \"store_bytes\": %llu\n}\n",
             static_cast<unsigned long long>(report.states), static_cast<unsigned long long>(report.transitions),
             static_cast<unsigned long long>(report.pairs), static_cast<unsigned long long>(report.keystrokeStates),
-            static_cast<unsigned long long>(report.keystrokeTransitions), report.seconds,
+            static_cast<unsigned long long>(report.keystrokeTransitions), report.seconds, report.searchSeconds,
             static_cast<unsigned long long>(report.peakBytes), static_cast<unsigned long long>(report.storeBytes));
 }

@@ -15,6 +15,7 @@
 #include "../sim/harness.h"
 #include "../src/Defind.h"
 #include "check_backend.h"
+#include "queue_order.h"
 #include "trace_sink.h"
 
 #include <stdio.h>
@@ -1071,6 +1072,7 @@ void runCheck(const CheckOptions &options, CheckReport &report)
 
     runLoopQuietly(rootBoundary);
     progressEnd();
+    report.searchSeconds = secondsNow() - S.startSeconds;
 
     report.states = S.store.states.size();
     report.storeBytes = S.store.bytes();
@@ -1375,9 +1377,33 @@ void runKeystrokeSearch(const CheckOptions &options, CheckReport &report, int gh
 {
     PropertyResult &result = report.properties[P_OPENS_ONLY_BY_TYPED_PASSWORD];
     result.where = "keypad openings";
-    if (options.keys != KEYS_SAMPLED) {
-        result.verdict = VERDICT_NOT_CHECKED;
-        result.note = "the queued key model is not built in yet";
+    if (options.keys == KEYS_QUEUED) {
+        /*
+         * The queue gives the system the typed keys one per pass in typed
+         * order, so the codes it takes are those of single presses: the
+         * property is opens-only-by-right's, once the real queue code is
+         * shown to keep the order.
+         */
+        result.where = "arrival sequences";
+        std::vector<int> keyCodes;
+        for (int d = 0; d < options.digits; d++) {
+            keyCodes.push_back(KEYCODE_0 + d);
+        }
+        for (int code : {KEYCODE_LEFT, KEYCODE_DOWN, KEYCODE_UP, KEYCODE_RIGHT}) {
+            keyCodes.push_back(code);
+        }
+        std::string failure;
+        result.checked = queueDeliversTypedOrder(keyCodes.data(), static_cast<int>(keyCodes.size()), options.burst,
+                                                 2, failure);
+        if (!failure.empty()) {
+            result.verdict = VERDICT_VIOLATED;
+            result.note = "the key queue does not deliver the typed order: " + failure;
+        } else if (report.properties[P_OPENS_ONLY_BY_RIGHT].verdict == VERDICT_VIOLATED) {
+            result.verdict = VERDICT_VIOLATED;
+            result.note = "reduced to opens-only-by-right, which is violated";
+        } else {
+            result.note = "the key queue delivers the typed order; reduced to opens-only-by-right";
+        }
         return;
     }
     K = Keystrokes();

@@ -84,6 +84,7 @@ struct CheckReport {
     uint64_t keystrokeStates = 0;
     uint64_t keystrokeTransitions = 0;
     double seconds = 0;
+    double searchSeconds = 0; /* the breadth-first search over the input codes alone */
     uint64_t peakBytes = 0;
     uint64_t storeBytes = 0; /* the stored states, their table, parents and counts */
     std::string error;       /* a fault that stopped the check */

@@ -71,6 +71,10 @@ foreach(fault
 endforeach()
 
 # The packing of the state stores every variable of the registry.
-add_executable(doorlock_check_tests check/state_test.cpp ${PROJECT_SOURCE_DIR}/check/state.cpp)
+# The shared key queue delivers the typed order (what reduces the keystroke
+# property under the queued model to the input codes).
+add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.cpp
+  ${PROJECT_SOURCE_DIR}/check/state.cpp ${PROJECT_SOURCE_DIR}/check/queue_order.cpp
+  ${PROJECT_SOURCE_DIR}/platform/key_queue.cpp)
 target_link_libraries(doorlock_check_tests PRIVATE doorlock_sim GTest::gtest GTest::gtest_main)
 gtest_discover_tests(doorlock_check_tests)
