@@ -6,9 +6,11 @@
 
 #include "../platform/key_queue.h"
 
-#include <vector>
 
 namespace {
+
+const int MOST_PASSES = 4;
+const int MOST_BURST = 8;
 
 struct Enumeration {
     const int *keys;
@@ -18,7 +20,8 @@ struct Enumeration {
     int arrival;
     uint64_t checked = 0;
     std::string failure;
-    std::vector<std::vector<int>> gaps; /* the keys arriving before each pass */
+    int gap[MOST_PASSES][MOST_BURST] = {}; /* the keys arriving before each pass */
+    int gapLength[MOST_PASSES] = {};
 };
 
 /* Runs one arrangement through a fresh queue and compares what it delivers with what arrived. */
@@ -26,51 +29,60 @@ void runArrangement(Enumeration &e)
 {
     KeyQueue queue;
     keyQueueInit(&queue);
-    std::vector<int> arrived;
-    std::vector<int> delivered;
+    int arrived[MOST_PASSES * MOST_BURST];
+    int delivered[MOST_PASSES * MOST_BURST + 1];
+    int arrivedCount = 0;
+    int deliveredCount = 0;
+    bool inOrder = true;
     uint32_t now = 1000;
-    for (const std::vector<int> &gap : e.gaps) {
-        for (int key : gap) {
-            keyQueueArrive(&queue, key, now, e.arrival);
-            arrived.push_back(key);
+    for (int pass = 0; pass < e.passes; pass++) {
+        for (int i = 0; i < e.gapLength[pass]; i++) {
+            keyQueueArrive(&queue, e.gap[pass][i], now, e.arrival);
+            arrived[arrivedCount++] = e.gap[pass][i];
         }
         const int key = keyQueueNextPass(&queue);
         if (key != 0) {
-            delivered.push_back(key);
+            delivered[deliveredCount++] = key;
         }
         now += 200;
     }
-    while (keyQueueWaiting(&queue) > 0) {
-        delivered.push_back(keyQueueNextPass(&queue));
+    while (keyQueueWaiting(&queue) > 0 && deliveredCount <= arrivedCount) {
+        delivered[deliveredCount++] = keyQueueNextPass(&queue);
+    }
+    inOrder = deliveredCount == arrivedCount;
+    for (int i = 0; i < arrivedCount && inOrder; i++) {
+        inOrder = delivered[i] == arrived[i];
     }
     e.checked++;
-    if (delivered != arrived && e.failure.empty()) {
+    if (!inOrder && e.failure.empty()) {
         e.failure = "arrived";
-        for (int key : arrived) {
-            e.failure += " " + std::to_string(key);
+        for (int i = 0; i < arrivedCount; i++) {
+            e.failure += " " + std::to_string(arrived[i]);
         }
         e.failure += ", delivered";
-        for (int key : delivered) {
-            e.failure += " " + std::to_string(key);
+        for (int i = 0; i < deliveredCount; i++) {
+            e.failure += " " + std::to_string(delivered[i]);
         }
     }
 }
 
 /* Every sequence of at most burst keys before each pass, from the given pass on. */
-void enumerate(Enumeration &e, int pass, std::vector<int> &gap)
+void enumerate(Enumeration &e, int pass)
 {
     if (pass == e.passes) {
         runArrangement(e);
         return;
     }
-    e.gaps[static_cast<size_t>(pass)] = gap;
-    std::vector<int> none;
-    enumerate(e, pass + 1, none);
-    if (static_cast<int>(gap.size()) < e.burst) {
+    /* The gap as it stands is one choice; the next pass's starts empty. */
+    if (pass + 1 < e.passes) {
+        e.gapLength[pass + 1] = 0;
+    }
+    enumerate(e, pass + 1);
+    if (e.gapLength[pass] < e.burst) {
         for (int k = 0; k < e.keyCount; k++) {
-            gap.push_back(e.keys[k]);
-            enumerate(e, pass, gap);
-            gap.pop_back();
+            e.gap[pass][e.gapLength[pass]++] = e.keys[k];
+            enumerate(e, pass);
+            e.gapLength[pass]--;
         }
     }
 }
@@ -79,6 +91,12 @@ void enumerate(Enumeration &e, int pass, std::vector<int> &gap)
 
 uint64_t queueDeliversTypedOrder(const int *keyCodes, int keyCount, int burst, int passes, std::string &failure)
 {
+    if (passes > MOST_PASSES) {
+        passes = MOST_PASSES;
+    }
+    if (burst > MOST_BURST) {
+        burst = MOST_BURST;
+    }
     uint64_t checked = 0;
     failure.clear();
     for (int arrival : {KEY_ARRIVAL_PRESS, KEY_ARRIVAL_UNKNOWN}) {
@@ -88,9 +106,8 @@ uint64_t queueDeliversTypedOrder(const int *keyCodes, int keyCount, int burst, i
         e.burst = burst;
         e.passes = passes;
         e.arrival = arrival;
-        e.gaps.assign(static_cast<size_t>(passes), std::vector<int>());
-        std::vector<int> gap;
-        enumerate(e, 0, gap);
+        e.gapLength[0] = 0;
+        enumerate(e, 0);
         checked += e.checked;
         if (failure.empty() && !e.failure.empty()) {
             failure = e.failure;
