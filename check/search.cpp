@@ -465,8 +465,6 @@ uint32_t codeBoundary()
     }
 }
 
-/* Start-up: init has run; its state is the root, 0. */
-uint32_t rootBoundary();
 
 void pathTo(const Store &store, uint32_t state, std::vector<uint32_t> &hows, std::vector<uint32_t> &sources)
 {
@@ -961,8 +959,22 @@ void runKeystrokeSearch(const CheckOptions &options, CheckReport &report, int gh
 
 namespace {
 
+/* The boundary of the search under way, after the first clock read. */
+uint32_t (*searchBoundary)() = nullptr;
+
+/* The first clock read, after init: the state init left is the root, 0; then the search takes over. */
+uint32_t rootBoundary()
+{
+    SharedSnapshot start;
+    const PackedState root = packNow(static_cast<uint32_t>(tick), start);
+    bool added = false;
+    S.store.insert(root, static_cast<uint32_t>(tick), NO_STATE, 0, added);
+    backendSetBoundary(searchBoundary);
+    return searchBoundary();
+}
+
 /*
- * Runs the system's main loop with the given boundary. What the system
+ * Runs the system's main loop with the given boundary, from the root. What the system
  * writes through the C library's own functions (putchar is an inline putc
  * on stdout) goes to the null device meanwhile; puts and printf are the
  * trace sink's.
@@ -977,7 +989,8 @@ void runLoopQuietly(uint32_t (*boundary)())
         setvbuf(sink, sinkBuffer, _IOFBF, sizeof sinkBuffer);
         stdout = sink;
     }
-    backendSetBoundary(boundary);
+    searchBoundary = boundary;
+    backendSetBoundary(rootBoundary);
     harnessRunLoop();
     if (sink != nullptr) {
         stdout = saved;
@@ -985,16 +998,6 @@ void runLoopQuietly(uint32_t (*boundary)())
     }
 }
 
-uint32_t rootBoundary()
-{
-    /* The state init left, before the first pass. */
-    SharedSnapshot start;
-    const PackedState root = packNow(static_cast<uint32_t>(tick), start);
-    bool added = false;
-    S.store.insert(root, static_cast<uint32_t>(tick), NO_STATE, 0, added);
-    backendSetBoundary(codeBoundary);
-    return codeBoundary();
-}
 
 } // namespace
 
@@ -1070,7 +1073,7 @@ void runCheck(const CheckOptions &options, CheckReport &report)
     report.properties[P_LOCK_AGREES].where = "transitions";
     report.properties[P_KEY_ALWAYS_OPENS].where = "transitions";
 
-    runLoopQuietly(rootBoundary);
+    runLoopQuietly(codeBoundary);
     progressEnd();
     report.searchSeconds = secondsNow() - S.startSeconds;
 
@@ -1345,16 +1348,6 @@ uint32_t keystrokeBoundary()
     return K.passCount;
 }
 
-uint32_t keystrokeRootBoundary()
-{
-    SharedSnapshot start;
-    const PackedState root = packNow(static_cast<uint32_t>(tick), start);
-    bool added = false;
-    S.store.insert(root, static_cast<uint32_t>(tick), NO_STATE, 0, added);
-    backendSetBoundary(keystrokeBoundary);
-    return keystrokeBoundary();
-}
-
 CounterStep keystrokeStep(uint32_t how)
 {
     const Keystrokes::Burst burst = decodeBurst(how);
@@ -1424,7 +1417,7 @@ void runKeystrokeSearch(const CheckOptions &options, CheckReport &report, int gh
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         counted[p] = report.properties[p].checked;
     }
-    runLoopQuietly(keystrokeRootBoundary);
+    runLoopQuietly(keystrokeBoundary);
     progressEnd();
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         if (p != P_OPENS_ONLY_BY_TYPED_PASSWORD) {
