@@ -9,7 +9,7 @@ function(check_run name)
   add_test(NAME check.${name}
     COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/${name} ${ARGN}
             -P ${check_dir}/run_check.cmake)
-  set_tests_properties(check.${name} PROPERTIES TIMEOUT 300)
+  set_tests_properties(check.${name} PROPERTIES TIMEOUT 900)
 endfunction()
 
 check_run(the_real_system_keeps_every_promise
@@ -31,7 +31,8 @@ check_run(every_listed_spacing_keeps_every_promise
 add_test(NAME check.two_digits_and_three_give_the_same_verdicts
   COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:doorlock-check> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/digits
           -P ${check_dir}/compare_digits.cmake)
-set_tests_properties(check.two_digits_and_three_give_the_same_verdicts PROPERTIES TIMEOUT 300)
+# Minutes under the sanitizers: the three-digit pair search and keystroke search are large.
+set_tests_properties(check.two_digits_and_three_give_the_same_verdicts PROPERTIES TIMEOUT 1800)
 
 # Usage errors: status 2, a message, nothing checked.
 foreach(usage_case
