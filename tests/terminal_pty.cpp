@@ -494,7 +494,8 @@ TEST(Terminal, AClosedOutputPipeWithSigpipeIgnoredEndsTheProgramWithAnErrorAndRe
     run.outputPipe.fd = -1;
     EXPECT_EQ(run.waitForEnd(), 1);
     EXPECT_EQ(modeDifferences(run.before, run.modesNow()), "");
-    EXPECT_NE(run.screen.text.find("doorlock: standard output: Broken pipe"), std::string::npos) << run.screen.text;
+    /* The terminal passes on what was written a moment after the writer has gone: waited for. */
+    EXPECT_TRUE(run.screen.waitFor("doorlock: standard output: Broken pipe")) << run.screen.text;
 }
 
 /* doorlock-replay, its output into a pipe, running a scenario whose every pass writes a panel. */
@@ -516,6 +517,9 @@ TEST(ReplayInTerminal, AClosedOutputPipeEndsTheRunWithSigpipeAsItEndsAnyFilter)
     close(run.outputPipe.fd); /* as `doorlock-replay story.scn | head` when head is done */
     run.outputPipe.fd = -1;
     EXPECT_EQ(run.waitForEnd(), 128 + SIGPIPE);
+    while (run.screen.readSome(100)) {
+        /* what was written before the end and is not read yet */
+    }
     EXPECT_EQ(run.screen.text, "") << "a closed pipe is no error to report";
 }
 
@@ -526,9 +530,8 @@ TEST(ReplayInTerminal, AClosedOutputPipeWithSigpipeIgnoredIsATranscriptThatCanno
     close(run.outputPipe.fd);
     run.outputPipe.fd = -1;
     EXPECT_EQ(run.waitForEnd(), 3);
-    EXPECT_NE(run.screen.text.find("doorlock-replay: error: cannot write the transcript to standard output: "
-                                   "Broken pipe"),
-              std::string::npos)
+    EXPECT_TRUE(run.screen.waitFor("doorlock-replay: error: cannot write the transcript to standard output: "
+                                   "Broken pipe"))
         << run.screen.text;
 }
 
@@ -542,7 +545,7 @@ TEST(ReplayInTerminal, OneCtrlDAtTheStartOfALineEndsAScenarioTypedAtTheTerminal)
     ASSERT_TRUE(run.screen.waitFor("pass\r\n")) << run.screen.text; /* echoed: the line was read */
     run.type(std::string(1, static_cast<char>(run.before.c_cc[VEOF])));
     EXPECT_EQ(run.waitForEnd(), 0) << run.screen.text;
-    EXPECT_NE(run.screen.text.find(PANEL_END), std::string::npos) << run.screen.text;
+    EXPECT_TRUE(run.screen.waitFor(PANEL_END)) << run.screen.text;
 }
 
 TEST(Terminal, SuspendRestoresTheModesAndResumeReadsKeysRawAgain)
@@ -858,7 +861,7 @@ TEST(TerminalCommandLine, AWrongArgumentIsRefusedBeforeTheTerminalIsTouched)
         while (run.screen.readSome(100)) {
             /* what was written before the end and is not read yet */
         }
-        EXPECT_NE(run.screen.text.find(c.says), std::string::npos) << run.screen.text;
+        EXPECT_TRUE(run.screen.waitFor(c.says)) << run.screen.text;
         EXPECT_EQ(run.screen.text.find("KVRNMain init()"), std::string::npos) << run.screen.text;
         EXPECT_EQ(modeDifferences(run.before, run.modesNow()), "");
     }
