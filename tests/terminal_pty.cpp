@@ -301,6 +301,18 @@ public:
         return false;
     }
 
+    /*
+     * Waits until doorlock sleeps in a wait (the pause between passes). Once
+     * the output of a pass has been seen, this tells that the pass has ended
+     * and is in the record file: from the flush of a pass's output to its
+     * record line nothing waits, and a signal sent within that stretch would
+     * end the program with that pass left out of the record.
+     */
+    bool waitForPause() const
+    {
+        return waitForState('S');
+    }
+
     /* Waits for doorlock to end: 128 + signal when a signal ended it, else its exit status; -1 on time-out. */
     int waitForEnd()
     {
@@ -482,7 +494,8 @@ TEST(Terminal, AClosedOutputPipeWithSigpipeIgnoredEndsTheProgramWithAnErrorAndRe
     run.outputPipe.fd = -1;
     EXPECT_EQ(run.waitForEnd(), 1);
     EXPECT_EQ(modeDifferences(run.before, run.modesNow()), "");
-    EXPECT_NE(run.screen.text.find("doorlock: standard output: Broken pipe"), std::string::npos) << run.screen.text;
+    /* The terminal passes on what was written a moment after the writer has gone: waited for. */
+    EXPECT_TRUE(run.screen.waitFor("doorlock: standard output: Broken pipe")) << run.screen.text;
 }
 
 /* doorlock-replay, its output into a pipe, running a scenario whose every pass writes a panel. */
@@ -504,6 +517,9 @@ TEST(ReplayInTerminal, AClosedOutputPipeEndsTheRunWithSigpipeAsItEndsAnyFilter)
     close(run.outputPipe.fd); /* as `doorlock-replay story.scn | head` when head is done */
     run.outputPipe.fd = -1;
     EXPECT_EQ(run.waitForEnd(), 128 + SIGPIPE);
+    while (run.screen.readSome(100)) {
+        /* what was written before the end and is not read yet */
+    }
     EXPECT_EQ(run.screen.text, "") << "a closed pipe is no error to report";
 }
 
@@ -514,9 +530,8 @@ TEST(ReplayInTerminal, AClosedOutputPipeWithSigpipeIgnoredIsATranscriptThatCanno
     close(run.outputPipe.fd);
     run.outputPipe.fd = -1;
     EXPECT_EQ(run.waitForEnd(), 3);
-    EXPECT_NE(run.screen.text.find("doorlock-replay: error: cannot write the transcript to standard output: "
-                                   "Broken pipe"),
-              std::string::npos)
+    EXPECT_TRUE(run.screen.waitFor("doorlock-replay: error: cannot write the transcript to standard output: "
+                                   "Broken pipe"))
         << run.screen.text;
 }
 
@@ -530,7 +545,7 @@ TEST(ReplayInTerminal, OneCtrlDAtTheStartOfALineEndsAScenarioTypedAtTheTerminal)
     ASSERT_TRUE(run.screen.waitFor("pass\r\n")) << run.screen.text; /* echoed: the line was read */
     run.type(std::string(1, static_cast<char>(run.before.c_cc[VEOF])));
     EXPECT_EQ(run.waitForEnd(), 0) << run.screen.text;
-    EXPECT_NE(run.screen.text.find(PANEL_END), std::string::npos) << run.screen.text;
+    EXPECT_TRUE(run.screen.waitFor(PANEL_END)) << run.screen.text;
 }
 
 TEST(Terminal, SuspendRestoresTheModesAndResumeReadsKeysRawAgain)
@@ -658,6 +673,17 @@ std::string tapsOf(const std::string &record)
     return taps;
 }
 
+/* Waits until the record holds at least `count` taps, so the pass that took the last of them has ended. */
+bool waitForTaps(const std::string &path, size_t count)
+{
+    for (const long long deadline = nowMs() + WAIT_MS; nowMs() < deadline; napMs(5)) {
+        if (tapsOf(fileText(path)).size() >= count) {
+            return true;
+        }
+    }
+    return false;
+}
+
 /* Sets the password 1234 and closes the lock with the up arrow. */
 void setPasswordAndLock(DoorlockInTerminal &run, Reader &out)
 {
@@ -713,9 +739,18 @@ TEST(TerminalKeys, APasteOfTwentyDigitsCountsTwentyInOrder)
     ASSERT_TRUE(run.screen.waitFor(PANEL_END, 11)) << run.screen.text;
     ASSERT_TRUE(run.screen.waitFor(PANEL_END, 21)) << run.screen.text;
     EXPECT_NE(run.screen.text.find("비밀번호1234"), std::string::npos);
+    /* The last panel is out while its pass still runs; that pass is in the record only when it ends. */
+    EXPECT_TRUE(waitForTaps(path, digits.size())) << fileText(path);
     kill(run.program, SIGTERM);
     EXPECT_EQ(run.waitForEnd(), 128 + SIGTERM);
-    EXPECT_EQ(tapsOf(fileText(path)), digits) << fileText(path);
+    const std::string recorded = fileText(path);
+    EXPECT_EQ(tapsOf(recorded), digits) << recorded;
+    /* A whole scenario: it replays, to the first panel and one for each digit. */
+    int status = 0;
+    const std::string replayed = replayOf(path, status);
+    EXPECT_EQ(status, 0) << replayed;
+    EXPECT_EQ(countOf(replayed, PANEL_END), 21) << replayed;
+    EXPECT_NE(replayed.find("비밀번호1234"), std::string::npos) << replayed;
     unlink(path.c_str());
 }
 
@@ -761,6 +796,7 @@ TEST(TerminalRecord, ARecordedSessionReplaysToTheSameTranscript)
     run.type("\x1b[C"); /* the door shuts; the lock closes by itself 3 s later */
     ASSERT_TRUE(out.waitFor("KVRNLock autoLock()")) << out.text;
     run.screen.readSome(250);
+    ASSERT_TRUE(run.waitForPause()) << "state " << run.processState();
     kill(run.program, SIGTERM);
     EXPECT_EQ(run.waitForEnd(), 128 + SIGTERM);
     out.readToEnd();
@@ -790,6 +826,7 @@ TEST(TerminalRecord, ARecordEndedByASignalIsCompleteAndReplays)
         run.type("12");
         ASSERT_TRUE(run.outputPipe.waitFor("비밀번호12-1-1")) << run.outputPipe.text;
         napMs(700); /* quiet passes: the open run that the signal must complete */
+        ASSERT_TRUE(run.waitForPause()) << "state " << run.processState();
         kill(run.program, way.signalNumber);
         EXPECT_EQ(run.waitForEnd(), 128 + way.signalNumber);
         EXPECT_EQ(modeDifferences(run.before, run.modesNow()), "");
@@ -824,7 +861,7 @@ TEST(TerminalCommandLine, AWrongArgumentIsRefusedBeforeTheTerminalIsTouched)
         while (run.screen.readSome(100)) {
             /* what was written before the end and is not read yet */
         }
-        EXPECT_NE(run.screen.text.find(c.says), std::string::npos) << run.screen.text;
+        EXPECT_TRUE(run.screen.waitFor(c.says)) << run.screen.text;
         EXPECT_EQ(run.screen.text.find("KVRNMain init()"), std::string::npos) << run.screen.text;
         EXPECT_EQ(modeDifferences(run.before, run.modesNow()), "");
     }
