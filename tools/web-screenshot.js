@@ -1,0 +1,49 @@
+#!/usr/bin/env node
+/*
+ * web-screenshot.js SCENARIO OUT.png [CURSOR_MS]: runs a scenario in the web
+ * page's Scenario part (Debian's Chromium, driven by the browser test's
+ * playwright-core) and saves a picture of that part: the scenario, its
+ * outcome, the transcript and the waveform, with the cursor at CURSOR_MS.
+ * The page is served from build-web/ (DOORLOCK_WEB_DIR), built by
+ * web/build.sh; run `npm ci` in tests/web once first. Used for the pictures
+ * in docs/.
+ */
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const root = path.join(__dirname, '..');
+const { chromium } = require(path.join(root, 'tests', 'web', 'node_modules', 'playwright-core'));
+const { startStaticServer } = require(path.join(root, 'tests', 'web', 'static-server'));
+
+async function main() {
+  const [scenarioPath, out, cursor] = process.argv.slice(2);
+  if (!scenarioPath || !out) {
+    console.error('usage: tools/web-screenshot.js SCENARIO OUT.png [CURSOR_MS]');
+    process.exit(2);
+  }
+  const text = fs.readFileSync(scenarioPath, 'utf8');
+  const server = await startStaticServer(path.resolve(process.env.DOORLOCK_WEB_DIR || path.join(root, 'build-web')));
+  const browser = await chromium.launch({ executablePath: process.env.DOORLOCK_CHROMIUM || '/usr/bin/chromium' });
+  try {
+    const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+    await page.goto(server.url, { waitUntil: 'load' });
+    await page.evaluate(([n, t]) => window.doorlockScenario.setScenario(n, t), [path.basename(scenarioPath), text]);
+    await page.click('#run-button');
+    await page.waitForFunction(() => ['passed', 'failed', 'error', 'stopped'].includes(document.body.dataset.scenarioRun),
+      null, { timeout: 30000 });
+    if (cursor !== undefined) {
+      await page.evaluate((ms) => window.doorlockScenario.wave.setCursor(ms), Number(cursor));
+    }
+    await page.waitForTimeout(300);
+    await page.locator('#scenario').screenshot({ path: out });
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
