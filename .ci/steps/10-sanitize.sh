@@ -10,4 +10,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 cmake -S . -B build-asan -G Ninja -DDOORLOCK_SANITIZE=ON
 cmake --build build-asan -j2
-ctest --test-dir build-asan --output-on-failure -j2
+# The checker's agreement of two and three digits explores millions of
+# states and would take most of half an hour under the sanitizers; the
+# release build runs it, and every other checker test runs here.
+ctest --test-dir build-asan --output-on-failure -j2 -E '^check\.two_digits_and_three'
+

@@ -14,7 +14,11 @@ need_packages gcovr
 cmake -S . -B build-cov -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOORLOCK_COVERAGE=ON
 cmake --build build-cov -j2
 find build-cov -name '*.gcda' -delete
-ctest --test-dir build-cov -j2 --output-on-failure
+# The checker's agreement of two and three digits explores millions of
+# states: unoptimised and counted it takes many minutes and reaches no line
+# the other tests miss, so it is left to the other builds.
+ctest --test-dir build-cov -j2 --output-on-failure -E '^check\.two_digits_and_three'
+
 
 mkdir -p build-cov/coverage
 options=(-r . build-cov --filter 'src/' --exclude-unreachable-branches --exclude-throw-branches)
