@@ -6,7 +6,6 @@
 
 #include "../platform/key_queue.h"
 
-
 namespace {
 
 const int MOST_PASSES = 4;

@@ -31,7 +31,8 @@ const char *verdictName(int verdict)
 
 const char *keyName(int key)
 {
-    static const char *const names[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "left", "down", "up", "right"};
+    static const char *const names[] = {"0", "1", "2", "3",    "4",    "5",  "6",
+                                        "7", "8", "9", "left", "down", "up", "right"};
     return key >= 0 && key < 14 ? names[key] : "?";
 }
 
@@ -108,8 +109,8 @@ std::string counterexampleScenario(const CheckOptions &options, int property, co
         const int variable = sharedVariableFind(run.expectName.c_str());
         const char *valueName = variable >= 0 ? sharedValueName(sharedVariable(variable), run.expectValue) : nullptr;
         text += "# The property breaks in the last pass: this expect fails there.\n";
-        text += "expect " + run.expectName + " " + (valueName != nullptr ? valueName : std::to_string(run.expectValue)) +
-                "\n";
+        text += "expect " + run.expectName + " " +
+                (valueName != nullptr ? valueName : std::to_string(run.expectValue)) + "\n";
     } else {
         text += "# No expect can show this break: see the checker's report.\n";
     }
@@ -135,7 +136,8 @@ bool writeCounterexamples(const CheckOptions &options, const CheckReport &report
                 path += ".run" + std::to_string(r + 1);
             }
             path += ".scn";
-            const std::string text = counterexampleScenario(options, p, result.runs[static_cast<size_t>(r)], r + 1, runs);
+            const std::string text =
+                counterexampleScenario(options, p, result.runs[static_cast<size_t>(r)], r + 1, runs);
             FILE *file = fopen(path.c_str(), "wb");
             if (file == nullptr) {
                 error = path + ": cannot create: " + strerror(errno);
@@ -172,7 +174,9 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
             static_cast<unsigned long long>(report.states), static_cast<unsigned long long>(report.transitions),
             static_cast<unsigned long long>(report.pairs), static_cast<unsigned long long>(report.keystrokeStates),
             static_cast<unsigned long long>(report.keystrokeTransitions));
-    fprintf(out, "seconds %.2f (search %.2f: %.2f million transitions per second), peak memory %s, store %s (%.1f bytes per state)\n",
+    fprintf(out,
+            "seconds %.2f (search %.2f: %.2f million transitions per second), peak memory %s, store %s (%.1f bytes per "
+            "state)\n",
             report.seconds, report.searchSeconds,
             report.searchSeconds > 0 ? static_cast<double>(report.transitions) / report.searchSeconds / 1e6 : 0.0,
             megabytes(report.peakBytes).c_str(), megabytes(report.storeBytes).c_str(),
@@ -187,11 +191,13 @@ void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &
         fprintf(out, "%s%u", i > 0 ? ", " : "", options.periods[i]);
     }
     static const char *const models[] = {"none", "sampled", "queued"};
-    fprintf(out, "],\n  \"keys\": \"%s\",\n  \"burst\": %d,\n  \"properties\": [\n", models[options.keys], options.burst);
+    fprintf(out, "],\n  \"keys\": \"%s\",\n  \"burst\": %d,\n  \"properties\": [\n", models[options.keys],
+            options.burst);
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         const PropertyResult &result = report.properties[p];
-        fprintf(out, "    {\"name\": \"%s\", \"verdict\": \"%s\", \"checked\": %llu, \"in\": %s, \"note\": %s, "
-                     "\"counterexamples\": [",
+        fprintf(out,
+                "    {\"name\": \"%s\", \"verdict\": \"%s\", \"checked\": %llu, \"in\": %s, \"note\": %s, "
+                "\"counterexamples\": [",
                 propertyName(p), verdictName(result.verdict), static_cast<unsigned long long>(result.checked),
                 jsonString(result.where).c_str(), jsonString(result.note).c_str());
         for (size_t f = 0; f < files[p].size(); f++) {
@@ -201,7 +207,8 @@ void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &
     }
     fprintf(out,
             "  ],\n  \"states\": %llu,\n  \"transitions\": %llu,\n  \"pairs\": %llu,\n  \"keystroke_states\": %llu,\n"
-            "  \"keystroke_transitions\": %llu,\n  \"seconds\": %.3f,\n  \"search_seconds\": %.3f,\n  \"peak_bytes\": %llu,\n  \"store_bytes\": %llu\n}\n",
+            "  \"keystroke_transitions\": %llu,\n  \"seconds\": %.3f,\n  \"search_seconds\": %.3f,\n  \"peak_bytes\": "
+            "%llu,\n  \"store_bytes\": %llu\n}\n",
             static_cast<unsigned long long>(report.states), static_cast<unsigned long long>(report.transitions),
             static_cast<unsigned long long>(report.pairs), static_cast<unsigned long long>(report.keystrokeStates),
             static_cast<unsigned long long>(report.keystrokeTransitions), report.seconds, report.searchSeconds,

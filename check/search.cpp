@@ -43,11 +43,20 @@ bool findNames(std::string &error)
         const char *name;
         int *index;
     } wants[] = {
-        {"lock", &var.lock},           {"lock_state", &var.lockState},     {"password_state", &var.passwordState},
-        {"password[0]", &var.password[0]}, {"password[1]", &var.password[1]}, {"password[2]", &var.password[2]},
-        {"password[3]", &var.password[3]}, {"password_tick", &var.passwordTick}, {"backlight", &var.backlight},
-        {"h_alarm1", &var.alarm[0]},   {"h_alarm2", &var.alarm[1]},        {"h_alarm3", &var.alarm[2]},
-        {"door", &var.door},           {"cover", &var.cover},
+        {"lock", &var.lock},
+        {"lock_state", &var.lockState},
+        {"password_state", &var.passwordState},
+        {"password[0]", &var.password[0]},
+        {"password[1]", &var.password[1]},
+        {"password[2]", &var.password[2]},
+        {"password[3]", &var.password[3]},
+        {"password_tick", &var.passwordTick},
+        {"backlight", &var.backlight},
+        {"h_alarm1", &var.alarm[0]},
+        {"h_alarm2", &var.alarm[1]},
+        {"h_alarm3", &var.alarm[2]},
+        {"door", &var.door},
+        {"cover", &var.cover},
     };
     for (const Want &want : wants) {
         *want.index = sharedVariableFind(want.name);
@@ -465,7 +474,6 @@ uint32_t codeBoundary()
     }
 }
 
-
 void pathTo(const Store &store, uint32_t state, std::vector<uint32_t> &hows, std::vector<uint32_t> &sources)
 {
     hows.clear();
@@ -589,8 +597,7 @@ const Response responses[] = {
      "an unfinished entry was not cancelled in time"},
     {P_AUTO_LOCKS, 3000, 1, lockOpenDoorClosed, lockClosed, "lock", CLOSED,
      "the lock stayed open with the door closed past the auto-lock time"},
-    {P_BACKLIGHT_DIMS, 2000, 0, lightOnNormal, lightOff, "backlight", OFF,
-     "the keypad light stayed on past its time"},
+    {P_BACKLIGHT_DIMS, 2000, 0, lightOnNormal, lightOff, "backlight", OFF, "the keypad light stayed on past its time"},
 };
 
 /* 6: with no key pressed from each state where it applies, the response comes within its bound. */
@@ -767,7 +774,9 @@ struct PairSet {
     size_t size = 0;
     static constexpr uint64_t EMPTY = ~uint64_t{0};
 
-    PairSet() : slots(1u << 16, EMPTY), mask((1u << 16) - 1) {}
+    PairSet() : slots(1u << 16, EMPTY), mask((1u << 16) - 1)
+    {
+    }
 
     static uint64_t hash(uint64_t key)
     {
@@ -891,7 +900,8 @@ void checkRevealsOnlyAtFourth()
                 const uint32_t how = static_cast<uint32_t>(input * S.periodCount + pi);
                 if (keyOf >= 0 && keyOf <= 9) {
                     for (int d2 = 0; d2 < digits; d2++) {
-                        step(pair.first, pair.second, how, static_cast<uint32_t>((digitInput0 + d2) * S.periodCount + pi),
+                        step(pair.first, pair.second, how,
+                             static_cast<uint32_t>((digitInput0 + d2) * S.periodCount + pi),
                              static_cast<uint32_t>(head), pair.origin);
                     }
                 } else {
@@ -926,8 +936,11 @@ void checkRevealsOnlyAtFourth()
     static const struct {
         int *index;
         const char *name;
-    } shown[] = {{&var.backlight, "backlight"}, {&var.lock, "lock"},         {&var.alarm[0], "h_alarm1"},
-                 {&var.alarm[1], "h_alarm2"},   {&var.alarm[2], "h_alarm3"}};
+    } shown[] = {{&var.backlight, "backlight"},
+                 {&var.lock, "lock"},
+                 {&var.alarm[0], "h_alarm1"},
+                 {&var.alarm[1], "h_alarm2"},
+                 {&var.alarm[2], "h_alarm3"}};
     for (const auto &output : shown) {
         if (valueOf(brokenA, *output.index) != valueOf(brokenB, *output.index)) {
             runA.expectName = output.name;
@@ -998,15 +1011,22 @@ void runLoopQuietly(uint32_t (*boundary)())
     }
 }
 
-
 } // namespace
 
 const char *propertyName(int property)
 {
     static const char *const names[PROPERTY_COUNT] = {
-        "opens-only-by-right", "opens-only-by-typed-password", "reveals-only-at-fourth", "password-fixed",
-        "lock-agrees",         "alarms-end",                   "entry-times-out",        "auto-locks",
-        "backlight-dims",      "key-always-opens",             "recoverable",
+        "opens-only-by-right",
+        "opens-only-by-typed-password",
+        "reveals-only-at-fourth",
+        "password-fixed",
+        "lock-agrees",
+        "alarms-end",
+        "entry-times-out",
+        "auto-locks",
+        "backlight-dims",
+        "key-always-opens",
+        "recoverable",
     };
     return names[property];
 }
@@ -1164,8 +1184,8 @@ Keystrokes K;
 
 uint32_t encodeBurst(const Keystrokes::Burst &burst)
 {
-    uint32_t code = burst.arrows | (static_cast<uint32_t>(burst.period) << 4) |
-                    (static_cast<uint32_t>(burst.digitCount) << 8);
+    uint32_t code =
+        burst.arrows | (static_cast<uint32_t>(burst.period) << 4) | (static_cast<uint32_t>(burst.digitCount) << 8);
     for (int i = 0; i < burst.digitCount; i++) {
         code |= static_cast<uint32_t>(burst.digits[i]) << (12 + 4 * i);
     }
@@ -1386,8 +1406,8 @@ void runKeystrokeSearch(const CheckOptions &options, CheckReport &report, int gh
             keyCodes.push_back(code);
         }
         std::string failure;
-        result.checked = queueDeliversTypedOrder(keyCodes.data(), static_cast<int>(keyCodes.size()), options.burst,
-                                                 2, failure);
+        result.checked =
+            queueDeliversTypedOrder(keyCodes.data(), static_cast<int>(keyCodes.size()), options.burst, 2, failure);
         if (!failure.empty()) {
             result.verdict = VERDICT_VIOLATED;
             result.note = "the key queue does not deliver the typed order: " + failure;

@@ -214,8 +214,7 @@ int platformTextEncoding()
  * program with a backend of its own (the checker) links the harness without
  * pulling this backend in beside its own.
  */
-int harnessRunScenario(const Scenario &loaded, const char *fileName, int encoding,
-                       void (*handler)(uint64_t elapsedMs))
+int harnessRunScenario(const Scenario &loaded, const char *fileName, int encoding, void (*handler)(uint64_t elapsedMs))
 {
     scriptLoad(&loaded, fileName, encoding);
     scriptSetPassHandler(handler);

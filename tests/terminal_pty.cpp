@@ -804,7 +804,9 @@ TEST(TerminalRecord, ARecordedSessionReplaysToTheSameTranscript)
     int status = 0;
     const std::string replayed = replayOf(path, status);
     EXPECT_EQ(status, 0) << replayed;
-    EXPECT_TRUE(replayed == out.text) << "live:\n" << out.text << "\nreplayed:\n" << replayed << "\nrecord:\n"
+    EXPECT_TRUE(replayed == out.text) << "live:\n"
+                                      << out.text << "\nreplayed:\n"
+                                      << replayed << "\nrecord:\n"
                                       << fileText(path);
     unlink(path.c_str());
 }
@@ -835,8 +837,10 @@ TEST(TerminalRecord, ARecordEndedByASignalIsCompleteAndReplays)
         int status = 0;
         const std::string replayed = replayOf(path, status);
         EXPECT_EQ(status, 0) << replayed;
-        EXPECT_TRUE(replayed == run.outputPipe.text)
-            << "live:\n" << run.outputPipe.text << "\nreplayed:\n" << replayed << "\nrecord:\n" << fileText(path);
+        EXPECT_TRUE(replayed == run.outputPipe.text) << "live:\n"
+                                                     << run.outputPipe.text << "\nreplayed:\n"
+                                                     << replayed << "\nrecord:\n"
+                                                     << fileText(path);
         unlink(path.c_str());
     }
 }
