@@ -12,24 +12,25 @@ uint32_t (*passBoundary)() = nullptr;
 uint32_t marks = 0;
 int takenKey = -1;
 
-/* The checker's key number of each virtual-key code, -1 for the others. */
-struct KeyIndex {
-    signed char key[256];
-    KeyIndex()
-    {
-        for (signed char &k : key) {
-            k = -1;
-        }
-        for (int digit = 0; digit < 10; digit++) {
-            key[KEYCODE_0 + digit] = static_cast<signed char>(digit);
-        }
-        key[KEYCODE_LEFT] = CHECK_KEY_LEFT;
-        key[KEYCODE_DOWN] = CHECK_KEY_DOWN;
-        key[KEYCODE_UP] = CHECK_KEY_UP;
-        key[KEYCODE_RIGHT] = CHECK_KEY_RIGHT;
+/* The checker's key number of a virtual-key code, -1 for the others. */
+int keyIndexOf(int keyCode)
+{
+    if (keyCode >= KEYCODE_0 && keyCode < KEYCODE_0 + 10) {
+        return keyCode - KEYCODE_0;
     }
-};
-const KeyIndex keyIndex;
+    switch (keyCode) {
+    case KEYCODE_LEFT:
+        return CHECK_KEY_LEFT;
+    case KEYCODE_DOWN:
+        return CHECK_KEY_DOWN;
+    case KEYCODE_UP:
+        return CHECK_KEY_UP;
+    case KEYCODE_RIGHT:
+        return CHECK_KEY_RIGHT;
+    default:
+        return -1;
+    }
+}
 
 } // namespace
 
@@ -38,9 +39,9 @@ void backendSetBoundary(uint32_t (*boundary)())
     passBoundary = boundary;
 }
 
-void backendSetMarks(uint32_t keys)
+void backendSetMarks(uint32_t newMarks)
 {
-    marks = keys;
+    marks = newMarks;
     takenKey = -1;
 }
 
@@ -56,10 +57,10 @@ int backendTakenKey()
 
 int platformKeyPressed(int keyCode)
 {
-    if (marks == 0 || keyCode < 0 || keyCode > 255) {
+    if (marks == 0) {
         return 0;
     }
-    const int index = keyIndex.key[keyCode];
+    const int index = keyIndexOf(keyCode);
     if (index < 0 || (marks & (1u << index)) == 0) {
         return 0;
     }

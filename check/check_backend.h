@@ -24,7 +24,7 @@ const int CHECK_KEY_COUNT = 14;
 void backendSetBoundary(uint32_t (*boundary)());
 
 /* The marks, one bit per key; setting them also forgets which key was taken. */
-void backendSetMarks(uint32_t marks);
+void backendSetMarks(uint32_t newMarks);
 uint32_t backendMarks();
 
 /* The key whose query first answered "pressed" in this pass, or -1. */
