@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 namespace {
@@ -105,64 +106,65 @@ struct Store {
     std::vector<uint32_t> via;    /* how: the action (input and period) or the burst */
     std::vector<uint32_t> table;  /* open addressing: state indices, NO_STATE for empty */
     uint64_t mask = 0;
-
-    void clear()
-    {
-        states.clear();
-        count.clear();
-        parent.clear();
-        via.clear();
-        table.assign(1u << 16, NO_STATE);
-        mask = table.size() - 1;
-    }
-
-    void grow()
-    {
-        table.assign(table.size() * 2, NO_STATE);
-        mask = table.size() - 1;
-        for (uint32_t i = 0; i < states.size(); i++) {
-            uint64_t slot = stateHash(states[i]) & mask;
-            while (table[slot] != NO_STATE) {
-                slot = (slot + 1) & mask;
-            }
-            table[slot] = i;
-        }
-    }
-
-    /* The index of the state, added when new (added tells which). */
-    uint32_t insert(const PackedState &state, uint32_t stateCount, uint32_t from, uint32_t how, bool &added)
-    {
-        uint64_t slot = stateHash(state) & mask;
-        for (;;) {
-            const uint32_t at = table[slot];
-            if (at == NO_STATE) {
-                break;
-            }
-            if (states[at] == state) {
-                added = false;
-                return at;
-            }
-            slot = (slot + 1) & mask;
-        }
-        const uint32_t index = static_cast<uint32_t>(states.size());
-        table[slot] = index;
-        states.push_back(state);
-        count.push_back(stateCount);
-        parent.push_back(from);
-        via.push_back(how);
-        added = true;
-        if (states.size() * 2 > table.size()) {
-            grow();
-        }
-        return index;
-    }
-
-    uint64_t bytes() const
-    {
-        return states.capacity() * sizeof(PackedState) + count.capacity() * 4 + parent.capacity() * 4 +
-               via.capacity() * 4 + table.capacity() * 4;
-    }
 };
+
+void storeClear(Store &store)
+{
+    store.states.clear();
+    store.count.clear();
+    store.parent.clear();
+    store.via.clear();
+    store.table.assign(1u << 16, NO_STATE);
+    store.mask = store.table.size() - 1;
+}
+
+void storeGrow(Store &store)
+{
+    store.table.assign(store.table.size() * 2, NO_STATE);
+    store.mask = store.table.size() - 1;
+    for (uint32_t i = 0; i < store.states.size(); i++) {
+        uint64_t slot = stateHash(store.states[i]) & store.mask;
+        while (store.table[slot] != NO_STATE) {
+            slot = (slot + 1) & store.mask;
+        }
+        store.table[slot] = i;
+    }
+}
+
+/* The index of the state, added when new (added tells which). */
+uint32_t storeInsert(Store &store, const PackedState &state, uint32_t stateCount, uint32_t from, uint32_t how,
+                     bool &added)
+{
+    uint64_t slot = stateHash(state) & store.mask;
+    for (;;) {
+        const uint32_t at = store.table[slot];
+        if (at == NO_STATE) {
+            break;
+        }
+        if (store.states[at] == state) {
+            added = false;
+            return at;
+        }
+        slot = (slot + 1) & store.mask;
+    }
+    const uint32_t index = static_cast<uint32_t>(store.states.size());
+    store.table[slot] = index;
+    store.states.push_back(state);
+    store.count.push_back(stateCount);
+    store.parent.push_back(from);
+    store.via.push_back(how);
+    added = true;
+    if (store.states.size() * 2 > store.table.size()) {
+        storeGrow(store);
+    }
+    return index;
+}
+
+uint64_t storeBytes(const Store &store)
+{
+    return store.states.capacity() * sizeof(PackedState) + store.count.capacity() * 4 + store.parent.capacity() * 4 +
+           store.via.capacity() * 4 + store.table.capacity() * 4;
+}
 
 /* ---------------------------------------------------------------- the search's context */
 
@@ -205,7 +207,8 @@ struct Search {
         std::string expectName;
         int expectValue = 0;
         std::string note;
-    } violation[PROPERTY_COUNT];
+    };
+    std::array<Violation, PROPERTY_COUNT> violation;
 
     bool passAtMinusOne = false; /* a pass read the count 4294967295 (-1) */
 
@@ -408,7 +411,7 @@ void finishCodePass()
     const uint32_t ghost = checkPass(S.before, S.beforeGhost, backendTakenKey(), after, S.source, S.passAction);
     stateBitsSet(packed, S.ghostOffset, 1, ghost);
     bool added = false;
-    const uint32_t target = S.store.insert(packed, S.passCount, S.source, S.passAction, added);
+    const uint32_t target = storeInsert(S.store, packed, S.passCount, S.source, S.passAction, added);
     recordEdge(S.source, S.passAction, target, traceId(traceSinkHash()));
     S.report->transitions++;
     S.passesRun++;
@@ -550,10 +553,10 @@ struct Response {
     int property;
     int limitMs;
     int extraPasses; /* passes before the timer starts */
+    int expectValue;
     bool (*applies)(uint32_t state);
     bool (*done)(uint32_t state);
     const char *expectName;
-    int expectValue;
     const char *note;
 };
 
@@ -592,20 +595,78 @@ bool lightOff(uint32_t s)
 }
 
 const Response responses[] = {
-    {P_ALARMS_END, 500, 0, anyAlarmOn, allAlarmsOff, "", OFF, "an alarm channel stayed on past its time-out"},
-    {P_ENTRY_TIMES_OUT, 2000, 0, entryRuns, entryEnded, "password_state", STATE_PW_SET,
+    {P_ALARMS_END, 500, 0, OFF, anyAlarmOn, allAlarmsOff, "", "an alarm channel stayed on past its time-out"},
+    {P_ENTRY_TIMES_OUT, 2000, 0, STATE_PW_SET, entryRuns, entryEnded, "password_state",
      "an unfinished entry was not cancelled in time"},
-    {P_AUTO_LOCKS, 3000, 1, lockOpenDoorClosed, lockClosed, "lock", CLOSED,
+    {P_AUTO_LOCKS, 3000, 1, CLOSED, lockOpenDoorClosed, lockClosed, "lock",
      "the lock stayed open with the door closed past the auto-lock time"},
-    {P_BACKLIGHT_DIMS, 2000, 0, lightOnNormal, lightOff, "backlight", OFF, "the keypad light stayed on past its time"},
+    {P_BACKLIGHT_DIMS, 2000, 0, OFF, lightOnNormal, lightOff, "backlight", "the keypad light stayed on past its time"},
 };
+
+const int32_t UNKNOWN_DISTANCE = -1;
+const int32_t NEVER = 0x3FFFFFFF;
+
+/*
+ * Per state, the idle passes (period pi) until the response is done, NEVER
+ * when it never is: along the chain of idle passes, a functional graph, each
+ * state once.
+ */
+void idleDistances(const Response &response, int pi, std::vector<int32_t> &distance, std::vector<uint32_t> &chain)
+{
+    const uint32_t states = static_cast<uint32_t>(S.store.states.size());
+    distance.assign(states, UNKNOWN_DISTANCE);
+    for (uint32_t s = 0; s < states; s++) {
+        chain.clear();
+        uint32_t at = s;
+        int32_t tail = UNKNOWN_DISTANCE;
+        while (distance[at] == UNKNOWN_DISTANCE) {
+            if (response.done(at)) {
+                distance[at] = 0;
+                break;
+            }
+            distance[at] = NEVER; /* on the chain: a cycle back here never ends */
+            chain.push_back(at);
+            at = noneTarget(at, pi);
+        }
+        tail = distance[at];
+        for (size_t i = chain.size(); i-- > 0;) {
+            tail = tail >= NEVER ? NEVER : tail + 1;
+            distance[chain[i]] = tail;
+        }
+    }
+}
+
+/* The counterexample from state s: stateBound idle passes, then the expect that fails. */
+CounterRun responseRun(const Response &response, uint32_t s, int pi, int32_t stateBound)
+{
+    std::vector<uint32_t> idle(static_cast<size_t>(stateBound), static_cast<uint32_t>(pi));
+    CounterRun run = codeRun(s, idle);
+    /* The expect that fails at the end: the first output still not done. */
+    uint32_t end = s;
+    for (int32_t i = 0; i < stateBound; i++) {
+        end = noneTarget(end, pi);
+    }
+    if (response.property == P_ALARMS_END) {
+        static const char *const names[3] = {"h_alarm1", "h_alarm2", "h_alarm3"};
+        for (int c = 0; c < 3; c++) {
+            if (valueOf(end, var.alarm[c]) == ON) {
+                run.expectName = names[c];
+                break;
+            }
+        }
+    } else if (response.property == P_AUTO_LOCKS) {
+        run.expectName = valueOf(end, var.lock) != CLOSED ? "lock" : "lock_state";
+    } else {
+        run.expectName = response.expectName;
+    }
+    run.expectValue = run.expectName == "lock_state" ? STATE_LOCK_CLOSE : response.expectValue;
+    return run;
+}
 
 /* 6: with no key pressed from each state where it applies, the response comes within its bound. */
 void checkResponses()
 {
     const uint32_t states = static_cast<uint32_t>(S.store.states.size());
-    const int32_t UNKNOWN = -1;
-    const int32_t NEVER = 0x3FFFFFFF;
     std::vector<int32_t> distance;
     std::vector<uint32_t> chain;
     for (const Response &response : responses) {
@@ -620,27 +681,7 @@ void checkResponses()
              */
             const uint32_t limit = static_cast<uint32_t>(response.limitMs) + (S.passAtMinusOne ? 1u : 0u);
             const int32_t bound = static_cast<int32_t>((limit + period - 1) / period) + response.extraPasses;
-            distance.assign(states, UNKNOWN);
-            /* Passes until done, along the chain of idle passes: a functional graph, each state once. */
-            for (uint32_t s = 0; s < states; s++) {
-                chain.clear();
-                uint32_t at = s;
-                int32_t tail = UNKNOWN;
-                while (distance[at] == UNKNOWN) {
-                    if (response.done(at)) {
-                        distance[at] = 0;
-                        break;
-                    }
-                    distance[at] = NEVER; /* on the chain: a cycle back here never ends */
-                    chain.push_back(at);
-                    at = noneTarget(at, pi);
-                }
-                tail = distance[at];
-                for (size_t i = chain.size(); i-- > 0;) {
-                    tail = tail >= NEVER ? NEVER : tail + 1;
-                    distance[chain[i]] = tail;
-                }
-            }
+            idleDistances(response, pi, distance, chain);
             for (uint32_t s = 0; s < states; s++) {
                 if (!response.applies(s)) {
                     continue;
@@ -661,28 +702,7 @@ void checkResponses()
                 if (distance[s] > stateBound && result.verdict != VERDICT_VIOLATED) {
                     result.verdict = VERDICT_VIOLATED;
                     result.note = response.note;
-                    std::vector<uint32_t> idle(static_cast<size_t>(stateBound), static_cast<uint32_t>(pi));
-                    CounterRun run = codeRun(s, idle);
-                    /* The expect that fails at the end: the first output still not done. */
-                    uint32_t end = s;
-                    for (int32_t i = 0; i < stateBound; i++) {
-                        end = noneTarget(end, pi);
-                    }
-                    if (response.property == P_ALARMS_END) {
-                        static const char *const names[3] = {"h_alarm1", "h_alarm2", "h_alarm3"};
-                        for (int c = 0; c < 3; c++) {
-                            if (valueOf(end, var.alarm[c]) == ON) {
-                                run.expectName = names[c];
-                                break;
-                            }
-                        }
-                    } else if (response.property == P_AUTO_LOCKS) {
-                        run.expectName = valueOf(end, var.lock) != CLOSED ? "lock" : "lock_state";
-                    } else {
-                        run.expectName = response.expectName;
-                    }
-                    run.expectValue = run.expectName == "lock_state" ? STATE_LOCK_CLOSE : response.expectValue;
-                    result.runs.push_back(run);
+                    result.runs.push_back(responseRun(response, s, pi, stateBound));
                 }
             }
         }
@@ -769,51 +789,48 @@ std::vector<uint8_t> pairInfo()
 
 /* A set of pairs of state indices: open addressing over 64-bit keys. */
 struct PairSet {
-    std::vector<uint64_t> slots;
-    uint64_t mask = 0;
+    std::vector<uint64_t> slots = std::vector<uint64_t>(1u << 16, EMPTY);
+    uint64_t mask = (1u << 16) - 1;
     size_t size = 0;
     static constexpr uint64_t EMPTY = ~uint64_t{0};
-
-    PairSet() : slots(1u << 16, EMPTY), mask((1u << 16) - 1)
-    {
-    }
-
-    static uint64_t hash(uint64_t key)
-    {
-        key ^= key >> 33;
-        key *= 0xFF51AFD7ED558CCDull;
-        key ^= key >> 33;
-        return key;
-    }
-
-    bool insert(uint64_t key)
-    {
-        uint64_t slot = hash(key) & mask;
-        while (slots[slot] != EMPTY) {
-            if (slots[slot] == key) {
-                return false;
-            }
-            slot = (slot + 1) & mask;
-        }
-        slots[slot] = key;
-        if (++size * 2 > slots.size()) {
-            std::vector<uint64_t> old;
-            old.swap(slots);
-            slots.assign(old.size() * 2, EMPTY);
-            mask = slots.size() - 1;
-            for (uint64_t k : old) {
-                if (k != EMPTY) {
-                    uint64_t at = hash(k) & mask;
-                    while (slots[at] != EMPTY) {
-                        at = (at + 1) & mask;
-                    }
-                    slots[at] = k;
-                }
-            }
-        }
-        return true;
-    }
 };
+
+uint64_t pairHash(uint64_t key)
+{
+    key ^= key >> 33;
+    key *= 0xFF51AFD7ED558CCDull;
+    key ^= key >> 33;
+    return key;
+}
+
+/* Adds the key; false when it was there already. */
+bool pairSetInsert(PairSet &set, uint64_t key)
+{
+    uint64_t slot = pairHash(key) & set.mask;
+    while (set.slots[slot] != PairSet::EMPTY) {
+        if (set.slots[slot] == key) {
+            return false;
+        }
+        slot = (slot + 1) & set.mask;
+    }
+    set.slots[slot] = key;
+    if (++set.size * 2 > set.slots.size()) {
+        std::vector<uint64_t> old;
+        old.swap(set.slots);
+        set.slots.assign(old.size() * 2, PairSet::EMPTY);
+        set.mask = set.slots.size() - 1;
+        for (uint64_t k : old) {
+            if (k != PairSet::EMPTY) {
+                uint64_t at = pairHash(k) & set.mask;
+                while (set.slots[at] != PairSet::EMPTY) {
+                    at = (at + 1) & set.mask;
+                }
+                set.slots[at] = k;
+            }
+        }
+    }
+    return true;
+}
 
 void checkRevealsOnlyAtFourth()
 {
@@ -876,7 +893,7 @@ void checkRevealsOnlyAtFourth()
         }
         const uint32_t lo = ta < tb ? ta : tb;
         const uint32_t hi = ta < tb ? tb : ta;
-        if (seen.insert(key(lo, hi))) {
+        if (pairSetInsert(seen, key(lo, hi))) {
             pairs.push_back({ta, tb, parent, origin, static_cast<uint16_t>(howA), static_cast<uint16_t>(howB)});
         }
     };
@@ -981,7 +998,7 @@ uint32_t rootBoundary()
     SharedSnapshot start;
     const PackedState root = packNow(static_cast<uint32_t>(tick), start);
     bool added = false;
-    S.store.insert(root, static_cast<uint32_t>(tick), NO_STATE, 0, added);
+    storeInsert(S.store, root, static_cast<uint32_t>(tick), NO_STATE, 0, added);
     backendSetBoundary(searchBoundary);
     return searchBoundary();
 }
@@ -1086,7 +1103,7 @@ void runCheck(const CheckOptions &options, CheckReport &report)
     S.actions = static_cast<int>(S.inputKeys.size()) * S.periodCount;
     /* The whole edge list (properties 3 and 8) is kept for up to three digits. */
     S.fullEdges = options.digits <= 3;
-    S.store.clear();
+    storeClear(S.store);
 
     report.properties[P_OPENS_ONLY_BY_RIGHT].where = "transitions";
     report.properties[P_PASSWORD_FIXED].where = "transitions";
@@ -1098,7 +1115,7 @@ void runCheck(const CheckOptions &options, CheckReport &report)
     report.searchSeconds = secondsNow() - S.startSeconds;
 
     report.states = S.store.states.size();
-    report.storeBytes = S.store.bytes();
+    report.storeBytes = storeBytes(S.store);
     reportPassViolations();
     checkResponses();
     if (S.fullEdges) {
@@ -1313,7 +1330,7 @@ void finishKeystrokePass()
         stateBitsSet(packed, K.recordOffset + 2 * i, 2, static_cast<uint32_t>(K.typed[keepFrom + i]));
     }
     bool added = false;
-    S.store.insert(packed, K.passCount, K.source, how, added);
+    storeInsert(S.store, packed, K.passCount, K.source, how, added);
 }
 
 uint32_t keystrokeBoundary()
@@ -1399,6 +1416,7 @@ void runKeystrokeSearch(const CheckOptions &options, CheckReport &report, int gh
          */
         result.where = "arrival sequences";
         std::vector<int> keyCodes;
+        keyCodes.reserve(static_cast<size_t>(options.digits) + 4);
         for (int d = 0; d < options.digits; d++) {
             keyCodes.push_back(KEYCODE_0 + d);
         }
@@ -1430,7 +1448,7 @@ void runKeystrokeSearch(const CheckOptions &options, CheckReport &report, int gh
     for (Search::Violation &v : S.violation) {
         v = Search::Violation();
     }
-    S.store.clear();
+    storeClear(S.store);
     S.passesRun = 0;
     /* The pass properties were counted on the input codes; the keystroke passes repeat them unreported. */
     uint64_t counted[PROPERTY_COUNT];
