@@ -100,11 +100,79 @@ bool parsePeriods(const std::string &text, std::vector<uint32_t> &periods)
     return periods.size() <= 8;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+/* What the value of an option that takes one is called, as in "--out needs a folder"; null for the others. */
+const char *valueName(const std::string &arg)
 {
-    CheckOptions options;
+    if (arg == "--digits" || arg == "--burst") {
+        return "a number";
+    }
+    if (arg == "--start") {
+        return "a count";
+    }
+    if (arg == "--periods") {
+        return "a list";
+    }
+    if (arg == "--keys") {
+        return "a model";
+    }
+    if (arg == "--out") {
+        return "a folder";
+    }
+    return nullptr;
+}
+
+/* Sets the option of a value; returns 0, or the exit status of a usage error. */
+int setValueOption(const std::string &arg, const std::string &value, CheckOptions &options, bool &sawPeriods)
+{
+    unsigned long long number = 0;
+    if (arg == "--digits") {
+        if (!parseNumber(value.c_str(), 1, 10, number)) {
+            return usageError("--digits must be 1 to 10, not '" + value + "'");
+        }
+        options.digits = static_cast<int>(number);
+    } else if (arg == "--burst") {
+        if (!parseNumber(value.c_str(), 1, 4, number)) {
+            return usageError("--burst must be 1 to 4, not '" + value + "'");
+        }
+        options.burst = static_cast<int>(number);
+    } else if (arg == "--start") {
+        if (!parseNumber(value.c_str(), 0, 4294967295ull, number)) {
+            return usageError("--start must be 0 to 4294967295, not '" + value + "'");
+        }
+        options.start = static_cast<uint32_t>(number);
+    } else if (arg == "--periods") {
+        if (sawPeriods) {
+            return usageError("--periods given more than once");
+        }
+        sawPeriods = true;
+        if (!parsePeriods(value, options.periods)) {
+            return usageError("--periods must list 1 to 8 different spacings of 1 to 3600000 ms, not '" + value + "'");
+        }
+    } else if (arg == "--keys") {
+        if (value == "queued") {
+            options.keys = KEYS_QUEUED;
+        } else if (value == "sampled") {
+            options.keys = KEYS_SAMPLED;
+        } else if (value == "none") {
+            options.keys = KEYS_NONE;
+        } else {
+            return usageError("--keys must be queued, sampled or none, not '" + value + "'");
+        }
+    } else if (arg == "--out") {
+        if (value.empty()) {
+            return usageError("--out needs a folder");
+        }
+        options.outDir = value;
+    }
+    return 0;
+}
+
+/*
+ * Reads the command line into options; returns -1 to go on, or the exit
+ * status to end with (0 after --help, 2 on a usage error).
+ */
+int parseOptions(int argc, char **argv, CheckOptions &options)
+{
     bool sawPeriods = false;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
@@ -116,83 +184,43 @@ int main(int argc, char **argv)
             arg = arg.substr(0, equals);
             hasValue = true;
         }
-        auto needValue = [&](std::string &out) {
-            if (hasValue) {
-                out = value;
-                return true;
-            }
-            if (i + 1 >= argc) {
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        unsigned long long number = 0;
         if (arg == "--help" || arg == "-h") {
             fputs(usage, stdout);
             return 0;
-        } else if (arg == "--json" || arg == "--strict") {
+        }
+        if (arg == "--json" || arg == "--strict") {
             if (hasValue) {
                 return usageError(arg + " takes no value");
             }
             (arg == "--json" ? options.json : options.strict) = true;
-        } else if (arg == "--digits") {
-            if (!needValue(value)) {
-                return usageError("--digits needs a number");
-            }
-            if (!parseNumber(value.c_str(), 1, 10, number)) {
-                return usageError("--digits must be 1 to 10, not '" + value + "'");
-            }
-            options.digits = static_cast<int>(number);
-        } else if (arg == "--burst") {
-            if (!needValue(value)) {
-                return usageError("--burst needs a number");
-            }
-            if (!parseNumber(value.c_str(), 1, 4, number)) {
-                return usageError("--burst must be 1 to 4, not '" + value + "'");
-            }
-            options.burst = static_cast<int>(number);
-        } else if (arg == "--start") {
-            if (!needValue(value)) {
-                return usageError("--start needs a count");
-            }
-            if (!parseNumber(value.c_str(), 0, 4294967295ull, number)) {
-                return usageError("--start must be 0 to 4294967295, not '" + value + "'");
-            }
-            options.start = static_cast<uint32_t>(number);
-        } else if (arg == "--periods") {
-            if (!needValue(value)) {
-                return usageError("--periods needs a list");
-            }
-            if (sawPeriods) {
-                return usageError("--periods given more than once");
-            }
-            sawPeriods = true;
-            if (!parsePeriods(value, options.periods)) {
-                return usageError("--periods must list 1 to 8 different spacings of 1 to 3600000 ms, not '" + value +
-                                  "'");
-            }
-        } else if (arg == "--keys") {
-            if (!needValue(value)) {
-                return usageError("--keys needs a model");
-            }
-            if (value == "queued") {
-                options.keys = KEYS_QUEUED;
-            } else if (value == "sampled") {
-                options.keys = KEYS_SAMPLED;
-            } else if (value == "none") {
-                options.keys = KEYS_NONE;
-            } else {
-                return usageError("--keys must be queued, sampled or none, not '" + value + "'");
-            }
-        } else if (arg == "--out") {
-            if (!needValue(value) || value.empty()) {
-                return usageError("--out needs a folder");
-            }
-            options.outDir = value;
-        } else {
+            continue;
+        }
+        const char *const missing = valueName(arg);
+        if (missing == nullptr) {
             return usageError("unknown option '" + std::string(argv[i]) + "'");
         }
+        if (!hasValue) {
+            if (i + 1 >= argc) {
+                return usageError(arg + " needs " + missing);
+            }
+            value = argv[++i];
+        }
+        const int status = setValueOption(arg, value, options, sawPeriods);
+        if (status != 0) {
+            return status;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    CheckOptions options;
+    const int parsed = parseOptions(argc, argv, options);
+    if (parsed >= 0) {
+        return parsed;
     }
     if (options.keys != KEYS_NONE && options.digits > 3) {
         return usageError("the keystroke models take --digits 1 to 3 (use --keys none with more)");
