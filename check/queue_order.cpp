@@ -65,8 +65,11 @@ void runArrangement(Enumeration &e)
     }
 }
 
-/* Every sequence of at most burst keys before each pass, from the given pass on. */
-void enumerate(Enumeration &e, int pass)
+/*
+ * Every sequence of at most burst keys before each pass, from the given pass
+ * on. The recursion is bounded: at most passes * (burst + 1) deep.
+ */
+void enumerate(Enumeration &e, int pass) // NOLINT(misc-no-recursion): bounded, see above
 {
     if (pass == e.passes) {
         runArrangement(e);

@@ -5,8 +5,15 @@
 #include "trace_sink.h"
 
 #include <stdarg.h>
-#include <stdio.h>
+#include <stddef.h>
 #include <string.h>
+
+/*
+ * Not <stdio.h>: with optimisation on, the C library's header may define
+ * putchar inline, and the definition below could then not follow it.
+ * vsnprintf is all this file needs of it.
+ */
+extern "C" int vsnprintf(char *text, size_t size, const char *format, va_list arguments);
 
 namespace {
 
@@ -79,6 +86,7 @@ int printf(const char *format, ...)
     char text[256];
     va_list arguments;
     va_start(arguments, format);
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): a false report, va_start has just initialised it
     const int length = vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
     if (length > 0) {
