@@ -15,42 +15,42 @@ const uint32_t DEFAULT_PERIOD = 200;
 struct Text {
     char *out;
     size_t length;
-
-    void add(const char *piece)
-    {
-        while (*piece != 0) {
-            out[length++] = *piece++;
-        }
-    }
-
-    void addNumber(uint64_t value)
-    {
-        char digits[24];
-        int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (count > 0) {
-            out[length++] = digits[--count];
-        }
-    }
-
-    void line(const char *word, uint64_t value)
-    {
-        add(word);
-        add(" ");
-        addNumber(value);
-        add("\n");
-    }
 };
+
+void textAdd(Text &text, const char *piece)
+{
+    while (*piece != 0) {
+        text.out[text.length++] = *piece++;
+    }
+}
+
+void textAddNumber(Text &text, uint64_t value)
+{
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0) {
+        text.out[text.length++] = digits[--count];
+    }
+}
+
+void textLine(Text &text, const char *word, uint64_t value)
+{
+    textAdd(text, word);
+    textAdd(text, " ");
+    textAddNumber(text, value);
+    textAdd(text, "\n");
+}
 
 void closeRun(const SessionRecord *record, Text &text)
 {
     if (record->openRun == 1) {
-        text.add("pass\n");
+        textAdd(text, "pass\n");
     } else if (record->openRun > 1) {
-        text.line("pass", record->openRun);
+        textLine(text, "pass", record->openRun);
     }
 }
 
@@ -63,13 +63,14 @@ void sessionRecordInit(SessionRecord *record)
     record->openRun = 0;
 }
 
-size_t sessionRecordPass(SessionRecord *record, uint32_t count, int keyCode, char *out)
+// NOLINTNEXTLINE(readability-non-const-parameter): text is written through the Text made of it
+size_t sessionRecordPass(SessionRecord *record, uint32_t count, int keyCode, char *text)
 {
-    Text text = {out, 0};
+    Text written = {text, 0};
     const char *const keyName = sessionRecordKeyName(keyCode);
     if (record->openRun == 0) {
-        text.add("# doorlock session record: doorlock-replay plays it back\n");
-        text.line("start", count);
+        textAdd(written, "# doorlock session record: doorlock-replay plays it back\n");
+        textLine(written, "start", count);
     } else {
         /*
          * The count goes on modulo 2^32, so the spacing does too. A count
@@ -81,29 +82,30 @@ size_t sessionRecordPass(SessionRecord *record, uint32_t count, int keyCode, cha
             spacing = 1;
         }
         if (spacing != record->period || keyName != nullptr || record->openRun == SESSION_RECORD_RUN_MAX) {
-            closeRun(record, text);
+            closeRun(record, written);
             record->openRun = 0;
         }
         if (spacing != record->period) {
-            text.line("period", spacing);
+            textLine(written, "period", spacing);
             record->period = spacing;
         }
     }
     if (keyName != nullptr) {
-        text.add("tap ");
-        text.add(keyName);
-        text.add("\n");
+        textAdd(written, "tap ");
+        textAdd(written, keyName);
+        textAdd(written, "\n");
     }
     record->lastCount = count;
     record->openRun++;
-    return text.length;
+    return written.length;
 }
 
-size_t sessionRecordEnd(const SessionRecord *record, char *out)
+// NOLINTNEXTLINE(readability-non-const-parameter): text is written through the Text made of it
+size_t sessionRecordEnd(const SessionRecord *record, char *text)
 {
-    Text text = {out, 0};
-    closeRun(record, text);
-    return text.length;
+    Text written = {text, 0};
+    closeRun(record, written);
+    return written.length;
 }
 
 const char *sessionRecordKeyName(int keyCode)
