@@ -112,14 +112,14 @@ bool sameFile(const FileStatus &a, const FileStatus &b)
  * not exist yet is none of them; the null device keeps nothing, so it may
  * be all of them at once.
  */
-bool vcdPathAllowed(const char *path, const char *givenScenario, int scenarioFd, std::string &message)
+bool vcdPathAllowed(const char *vcdPath, const char *scenarioPath, int scenarioFd, std::string &message)
 {
-    if (givenScenario != nullptr && strcmp(path, givenScenario) == 0) {
-        message = "--vcd would overwrite the scenario '" + std::string(givenScenario) + "'";
+    if (scenarioPath != nullptr && strcmp(vcdPath, scenarioPath) == 0) {
+        message = "--vcd would overwrite the scenario '" + std::string(scenarioPath) + "'";
         return false;
     }
     FileStatus target;
-    if (pathStatus(path, target) != 0) {
+    if (pathStatus(vcdPath, target) != 0) {
         return true;
     }
     FileStatus other;
@@ -128,15 +128,15 @@ bool vcdPathAllowed(const char *path, const char *givenScenario, int scenarioFd,
     }
     if (descriptorStatus(scenarioFd, other) == 0 && sameFile(target, other)) {
         message =
-            "--vcd would overwrite the scenario '" + std::string(givenScenario != nullptr ? givenScenario : "-") + "'";
+            "--vcd would overwrite the scenario '" + std::string(scenarioPath != nullptr ? scenarioPath : "-") + "'";
         return false;
     }
     if (descriptorStatus(1, other) == 0 && sameFile(target, other)) {
-        message = "--vcd '" + std::string(path) + "' is standard output, which carries the transcript";
+        message = "--vcd '" + std::string(vcdPath) + "' is standard output, which carries the transcript";
         return false;
     }
     if (descriptorStatus(0, other) == 0 && sameFile(target, other)) {
-        message = "--vcd '" + std::string(path) + "' is standard input, which is never written";
+        message = "--vcd '" + std::string(vcdPath) + "' is standard input, which is never written";
         return false;
     }
     return true;

@@ -25,15 +25,15 @@ int harnessRunLoop();
 [[noreturn]] void harnessEnd(int status);
 
 /*
- * Runs a parsed scenario against the scripted keyboard and clock: 0 when
- * every step ran and every expect held, 1 at the first failed expect
+ * Runs a parsed scenario (loaded) against the scripted keyboard and clock:
+ * 0 when every step ran and every expect held, 1 at the first failed expect
  * (reported on standard error, after standard output is flushed). fileName
  * names the scenario in that report; encoding is TEXT_UTF8 or TEXT_CP949;
- * passHandler, when not null, is called at every pause with the
+ * handler, when not null, is called at every pause with the
  * milliseconds since the first pass. Standard output is not flushed at the end.
  * Defined with the scripted backend (scripted.cpp), which it drives.
  */
-int harnessRunScenario(const Scenario &scenario, const char *fileName, int encoding,
-                       void (*passHandler)(uint64_t elapsedMs) = nullptr);
+int harnessRunScenario(const Scenario &loaded, const char *fileName, int encoding,
+                       void (*handler)(uint64_t elapsedMs) = nullptr);
 
 #endif

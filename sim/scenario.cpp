@@ -467,12 +467,10 @@ uint64_t scenarioPassCount(const Scenario &scenario)
     for (const ScenarioStep &step : scenario.steps) {
         if (step.kind == STEP_PERIOD) {
             period = step.number;
-        } else if (step.kind == STEP_PASS) {
+        } else if (step.kind == STEP_PASS || step.kind == STEP_TYPE) {
             passes += step.number;
         } else if (step.kind == STEP_WAIT) {
             passes += (step.number + period - 1) / period;
-        } else if (step.kind == STEP_TYPE) {
-            passes += step.number;
         }
     }
     return passes;
