@@ -11,6 +11,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -230,50 +231,55 @@ void PrintTo(const AcceptedCase &accepted, std::ostream *out)
 }
 
 /* Scenarios that must parse and run to their end with every expect holding. */
-const AcceptedCase acceptedCases[] = {
-    {"IgnoresCommentsBlankLinesTabsAndACarriageReturnBeforeTheLineEnd", "# only a comment\n"
-                                                                        "\n"
-                                                                        "   \t  \n"
-                                                                        "\tpass\t2\t# two passes\r\n"
-                                                                        "expect\ttick\t200\r\n"
-                                                                        "pass#glued comment\n"
-                                                                        "expect tick 400"},
-    {"WithoutStartOrPeriodTheFirstPassReadsZeroAndPassesAre200MsApart",
-     "pass\nexpect tick 0\npass\nexpect tick 200\npass 3\nexpect tick 800\n"},
-    {"StartIsTheCountOfTheFirstPassAndTheCountWrapsModulo2To32",
-     "start 2147483647\npass\nexpect tick 2147483647\npass\nexpect tick -2147483449\n"},
-    {"StartIsTheCountOfTheFirstPassAndTheCountWrapsModulo2To32",
-     "start 4294967295\npass\nexpect tick -1\npass\nexpect tick 199\n"},
-    {"PeriodSetsThePauseBeforeTheNextPass",
-     "pass\nperiod 250\npass\nexpect tick 250\npass\nexpect tick 500\nperiod 1\npass\nexpect tick 501\n"},
-    {"PeriodSetsThePauseBeforeTheNextPass", "start 1000\nperiod 7\npass\nexpect tick 1000\npass\nexpect tick 1007\n"},
-    {"AWaitAsLongAsTheCounterWrapsAround", "pass\nperiod 3600000\nwait 4294967295\nexpect tick 3432704\n"},
-    {"APressedKeyIsReportedOnEveryPassUntilReleased", "press 5\npass 3\nexpect password[2] 5\nexpect password[3] -1\n"
-                                                      "release 5\npass\nexpect password[3] -1\n"},
-    {"ATappedKeyIsReportedOnceAndATapLeavesAHeldKeyDown",
-     "tap 5\npass 3\nexpect password[0] 5\nexpect password[1] -1\n"},
-    {"ATappedKeyIsReportedOnceAndATapLeavesAHeldKeyDown", "press 6\ntap 6\npass 2\nexpect password[1] 6\n"},
-    {"APressAndReleaseBeforeAPassIsReportedOnce",
-     "press 5\nrelease 5\npass 2\nexpect password[0] 5\nexpect password[1] -1\n"},
-    {"SeveralKeysOnOneLineAndReleasingAKeyThatIsUp",
-     "release 3 right\npress 2 7\npass\nexpect password[0] 2\nrelease 2\npass\n"
-     "expect password[1] 7\nrelease 7\npass\nexpect password[2] -1\n"},
-    {"TypeTapsEachDigitAndRunsOnePassForIt",
-     "type 4096\nexpect tick 600\nexpect password[0] 4\nexpect password[1] 0\n"
-     "expect password[2] 9\nexpect password[3] 6\nexpect password_state STATE_PW_SET\n"},
-    {"ExpectAfterAPassSeesTheStateAfterItsPanel", "start 500\npass\nexpect tick 500\nexpect drawCommand 0\n"},
-    {"ExpectAcceptsTheNamesOfTheEnumeratorsAndTheLevelConstants",
-     "expect lock_state STATE_LOCK_OPEN\nexpect lock_state 30\nexpect cover OPENED\n"
-     "expect cover 1\nexpect h_alarm1 OFF\nexpect num_0 UNCLICKED\nexpect key UNSENSED\n"
-     "tap 9\npass\nexpect password[0] INPUT_9\nexpect password_state STATE_PW_SET_1\n"
-     "tap down\npass\nexpect cover CLOSED\nexpect backlight OFF\n"},
-    {"SkipsAByteOrderMarkAtTheStart", "\xEF\xBB\xBFpass\nexpect tick 0\n"},
-    {"SkipsAByteOrderMarkAtTheStart", "\xEF\xBB\xBF# a comment after the mark\r\npass 2\r\nexpect tick 200\r\n"},
-    {"SkipsAByteOrderMarkAtTheStart", "\xEF\xBB\xBF"},
-    {"TakesLinesOf4096BytesWithEitherLineEnd",
-     commentLine(4096) + "\npass\n" + commentLine(4096) + "\r\nexpect tick 0\n" + commentLine(4096)},
-    {"TakesLinesOf4096BytesWithEitherLineEnd", "pass\n" + commentLine(4096) + "\r"},
-};
+std::vector<AcceptedCase> acceptedCases()
+{
+    return {
+        {"IgnoresCommentsBlankLinesTabsAndACarriageReturnBeforeTheLineEnd", "# only a comment\n"
+                                                                            "\n"
+                                                                            "   \t  \n"
+                                                                            "\tpass\t2\t# two passes\r\n"
+                                                                            "expect\ttick\t200\r\n"
+                                                                            "pass#glued comment\n"
+                                                                            "expect tick 400"},
+        {"WithoutStartOrPeriodTheFirstPassReadsZeroAndPassesAre200MsApart",
+         "pass\nexpect tick 0\npass\nexpect tick 200\npass 3\nexpect tick 800\n"},
+        {"StartIsTheCountOfTheFirstPassAndTheCountWrapsModulo2To32",
+         "start 2147483647\npass\nexpect tick 2147483647\npass\nexpect tick -2147483449\n"},
+        {"StartIsTheCountOfTheFirstPassAndTheCountWrapsModulo2To32",
+         "start 4294967295\npass\nexpect tick -1\npass\nexpect tick 199\n"},
+        {"PeriodSetsThePauseBeforeTheNextPass",
+         "pass\nperiod 250\npass\nexpect tick 250\npass\nexpect tick 500\nperiod 1\npass\nexpect tick 501\n"},
+        {"PeriodSetsThePauseBeforeTheNextPass",
+         "start 1000\nperiod 7\npass\nexpect tick 1000\npass\nexpect tick 1007\n"},
+        {"AWaitAsLongAsTheCounterWrapsAround", "pass\nperiod 3600000\nwait 4294967295\nexpect tick 3432704\n"},
+        {"APressedKeyIsReportedOnEveryPassUntilReleased",
+         "press 5\npass 3\nexpect password[2] 5\nexpect password[3] -1\n"
+         "release 5\npass\nexpect password[3] -1\n"},
+        {"ATappedKeyIsReportedOnceAndATapLeavesAHeldKeyDown",
+         "tap 5\npass 3\nexpect password[0] 5\nexpect password[1] -1\n"},
+        {"ATappedKeyIsReportedOnceAndATapLeavesAHeldKeyDown", "press 6\ntap 6\npass 2\nexpect password[1] 6\n"},
+        {"APressAndReleaseBeforeAPassIsReportedOnce",
+         "press 5\nrelease 5\npass 2\nexpect password[0] 5\nexpect password[1] -1\n"},
+        {"SeveralKeysOnOneLineAndReleasingAKeyThatIsUp",
+         "release 3 right\npress 2 7\npass\nexpect password[0] 2\nrelease 2\npass\n"
+         "expect password[1] 7\nrelease 7\npass\nexpect password[2] -1\n"},
+        {"TypeTapsEachDigitAndRunsOnePassForIt",
+         "type 4096\nexpect tick 600\nexpect password[0] 4\nexpect password[1] 0\n"
+         "expect password[2] 9\nexpect password[3] 6\nexpect password_state STATE_PW_SET\n"},
+        {"ExpectAfterAPassSeesTheStateAfterItsPanel", "start 500\npass\nexpect tick 500\nexpect drawCommand 0\n"},
+        {"ExpectAcceptsTheNamesOfTheEnumeratorsAndTheLevelConstants",
+         "expect lock_state STATE_LOCK_OPEN\nexpect lock_state 30\nexpect cover OPENED\n"
+         "expect cover 1\nexpect h_alarm1 OFF\nexpect num_0 UNCLICKED\nexpect key UNSENSED\n"
+         "tap 9\npass\nexpect password[0] INPUT_9\nexpect password_state STATE_PW_SET_1\n"
+         "tap down\npass\nexpect cover CLOSED\nexpect backlight OFF\n"},
+        {"SkipsAByteOrderMarkAtTheStart", "\xEF\xBB\xBFpass\nexpect tick 0\n"},
+        {"SkipsAByteOrderMarkAtTheStart", "\xEF\xBB\xBF# a comment after the mark\r\npass 2\r\nexpect tick 200\r\n"},
+        {"SkipsAByteOrderMarkAtTheStart", "\xEF\xBB\xBF"},
+        {"TakesLinesOf4096BytesWithEitherLineEnd",
+         commentLine(4096) + "\npass\n" + commentLine(4096) + "\r\nexpect tick 0\n" + commentLine(4096)},
+        {"TakesLinesOf4096BytesWithEitherLineEnd", "pass\n" + commentLine(4096) + "\r"},
+    };
+}
 
 class AcceptedScenarioTable : public testing::TestWithParam<AcceptedCase> {};
 
@@ -284,7 +290,7 @@ TEST_P(AcceptedScenarioTable, RunsToItsEndWithEveryExpectHolding)
     EXPECT_EQ(run.status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AcceptedScenarioTable, testing::ValuesIn(acceptedCases),
+INSTANTIATE_TEST_SUITE_P(Cases, AcceptedScenarioTable, testing::ValuesIn(acceptedCases()),
                          [](const testing::TestParamInfo<AcceptedCase> &param) {
                              return std::string(param.param.behaviour) + "_" + std::to_string(param.index);
                          });

@@ -35,7 +35,7 @@ std::string recordOf(const std::vector<LivePass> &passes, bool ended = true)
     return text;
 }
 
-const std::string HEADER = "# doorlock session record: doorlock-replay plays it back\n";
+const char HEADER[] = "# doorlock session record: doorlock-replay plays it back\n";
 const int DIGIT_4 = KEYCODE_0 + 4;
 
 TEST(SessionRecord, WritesEachPassAsTheStepsThatReplayIt)
@@ -75,7 +75,7 @@ TEST(SessionRecord, WritesEachPassAsTheStepsThatReplayIt)
 TEST(SessionRecord, WhatIsWrittenBeforeTheEndIsAScenarioOfTheClosedRuns)
 {
     const std::string open = recordOf({{1000, 0}, {1200, DIGIT_4}, {1400, 0}}, false);
-    EXPECT_EQ(open, HEADER + "start 1000\npass\ntap 4\n");
+    EXPECT_EQ(open, std::string(HEADER) + "start 1000\npass\ntap 4\n");
     EXPECT_EQ(runScenario(open).status, 0);
 }
 
