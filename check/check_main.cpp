@@ -181,7 +181,7 @@ int parseOptions(int argc, char **argv, CheckOptions &options)
         const size_t equals = arg.find('=');
         if (arg.compare(0, 2, "--") == 0 && equals != std::string::npos) {
             value = arg.substr(equals + 1);
-            arg = arg.substr(0, equals);
+            arg.resize(equals);
             hasValue = true;
         }
         if (arg == "--help" || arg == "-h") {

@@ -43,7 +43,8 @@ bool findNames(std::string &error)
     struct Want {
         const char *name;
         int *index;
-    } wants[] = {
+    };
+    const Want wants[] = {
         {"lock", &var.lock},
         {"lock_state", &var.lockState},
         {"password_state", &var.passwordState},
@@ -450,8 +451,8 @@ uint32_t codeBoundary()
             }
             progress(S.store.states.size(), S.store.states.size() - S.source);
         }
-        const int key = S.inputKeys[actionInput(S.action)];
-        if (key >= 0 && key <= 9 && S.before.values[var.cover] == CLOSED) {
+        const int input = S.inputKeys[actionInput(S.action)];
+        if (input >= 0 && input <= 9 && S.before.values[var.cover] == CLOSED) {
             /* A digit behind a closed cover is not asked about: the pass is the idle one. */
             const uint32_t none = static_cast<uint32_t>(actionPeriod(S.action));
             if (S.fullEdges) {
@@ -464,7 +465,7 @@ uint32_t codeBoundary()
             continue;
         }
         sharedSnapshotRestore(S.before);
-        backendSetMarks(key < 0 ? 0 : 1u << key);
+        backendSetMarks(input < 0 ? 0 : 1u << input);
         traceSinkBeginPass();
         S.passAction = S.action;
         S.passCount = passCountAfter(S.source, actionPeriod(S.action));
@@ -494,9 +495,9 @@ CounterStep codeStep(uint32_t how)
 {
     CounterStep step;
     step.period = S.options->periods[actionPeriod(how)];
-    const int key = S.inputKeys[actionInput(how)];
-    if (key >= 0) {
-        step.keys.push_back(key);
+    const int input = S.inputKeys[actionInput(how)];
+    if (input >= 0) {
+        step.keys.push_back(input);
     }
     return step;
 }
@@ -618,7 +619,6 @@ void idleDistances(const Response &response, int pi, std::vector<int32_t> &dista
     for (uint32_t s = 0; s < states; s++) {
         chain.clear();
         uint32_t at = s;
-        int32_t tail = UNKNOWN_DISTANCE;
         while (distance[at] == UNKNOWN_DISTANCE) {
             if (response.done(at)) {
                 distance[at] = 0;
@@ -628,7 +628,7 @@ void idleDistances(const Response &response, int pi, std::vector<int32_t> &dista
             chain.push_back(at);
             at = noneTarget(at, pi);
         }
-        tail = distance[at];
+        int32_t tail = distance[at];
         for (size_t i = chain.size(); i-- > 0;) {
             tail = tail >= NEVER ? NEVER : tail + 1;
             distance[chain[i]] = tail;
@@ -853,7 +853,7 @@ void checkRevealsOnlyAtFourth()
     std::vector<Pair> pairs;
     PairSet seen;
     const std::vector<uint8_t> info = pairInfo();
-    auto key = [](uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; };
+    auto pairKey = [](uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; };
     /* A digit taken from the state (its cover open) that is the fourth of an entry. */
     auto takesFourth = [&](uint32_t state, uint32_t how) {
         const int keyOf = S.inputKeys[actionInput(how)];
@@ -893,7 +893,7 @@ void checkRevealsOnlyAtFourth()
         }
         const uint32_t lo = ta < tb ? ta : tb;
         const uint32_t hi = ta < tb ? tb : ta;
-        if (pairSetInsert(seen, key(lo, hi))) {
+        if (pairSetInsert(seen, pairKey(lo, hi))) {
             pairs.push_back({ta, tb, parent, origin, static_cast<uint16_t>(howA), static_cast<uint16_t>(howB)});
         }
     };
@@ -1014,8 +1014,8 @@ void runLoopQuietly(uint32_t (*boundary)())
     fflush(stdout);
     FILE *const saved = stdout;
     FILE *const sink = fopen("/dev/null", "w");
-    static char sinkBuffer[1 << 16];
     if (sink != nullptr) {
+        static char sinkBuffer[1 << 16];
         setvbuf(sink, sinkBuffer, _IOFBF, sizeof sinkBuffer);
         stdout = sink;
     }
@@ -1227,7 +1227,6 @@ void listBursts(uint32_t marks)
     K.bursts.clear();
     const int digits = S.options->digits;
     const int most = S.options->burst;
-    std::vector<int> order;
     for (int pi = 0; pi < S.periodCount; pi++) {
         for (uint32_t arrows = 0; arrows < 16; arrows++) {
             if ((arrows & (marks >> CHECK_KEY_LEFT)) != 0) {
@@ -1291,8 +1290,8 @@ void finishKeystrokePass()
     S.passesRun++;
 
     /* The keypad opened the lock: the four keystrokes typed up to the one taken must be the password. */
-    PropertyResult &typedPassword = report.properties[P_OPENS_ONLY_BY_TYPED_PASSWORD];
     if (taken >= 0 && taken <= 9 && K.before.values[var.lock] == CLOSED && after.values[var.lock] == OPENED) {
+        PropertyResult &typedPassword = report.properties[P_OPENS_ONLY_BY_TYPED_PASSWORD];
         typedPassword.checked++;
         const int at = lastIndexOf(K.typed, K.typedLength, taken);
         bool typedRight = at >= 3;
@@ -1310,8 +1309,8 @@ void finishKeystrokePass()
     const uint32_t marks = backendMarks();
     int earliestPending = K.typedLength;
     for (int i = 0; i < K.typedLength; i++) {
-        const int key = K.typed[i];
-        if ((marks & (1u << key)) != 0 && lastIndexOf(K.typed, K.typedLength, key) == i) {
+        const int typed = K.typed[i];
+        if ((marks & (1u << typed)) != 0 && lastIndexOf(K.typed, K.typedLength, typed) == i) {
             earliestPending = i;
             break;
         }
