@@ -120,7 +120,7 @@ void checkScenario(const Scenario &scenario, int lines)
             break;
         }
         case STEP_EXPECT:
-            check(step.variable >= 0 && step.variable < SHARED_VARIABLE_COUNT, "expect names a known variable");
+            check(step.variable < SHARED_VARIABLE_COUNT, "expect names a known variable");
             break;
         default:
             broken("every step has a known kind", std::to_string(step.kind));

@@ -110,15 +110,15 @@ TEST_F(PackedStateTest, StatesThatDifferOnlyInTheCountPackAlike)
 
 TEST_F(PackedStateTest, AValueItsKindCannotHoldIsReportedNotDropped)
 {
-    const int lock = sharedVariableFind("lock");
+    const int lockIndex = sharedVariableFind("lock");
     const int digit = sharedVariableFind("password[2]");
-    ASSERT_GE(lock, 0);
+    ASSERT_GE(lockIndex, 0);
     ASSERT_GE(digit, 0);
     struct Case {
         int variable;
         int value;
     };
-    for (const Case &c : {Case{lock, 2}, Case{lock, -1}, Case{digit, 10}, Case{digit, -2}}) {
+    for (const Case &c : {Case{lockIndex, 2}, Case{lockIndex, -1}, Case{digit, 10}, Case{digit, -2}}) {
         SharedSnapshot in{};
         for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
             in.values[v] = valuesOfKind(sharedVariable(v).kind, 0)[0];
