@@ -405,8 +405,8 @@ TEST(Terminal, ArrowKeysInEveryFormMoveThePanel)
         run.type(step.bytes);
         panels++;
         ASSERT_TRUE(run.screen.waitFor(PANEL_END, panels)) << "no panel after " << step.bytes + 1;
-        const std::string lastPanel = run.screen.text.substr(run.screen.text.rfind("-----\r\n"));
-        EXPECT_NE(lastPanel.find(step.shows), std::string::npos) << step.bytes + 1 << ":\n" << lastPanel;
+        const std::string panel = run.screen.text.substr(run.screen.text.rfind("-----\r\n"));
+        EXPECT_NE(panel.find(step.shows), std::string::npos) << step.bytes + 1 << ":\n" << panel;
     }
 }
 
@@ -622,7 +622,7 @@ std::string lastPanel(const std::string &text)
 /* A path for a test's record file, fresh for each call. */
 std::string recordPath(const char *name)
 {
-    const std::string path = std::string(DOORLOCK_WORK_DIR) + "/" + name + "." + std::to_string(getpid()) + ".scn";
+    std::string path = std::string(DOORLOCK_WORK_DIR) + "/" + name + "." + std::to_string(getpid()) + ".scn";
     unlink(path.c_str());
     return path;
 }
@@ -647,6 +647,7 @@ std::string fileText(const std::string &path)
 std::string replayOf(const std::string &path, int &status)
 {
     const std::string command = std::string(DOORLOCK_REPLAY) + " '" + path + "' 2>&1";
+    // NOLINTNEXTLINE(cert-env33-c): runs the built doorlock-replay on the test's own file
     FILE *pipe = popen(command.c_str(), "r");
     std::string out;
     if (pipe == nullptr) {
@@ -685,7 +686,7 @@ bool waitForTaps(const std::string &path, size_t count)
 }
 
 /* Sets the password 1234 and closes the lock with the up arrow. */
-void setPasswordAndLock(DoorlockInTerminal &run, Reader &out)
+void setPasswordAndLock(const DoorlockInTerminal &run, Reader &out)
 {
     run.type("1234");
     ASSERT_TRUE(out.waitFor("비밀번호1234")) << out.text;
