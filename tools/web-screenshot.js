@@ -14,7 +14,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const root = path.join(__dirname, '..');
 const { chromium } = require(path.join(root, 'tests', 'web', 'node_modules', 'playwright-core'));
-const { startStaticServer } = require(path.join(root, 'tests', 'web', 'static-server'));
+const { launchBrowser, startStaticServer } = require(path.join(root, 'tests', 'web', 'static-server'));
 
 async function main() {
   const [scenarioPath, out, cursor] = process.argv.slice(2);
@@ -24,7 +24,7 @@ async function main() {
   }
   const text = fs.readFileSync(scenarioPath, 'utf8');
   const server = await startStaticServer(path.resolve(process.env.DOORLOCK_WEB_DIR || path.join(root, 'build-web')));
-  const browser = await chromium.launch({ executablePath: process.env.DOORLOCK_CHROMIUM || '/usr/bin/chromium' });
+  const browser = await launchBrowser(chromium, process.env.DOORLOCK_CHROMIUM || '/usr/bin/chromium');
   try {
     const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
     await page.goto(server.url, { waitUntil: 'load' });

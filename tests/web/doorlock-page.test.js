@@ -14,7 +14,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 const { chromium } = require('playwright-core');
-const { startStaticServer } = require('./static-server');
+const { launchBrowser, startStaticServer } = require('./static-server');
 
 const WEB_DIR = path.resolve(process.env.DOORLOCK_WEB_DIR || path.join(__dirname, '..', '..', 'build-web'));
 const CHROMIUM = process.env.DOORLOCK_CHROMIUM || '/usr/bin/chromium';
@@ -107,15 +107,7 @@ before(async () => {
     'no built page in ' + WEB_DIR + ': run web/build.sh first');
   server = await startStaticServer(WEB_DIR);
   /* Playwright starts the browser with a fresh, empty profile of its own. */
-  browser = await chromium.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    timeout: 60000,
-    args: [
-      '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    ],
-  });
+  browser = await launchBrowser(chromium, CHROMIUM);
   page = await browser.newPage({ viewport: { width: 1280, height: 760 } });
   page.on('pageerror', (error) => pageErrors.push('page error: ' + error.message));
   page.on('response', (response) => {

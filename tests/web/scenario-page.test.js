@@ -14,7 +14,7 @@ const zlib = require('node:zlib');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 const { chromium } = require('playwright-core');
-const { startStaticServer } = require('./static-server');
+const { launchBrowser, startStaticServer } = require('./static-server');
 
 const WEB_DIR = path.resolve(process.env.DOORLOCK_WEB_DIR || path.join(__dirname, '..', '..', 'build-web'));
 const CHROMIUM = process.env.DOORLOCK_CHROMIUM || '/usr/bin/chromium';
@@ -88,15 +88,7 @@ before(async () => {
   assert.ok(fs.existsSync(path.join(WEB_DIR, 'doorlock-replay.wasm')),
     'no built page in ' + WEB_DIR + ': run web/build.sh first');
   server = await startStaticServer(WEB_DIR);
-  browser = await chromium.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    timeout: 60000,
-    args: [
-      '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    ],
-  });
+  browser = await launchBrowser(chromium, CHROMIUM);
 });
 
 after(async () => {

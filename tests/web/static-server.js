@@ -55,4 +55,20 @@ function startStaticServer(root) {
   });
 }
 
-module.exports = { startStaticServer };
+/*
+ * The system's Chromium, headless, with a fresh profile and nothing that
+ * reaches out to the network: how every test and tool here starts it.
+ */
+function launchBrowser(chromium, executablePath) {
+  return chromium.launch({
+    executablePath: executablePath,
+    headless: true,
+    timeout: 60000,
+    args: [
+      '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    ],
+  });
+}
+
+module.exports = { startStaticServer, launchBrowser };
