@@ -20,13 +20,13 @@ int keyIndexOf(int keyCode)
     }
     switch (keyCode) {
     case KEYCODE_LEFT:
-        return CHECK_KEY_LEFT;
+        return SCENARIO_KEY_LEFT;
     case KEYCODE_DOWN:
-        return CHECK_KEY_DOWN;
+        return SCENARIO_KEY_DOWN;
     case KEYCODE_UP:
-        return CHECK_KEY_UP;
+        return SCENARIO_KEY_UP;
     case KEYCODE_RIGHT:
-        return CHECK_KEY_RIGHT;
+        return SCENARIO_KEY_RIGHT;
     default:
         return -1;
     }

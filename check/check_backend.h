@@ -13,12 +13,9 @@
 
 #include <stdint.h>
 
-/* Keys are numbered as in scenarios: 0-9 the digits, 10 left, 11 down, 12 up, 13 right. */
-const int CHECK_KEY_LEFT = 10;
-const int CHECK_KEY_DOWN = 11;
-const int CHECK_KEY_UP = 12;
-const int CHECK_KEY_RIGHT = 13;
-const int CHECK_KEY_COUNT = 14;
+#include "../sim/scenario.h"
+
+/* Keys are numbered as in scenarios (ScenarioKey): 0-9 the digits, then left, down, up, right. */
 
 /* Called at every clock read: returns the count of the pass about to run. */
 void backendSetBoundary(uint32_t (*boundary)());

@@ -5,6 +5,7 @@
 #include "report.h"
 
 #include "../sim/registry.h"
+#include "../sim/scenario.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -27,13 +28,6 @@ const char *verdictName(int verdict)
     default:
         return "not checked";
     }
-}
-
-const char *keyName(int key)
-{
-    static const char *const names[] = {"0", "1", "2", "3",    "4",    "5",  "6",
-                                        "7", "8", "9", "left", "down", "up", "right"};
-    return key >= 0 && key < 14 ? names[key] : "?";
 }
 
 std::string jsonString(const std::string &text)
@@ -100,7 +94,7 @@ std::string counterexampleScenario(const CheckOptions &options, int property, co
         }
         for (int key : step.keys) {
             text += "tap ";
-            text += keyName(key);
+            text += scenarioKeyName(key);
             text += "\n";
         }
         text += "pass\n";

@@ -306,8 +306,8 @@ uint32_t checkPass(const SharedSnapshot &b, uint32_t ghost, int taken, const Sha
 
     /* 1: the locking device opens only by the key sensor, the lock button or a right fourth digit. */
     p[P_OPENS_ONLY_BY_RIGHT].checked++;
-    if (b.values[var.lock] == CLOSED && a.values[var.lock] == OPENED && taken != CHECK_KEY_LEFT &&
-        taken != CHECK_KEY_UP && !rightFourth) {
+    if (b.values[var.lock] == CLOSED && a.values[var.lock] == OPENED && taken != SCENARIO_KEY_LEFT &&
+        taken != SCENARIO_KEY_UP && !rightFourth) {
         noteViolation(P_OPENS_ONLY_BY_RIGHT, source, how, "lock", CLOSED,
                       "the locking device opened in a pass that took neither the key sensor, nor the lock button, "
                       "nor the fourth digit of a matching entry");
@@ -337,7 +337,7 @@ uint32_t checkPass(const SharedSnapshot &b, uint32_t ghost, int taken, const Sha
     }
 
     /* 7: in the normal phase a pass that takes the key sensor leaves the lock open. */
-    if (taken == CHECK_KEY_LEFT && !inSettingPhase(b.values[var.passwordState])) {
+    if (taken == SCENARIO_KEY_LEFT && !inSettingPhase(b.values[var.passwordState])) {
         p[P_KEY_ALWAYS_OPENS].checked++;
         if (a.values[var.lockState] != STATE_LOCK_OPEN || a.values[var.lock] != OPENED) {
             noteViolation(P_KEY_ALWAYS_OPENS, source, how, "lock", OPENED,
@@ -1096,7 +1096,7 @@ void runCheck(const CheckOptions &options, CheckReport &report)
     for (int d = 0; d < options.digits; d++) {
         S.inputKeys.push_back(d);
     }
-    for (int k = CHECK_KEY_LEFT; k <= CHECK_KEY_RIGHT; k++) {
+    for (int k = SCENARIO_KEY_LEFT; k <= SCENARIO_KEY_RIGHT; k++) {
         S.inputKeys.push_back(k);
     }
     S.periodCount = static_cast<int>(options.periods.size());
@@ -1229,7 +1229,7 @@ void listBursts(uint32_t marks)
     const int most = S.options->burst;
     for (int pi = 0; pi < S.periodCount; pi++) {
         for (uint32_t arrows = 0; arrows < 16; arrows++) {
-            if ((arrows & (marks >> CHECK_KEY_LEFT)) != 0) {
+            if ((arrows & (marks >> SCENARIO_KEY_LEFT)) != 0) {
                 continue;
             }
             const int arrowCount = __builtin_popcount(arrows);
@@ -1323,7 +1323,7 @@ void finishKeystrokePass()
         return;
     }
     stateBitsSet(packed, S.ghostOffset, 1, ghost);
-    stateBitsSet(packed, K.marksOffset, CHECK_KEY_COUNT, marks);
+    stateBitsSet(packed, K.marksOffset, SCENARIO_KEY_COUNT, marks);
     stateBitsSet(packed, K.lengthOffset, 3, static_cast<uint32_t>(length));
     for (int i = 0; i < length; i++) {
         stateBitsSet(packed, K.recordOffset + 2 * i, 2, static_cast<uint32_t>(K.typed[keepFrom + i]));
@@ -1353,7 +1353,7 @@ uint32_t keystrokeBoundary()
             const PackedState &state = S.store.states[K.source];
             stateUnpack(state, S.store.count[K.source], K.before);
             K.ghost = stateBitsGet(state, S.ghostOffset, 1);
-            K.marks = stateBitsGet(state, K.marksOffset, CHECK_KEY_COUNT);
+            K.marks = stateBitsGet(state, K.marksOffset, SCENARIO_KEY_COUNT);
             K.length = static_cast<int>(stateBitsGet(state, K.lengthOffset, 3));
             for (int i = 0; i < K.length; i++) {
                 K.record[i] = static_cast<int>(stateBitsGet(state, K.recordOffset + 2 * i, 2));
@@ -1366,7 +1366,7 @@ uint32_t keystrokeBoundary()
         break;
     }
     K.running = K.bursts[K.next++];
-    uint32_t marks = K.marks | (K.running.arrows << CHECK_KEY_LEFT);
+    uint32_t marks = K.marks | (K.running.arrows << SCENARIO_KEY_LEFT);
     K.typedLength = K.length;
     for (int i = 0; i < K.length; i++) {
         K.typed[i] = K.record[i];
@@ -1391,7 +1391,7 @@ CounterStep keystrokeStep(uint32_t how)
     step.period = S.options->periods[static_cast<size_t>(burst.period)];
     for (int k = 0; k < 4; k++) {
         if ((burst.arrows & (1u << k)) != 0) {
-            step.keys.push_back(CHECK_KEY_LEFT + k);
+            step.keys.push_back(SCENARIO_KEY_LEFT + k);
         }
     }
     for (int i = 0; i < burst.digitCount; i++) {
@@ -1438,7 +1438,7 @@ void runKeystrokeSearch(const CheckOptions &options, CheckReport &report, int gh
     }
     K = Keystrokes();
     K.marksOffset = ghostOffset + 1;
-    K.lengthOffset = K.marksOffset + CHECK_KEY_COUNT;
+    K.lengthOffset = K.marksOffset + SCENARIO_KEY_COUNT;
     K.recordOffset = K.lengthOffset + 3;
     if (K.recordOffset + 2 * Keystrokes::RECORD_MAX > STATE_BITS) {
         report.error = "the keystroke record does not fit in the packed state";

@@ -455,6 +455,11 @@ bool readScenarioText(int fd, std::string &text)
     return true;
 }
 
+const char *scenarioKeyName(int scenarioKey)
+{
+    return scenarioKey >= 0 && scenarioKey < SCENARIO_KEY_COUNT ? keyNames[scenarioKey] : "?";
+}
+
 int scenarioKeyCode(int scenarioKey)
 {
     return keyCodes[scenarioKey];

@@ -87,6 +87,9 @@ bool parseScenario(const std::string &text, const std::string &fileName, Scenari
  */
 bool readScenarioText(int fd, std::string &text);
 
+/* The name a scenario gives a key ("0" to "9", "left", "down", "up", "right"), or "?" for none. */
+const char *scenarioKeyName(int scenarioKey);
+
 /* The platform's virtual-key code of a scenario key. */
 int scenarioKeyCode(int scenarioKey);
 
