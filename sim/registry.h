@@ -5,8 +5,9 @@
  * scenario writes it, its address, what kind of value it holds and, for a
  * level, the names of its two levels; and every code of the enumeration is
  * here with its name. The scenario parser, the waveform writer, the web
- * page's view of the device, the tests' snapshot of the state and the
- * GTKWave translate file all read this list, so a new shared variable is
+ * page's view of the device, the tests' snapshot of the state, the
+ * GTKWave view (made from this file by the build: tools/gtkwave/make-view.cmake)
+ * and the GTKWave translate file all read this list, so a new shared variable is
  * added in Defind.h, KVRNMain.cpp and registry.cpp, and nowhere else (a test
  * fails when registry.cpp misses one).
  */
@@ -33,6 +34,12 @@ struct SharedVariable {
     int group;          /* SharedGroup */
     const char *level0; /* SHARED_LEVEL: the name of level 0 ("CLICKED", "SENSED", "ON", "CLOSED"); else null */
     const char *level1; /* SHARED_LEVEL: the name of level 1; else null */
+    /*
+     * What the variable stands for where its name does not say, shown beside
+     * it in the waveform views; variables in a row with one note are shown
+     * together under it, as one closed sub-group. Null for none.
+     */
+    const char *note;
 };
 
 /* Every shared int of the system: password counts as its four elements. */

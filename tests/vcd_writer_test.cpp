@@ -3,6 +3,7 @@
  * each change under one time line, with 64-bit times; and write failures
  * that are reported, not lost.
  */
+#include "../sim/registry.h"
 #include "../sim/scripted.h"
 #include "../sim/vcd.h"
 #include "../src/Defind.h"
@@ -10,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,26 +77,14 @@ protected:
     }
 };
 
-TEST_F(VcdWriter, HeaderDeclaresEveryLevelStateAndStampButNotTheTickCount)
+/* The $var lines of a dump's header, as their fields: type, width, identifier, name. */
+std::vector<std::vector<std::string>> declarationsOf(const std::string &dump)
 {
-    open(4294967000u);
-    const std::string dump = closeAndRead();
-    EXPECT_EQ(dump.rfind("$comment\n", 0), 0u) << dump;
-    EXPECT_NE(dump.find("doorlock-replay run of story.scn"), std::string::npos);
-    EXPECT_NE(dump.find("start count 4294967000"), std::string::npos);
-    EXPECT_NE(dump.find("$timescale 1 ms $end\n"), std::string::npos);
-
-    const char *levels[] = {"key",       "cover", "lockButton", "door",     "num_0",   "num_1", "num_2",
-                            "num_3",     "num_4", "num_5",      "num_6",    "num_7",   "num_8", "num_9",
-                            "backlight", "lock",  "h_alarm1",   "h_alarm2", "h_alarm3"};
-    const char *words[] = {"password_state", "lock_state",    "door_tick",
-                           "alarm_tick",     "password_tick", "backlight_tick"};
-    int declared = 0;
+    std::vector<std::vector<std::string>> declarations;
     for (const std::string &line : linesOf(dump)) {
         if (line.rfind("$var ", 0) != 0) {
             continue;
         }
-        declared++;
         std::istringstream fields(line);
         std::string var;
         std::string type;
@@ -102,18 +94,56 @@ TEST_F(VcdWriter, HeaderDeclaresEveryLevelStateAndStampButNotTheTickCount)
         std::string end;
         fields >> var >> type >> width >> id >> name >> end;
         EXPECT_EQ(end, "$end") << line;
-        EXPECT_EQ(id.size(), 1u) << line;
-        EXPECT_TRUE(isalpha(static_cast<unsigned char>(id[0]))) << line;
-        bool known = false;
-        for (const char *level : levels) {
-            known = known || (name == level && width == "1");
-        }
-        for (const char *word : words) {
-            known = known || (name == word && width == "32");
-        }
-        EXPECT_TRUE(known) << line;
+        declarations.push_back({type, width, id, name});
     }
-    EXPECT_EQ(declared, 25);
+    return declarations;
+}
+
+/* The identifier the dump gives the variable of this name ("" for none). */
+std::string idOf(const std::string &dump, const std::string &name)
+{
+    for (const std::vector<std::string> &declaration : declarationsOf(dump)) {
+        if (declaration[3] == name) {
+            return declaration[2];
+        }
+    }
+    return "";
+}
+
+/*
+ * Every variable the registry puts in a group is declared once, a level as a
+ * one-bit wire and every other variable as a 32-bit integer; those it shows
+ * nowhere (the tick count, the redraw request, the password digits) are not.
+ */
+TEST_F(VcdWriter, HeaderDeclaresEveryLevelStateAndStampButNotTheTickCount)
+{
+    open(4294967000u);
+    const std::string dump = closeAndRead();
+    EXPECT_EQ(dump.rfind("$comment\n", 0), 0u) << dump;
+    EXPECT_NE(dump.find("doorlock-replay run of story.scn"), std::string::npos);
+    EXPECT_NE(dump.find("start count 4294967000"), std::string::npos);
+    EXPECT_NE(dump.find("$timescale 1 ms $end\n"), std::string::npos);
+
+    std::vector<int> declared(SHARED_VARIABLE_COUNT, 0);
+    for (const std::vector<std::string> &declaration : declarationsOf(dump)) {
+        const std::string &id = declaration[2];
+        EXPECT_EQ(id.size(), 1u) << id;
+        EXPECT_TRUE(isalpha(static_cast<unsigned char>(id[0]))) << id;
+        const int v = sharedVariableFind(declaration[3].c_str());
+        ASSERT_GE(v, 0) << "not a shared variable: " << declaration[3];
+        declared[static_cast<size_t>(v)]++;
+        const bool level = sharedVariable(v).kind == SHARED_LEVEL;
+        EXPECT_EQ(declaration[0], level ? "wire" : "integer") << declaration[3];
+        EXPECT_EQ(declaration[1], level ? "1" : "32") << declaration[3];
+    }
+    for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
+        EXPECT_EQ(declared[static_cast<size_t>(v)], sharedVariable(v).group == SHOWN_NOWHERE ? 0 : 1)
+            << sharedVariable(v).name;
+    }
+    EXPECT_EQ(declared[static_cast<size_t>(sharedVariableFind("key"))], 1);
+    EXPECT_EQ(declared[static_cast<size_t>(sharedVariableFind("h_alarm3"))], 1);
+    EXPECT_EQ(declared[static_cast<size_t>(sharedVariableFind("password_state"))], 1);
+    EXPECT_EQ(declared[static_cast<size_t>(sharedVariableFind("backlight_tick"))], 1);
     EXPECT_EQ(dump.find(" tick $end"), std::string::npos);
     EXPECT_EQ(changesOf(dump), "") << "no pass ran, so no values";
 }
@@ -132,25 +162,36 @@ TEST_F(VcdWriter, FirstPassDumpsEveryValueThenOnlyChangesUnderOneTimeLine)
     lock = CLOSED;
     lock_state = STATE_LOCK_CLOSE;
     vcdPass(1000);
-    const std::vector<std::string> lines = linesOf(changesOf(closeAndRead()));
+    const std::string dump = closeAndRead();
+    const std::vector<std::string> lines = linesOf(changesOf(dump));
+    const size_t count = declarationsOf(dump).size();
 
-    ASSERT_GE(lines.size(), 28u);
+    ASSERT_GE(lines.size(), count + 3);
     EXPECT_EQ(lines[0], "#0");
     EXPECT_EQ(lines[1], "$dumpvars");
-    EXPECT_EQ(lines[27], "$end");
-    /* The start values: levels as stored, a state in binary, an idle stamp as 32 ones. */
-    const std::vector<std::string> values(lines.begin() + 2, lines.begin() + 27);
-    EXPECT_EQ(values[0], "1A");        /* key UNSENSED */
-    EXPECT_EQ(values[14], "0O");       /* backlight ON */
-    EXPECT_EQ(values[15], "1P");       /* lock OPENED */
-    EXPECT_EQ(values[19], "b10000 T"); /* STATE_PW_UNSET, 16 */
-    EXPECT_EQ(values[21], "b11111111111111111111111111111111 V");
-
-    const std::vector<std::string> changes(lines.begin() + 28, lines.end());
-    const std::vector<std::string> expected = {
-        "#400",  "0D", "b110010000 V",         /* door, door_tick 400 */
-        "#1000", "0P", "b11111 U",     "b0 V", /* lock, lock_state, door_tick 0 */
+    EXPECT_EQ(lines[count + 2], "$end");
+    /* The start values: every signal once; levels as stored, a state in binary, an idle stamp as 32 ones. */
+    const std::vector<std::string> values(lines.begin() + 2, lines.begin() + 2 + static_cast<std::ptrdiff_t>(count));
+    const auto dumped = [&values](const std::string &value) {
+        return std::count(values.begin(), values.end(), value) == 1;
     };
+    EXPECT_TRUE(dumped("1" + idOf(dump, "key")));                  /* UNSENSED */
+    EXPECT_TRUE(dumped("0" + idOf(dump, "backlight")));            /* ON */
+    EXPECT_TRUE(dumped("1" + idOf(dump, "lock")));                 /* OPENED */
+    EXPECT_TRUE(dumped("b10000 " + idOf(dump, "password_state"))); /* STATE_PW_UNSET, 16 */
+    EXPECT_TRUE(dumped("b11111111111111111111111111111111 " + idOf(dump, "door_tick")));
+
+    const std::vector<std::string> changes(lines.begin() + static_cast<std::ptrdiff_t>(count) + 3, lines.end());
+    const std::string doorId = idOf(dump, "door");
+    const std::string stampId = idOf(dump, "door_tick");
+    /* door and door_tick 400; then lock, lock_state and door_tick 0 */
+    const std::vector<std::string> expected = {"#400",
+                                               "0" + doorId,
+                                               "b110010000 " + stampId,
+                                               "#1000",
+                                               "0" + idOf(dump, "lock"),
+                                               "b11111 " + idOf(dump, "lock_state"),
+                                               "b0 " + stampId};
     EXPECT_EQ(changes, expected);
 }
 
@@ -197,6 +238,88 @@ TEST_F(VcdWriter, ALevelOutsideZeroAndOneShowsAsUnknown)
     const std::vector<std::string> lines = linesOf(changesOf(closeAndRead()));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back(), "xB");
+}
+
+/* The signals a dump declares, as GTKWave names them: scopes and name joined by dots. */
+std::vector<std::string> signalPathsOf(const std::string &dump)
+{
+    std::vector<std::string> scopes;
+    std::vector<std::string> paths;
+    for (const std::string &line : linesOf(dump)) {
+        std::istringstream fields(line);
+        std::string word;
+        fields >> word;
+        if (word == "$scope") {
+            std::string type;
+            std::string scope;
+            fields >> type >> scope;
+            scopes.push_back(scope);
+        } else if (word == "$upscope" && !scopes.empty()) {
+            scopes.pop_back();
+        } else if (word == "$var") {
+            std::string type;
+            std::string width;
+            std::string id;
+            std::string name;
+            fields >> type >> width >> id >> name;
+            std::string path;
+            for (const std::string &scope : scopes) {
+                path += scope + ".";
+            }
+            paths.push_back(path + name);
+        }
+    }
+    return paths;
+}
+
+/* The signals of a GTKWave view file, in its order, each with its label ("" for none). */
+std::vector<std::pair<std::string, std::string>> signalsOfView(const std::string &view)
+{
+    std::vector<std::pair<std::string, std::string>> signals;
+    for (const std::string &line : linesOf(view)) {
+        if (line.empty() || std::string("[*@-^#").find(line[0]) != std::string::npos) {
+            continue;
+        }
+        const size_t labelEnd = line.find("} ");
+        if (line.rfind("+{", 0) == 0 && labelEnd != std::string::npos) {
+            signals.emplace_back(line.substr(labelEnd + 2), line.substr(2, labelEnd - 2));
+        } else {
+            signals.emplace_back(line, "");
+        }
+    }
+    return signals;
+}
+
+/*
+ * The build makes the GTKWave view from the registry: it shows every signal
+ * that a dump declares, in the dump's order, and nothing a dump lacks, so a
+ * new shared variable reaches the view as it reaches the dump. A level's
+ * label says what its 0 means.
+ */
+TEST_F(VcdWriter, TheGtkwaveViewShowsEverySignalOfTheDumpInItsOrderAndNoOther)
+{
+    open();
+    const std::vector<std::string> dumped = signalPathsOf(closeAndRead());
+    ASSERT_FALSE(dumped.empty());
+    const auto shown = signalsOfView(readFile(DOORLOCK_GTKWAVE_VIEW));
+    std::vector<std::string> shownPaths;
+    for (const auto &signal : shown) {
+        shownPaths.push_back(signal.first);
+    }
+    EXPECT_EQ(shownPaths, dumped) << "the view " DOORLOCK_GTKWAVE_VIEW " against a dump";
+
+    for (const auto &signal : shown) {
+        const int v = sharedVariableFind(signal.first.substr(signal.first.rfind('.') + 1).c_str());
+        ASSERT_GE(v, 0) << signal.first;
+        const SharedVariable &variable = sharedVariable(v);
+        if (variable.kind == SHARED_LEVEL && !signal.second.empty()) {
+            std::string zero = variable.level0;
+            for (char &c : zero) {
+                c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+            }
+            EXPECT_NE(signal.second.find("(0 = " + zero + ")"), std::string::npos) << signal.second;
+        }
+    }
 }
 
 TEST(VcdWriterFailures, APathThatCannotBeCreatedIsRefusedWithItsReason)
