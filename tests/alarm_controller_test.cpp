@@ -4,8 +4,10 @@
  * all of them off together.
  */
 #include "controller_fixture.h"
+#include "test_names.h"
 
 #include <climits>
+#include <ostream>
 
 void alarm1(int command);
 void alarm2(int command);
@@ -50,6 +52,11 @@ const StartCase startCases[] = {
     {STATE_PW_WRONG, 2, "KVRNAlarm alarm2(ENABLE)\n", STATE_PW_SET},
     {STATE_PW_CANCEL, 3, "KVRNAlarm alarm3(ENABLE)\n", STATE_PW_SET},
 };
+
+void PrintTo(const StartCase &c, std::ostream *out)
+{
+    *out << codeText(c.argument) << " starts channel " << c.channel;
+}
 
 class AlarmChannelTable : public AlarmController, public testing::WithParamInterface<StartCase> {};
 
@@ -206,6 +213,11 @@ const ChannelCall channelCalls[] = {
     {alarm3, 3, INT_MIN, "", ON},
 };
 
+void PrintTo(const ChannelCall &c, std::ostream *out)
+{
+    *out << "alarm" << c.channel << "(" << codeText(c.command) << ")";
+}
+
 /* Channel operations called directly: repeated commands repeat, other commands are ignored. */
 class AlarmChannelOperation : public AlarmController, public testing::WithParamInterface<ChannelCall> {};
 
@@ -236,17 +248,5 @@ TEST_P(AlarmChannelOperation, ActsOnEnableAndDisableOnlyAndNeverLooksAtTheLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, AlarmChannelOperation, testing::ValuesIn(channelCalls));
-
-TEST_F(AlarmController, AStartOnAPassWhoseTickIsMinusOneStillEnds)
-{
-    tick = -1;
-    traceOf([] { KVRNAlramController(STATE_PW_WRONG); });
-    EXPECT_EQ(alarm_tick, 0);
-    tick = 499; /* 500 ms after the start, 499 after the stored stamp */
-    EXPECT_EQ(traceOf([] { KVRNAlramController(-1); }), "");
-    tick = 500;
-    EXPECT_EQ(traceOf([] { KVRNAlramController(-1); }), allOff);
-    EXPECT_EQ(alarm_tick, -1);
-}
 
 } // namespace

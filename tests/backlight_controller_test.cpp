@@ -3,8 +3,10 @@
  * keypad and restarts its 2000 ms timer; the timer puts it out.
  */
 #include "controller_fixture.h"
+#include "test_names.h"
 
 #include <climits>
+#include <ostream>
 #include <string>
 
 void backlightManager(int command);
@@ -75,6 +77,16 @@ const BacklightEvent backlightEvents[] = {
     {DARK_RUNNING, 2000, INPUT_DOOR_SENSOR_OPEN, true, OFF, IDLE},
 };
 
+void PrintTo(const BacklightEvent &c, std::ostream *out)
+{
+    if (c.start == DARK_IDLE) {
+        *out << "dark and idle";
+    } else {
+        *out << (c.start == LIT_RUNNING ? "lit" : "dark") << ", timer " << c.stampAge << " ms old";
+    }
+    *out << ": " << codeText(c.input);
+}
+
 class BacklightTransitionTable : public BacklightController, public testing::WithParamInterface<BacklightEvent> {};
 
 TEST_P(BacklightTransitionTable, LightsOnADigitOrCoverOpeningAndGoesOutWhenTheTimerRunsOut)
@@ -120,24 +132,17 @@ TEST_P(BacklightTimer, GoesOutOnThePass2000MsAfterTheLastLightingInput)
 
 INSTANTIATE_TEST_SUITE_P(AnyCount, BacklightTimer, testing::Values(1000, INT_MAX - 2500, INT_MAX, INT_MIN, -2500, -2));
 
-TEST_F(BacklightController, ALightingInputOnTickMinusOneStillGoesOut)
-{
-    tick = -1;
-    lightPass(INPUT_1);
-    EXPECT_EQ(backlight_tick, 0);
-    tick = 1999; /* 2000 ms after the digit, 1999 after the stored stamp */
-    EXPECT_EQ(lightPass(INPUT_DOOR_SENSOR_CLOSE), "");
-    tick = 2000;
-    EXPECT_EQ(lightPass(INPUT_DOOR_SENSOR_CLOSE), managed);
-    EXPECT_EQ(backlight, OFF);
-}
-
 struct ManagerCall {
     int command;
     int levelBefore;
     int levelAfter;
     TimerAfter timerAfter;
 };
+
+void PrintTo(const ManagerCall &c, std::ostream *out)
+{
+    *out << codeText(c.command) << " while " << onOffText(c.levelBefore);
+}
 
 class BacklightManagerRepeats : public BacklightController, public testing::WithParamInterface<ManagerCall> {};
 

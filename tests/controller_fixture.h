@@ -45,14 +45,23 @@ protected:
  * normal phase, no entry under way, the backlight put out. The lock is
  * still open, as it starts.
  */
+inline void setPasswordOneTwoThreeFour()
+{
+    password[0] = 1;
+    password[1] = 2;
+    password[2] = 3;
+    password[3] = 4;
+    password_state = STATE_PW_SET;
+    backlight = OFF;
+}
+
+/* A fresh start, then the password set (setPasswordOneTwoThreeFour). */
 class PasswordSetTest : public ControllerTest {
 protected:
     void SetUp() override
     {
         ControllerTest::SetUp();
-        storePassword(1, 2, 3, 4);
-        password_state = STATE_PW_SET;
-        backlight = OFF;
+        setPasswordOneTwoThreeFour();
     }
 
     static void storePassword(int first, int second, int third, int fourth)

@@ -4,9 +4,10 @@
  * manager operation that repeats whatever the state.
  */
 #include "controller_fixture.h"
+#include "test_names.h"
 
-#include <cctype>
 #include <climits>
+#include <ostream>
 #include <string>
 
 void lockManager(int command);
@@ -120,14 +121,13 @@ TEST_P(LockEventTable, ActsOnTheInputThenThePasswordThenTheTimer)
     EXPECT_EQ(drawCommand, managed ? 1 : 0) << "the device setter redraws, even when the level does not change";
 }
 
+void PrintTo(const LockEvent &c, std::ostream *out)
+{
+    *out << c.what;
+}
+
 INSTANTIATE_TEST_SUITE_P(Events, LockEventTable, testing::ValuesIn(lockEvents),
-                         [](const testing::TestParamInfo<LockEvent> &param) {
-                             std::string id;
-                             for (const char *p = param.param.what; *p != 0; p++) {
-                                 id += isalnum(static_cast<unsigned char>(*p)) != 0 ? *p : '_';
-                             }
-                             return id;
-                         });
+                         [](const testing::TestParamInfo<LockEvent> &param) { return rowName(param.param.what); });
 
 TEST_F(LockController, TheFourthDigitPassWritesItsLockLinesAfterTheOthersAndShowsSet)
 {
@@ -227,23 +227,17 @@ TEST_F(LockController, NoTimerStartsWhileThePasswordIsBeingSet)
     }
 }
 
-TEST_F(LockController, ADoorClosedPassOnTickMinusOneStillStartsTheTimer)
-{
-    tick = -1;
-    lockPass(INPUT_DOOR_SENSOR_CLOSE);
-    EXPECT_EQ(door_tick, 0);
-    tick = 2999; /* 3000 ms after the report, 2999 after the stored stamp */
-    EXPECT_EQ(lockPass(INPUT_DOOR_SENSOR_CLOSE), "");
-    tick = 3000;
-    EXPECT_EQ(lockPass(INPUT_DOOR_SENSOR_CLOSE), autoCloses);
-}
-
 struct ManagerCall {
     int command;
     int lockBefore;
     int lockAfter; /* lock_state after */
     bool drives;   /* calls a device setter */
 };
+
+void PrintTo(const ManagerCall &c, std::ostream *out)
+{
+    *out << codeText(c.command) << " from " << codeText(c.lockBefore);
+}
 
 class LockManagerRepeats : public LockController, public testing::WithParamInterface<ManagerCall> {};
 
@@ -286,6 +280,11 @@ struct HandLockCall {
     const char *lines;
     int lockAfter;
 };
+
+void PrintTo(const HandLockCall &c, std::ostream *out)
+{
+    *out << codeText(c.argument) << " from " << codeText(c.lockBefore);
+}
 
 class HandLockTable : public LockController, public testing::WithParamInterface<HandLockCall> {};
 

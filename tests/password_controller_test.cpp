@@ -4,9 +4,11 @@
  * time-out measured from the last accepted digit.
  */
 #include "controller_fixture.h"
+#include "test_names.h"
 
 #include <array>
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,21 @@ struct SettingCase {
     std::array<int, 4> digits;
     int lockState;
 };
+
+/* Four digits as one word: "1234". */
+std::string digitsText(const std::array<int, 4> &digits)
+{
+    std::string text;
+    for (const int digit : digits) {
+        text += std::to_string(digit);
+    }
+    return text;
+}
+
+void PrintTo(const SettingCase &c, std::ostream *out)
+{
+    *out << digitsText(c.digits) << " with " << codeText(c.lockState);
+}
 
 class PasswordSetting : public ControllerTest, public testing::WithParamInterface<SettingCase> {};
 
@@ -131,6 +148,11 @@ const CompareCase compareCases[] = {
     {STATE_PW_W_3, 0, STATE_PW_WRONG, false},
 };
 
+void PrintTo(const CompareCase &c, std::ostream *out)
+{
+    *out << codeText(c.stateBefore) << " then " << c.digit;
+}
+
 class ComparisonTable : public PasswordEntry, public testing::WithParamInterface<CompareCase> {};
 
 TEST_P(ComparisonTable, MovesTheEntryOnAndStampsOrClearsTheTimeOut)
@@ -192,6 +214,11 @@ const EntryCase entryCases[] = {
     {{0, 0, 0, 0}, {0, 0, 0, 1}, {STATE_PW_INPUT_1, STATE_PW_INPUT_2, STATE_PW_INPUT_3, STATE_PW_SET}, false},
 };
 
+void PrintTo(const EntryCase &c, std::ostream *out)
+{
+    *out << digitsText(c.entry) << " for " << digitsText(c.stored);
+}
+
 class WholeEntry : public PasswordEntry, public testing::WithParamInterface<EntryCase> {};
 
 TEST_P(WholeEntry, SoundsTheSameKeyToneForEveryDigitAndDecidesOnlyAtTheFourth)
@@ -235,6 +262,11 @@ struct DropCase {
     int state;
     int stamp;
 };
+
+void PrintTo(const DropCase &c, std::ostream *out)
+{
+    *out << codeText(c.state) << ", stamp " << c.stamp;
+}
 
 class DroppedDigit : public PasswordEntry, public testing::WithParamInterface<DropCase> {};
 
@@ -281,6 +313,11 @@ struct RaceCase {
     int stateAfter;
     bool stamped;
 };
+
+void PrintTo(const RaceCase &c, std::ostream *out)
+{
+    *out << c.what;
+}
 
 class DigitBeforeTimeOut : public PasswordEntry, public testing::WithParamInterface<RaceCase> {};
 
@@ -361,19 +398,6 @@ TEST_F(PasswordEntry, AnEntryInterruptedByOpeningTheLockIsStillCancelledOnTime)
     EXPECT_EQ(pass(INPUT_DOOR_SENSOR_CLOSE), cancelled);
     EXPECT_EQ(password_state, STATE_PW_SET);
     EXPECT_EQ(h_alarm3, ON);
-}
-
-TEST_F(PasswordEntry, ADigitComparedOnAPassWhoseTickIsMinusOneStillTimesOut)
-{
-    tick = -1;
-    pass(INPUT_1);
-    EXPECT_EQ(password_tick, 0);
-    tick = 600;
-    pass(INPUT_DOOR_SENSOR_CLOSE);
-    tick = 1999; /* 2000 ms after the digit, 1999 after the stored stamp */
-    EXPECT_EQ(pass(INPUT_DOOR_SENSOR_CLOSE), "");
-    tick = 2000;
-    EXPECT_EQ(pass(INPUT_DOOR_SENSOR_CLOSE), cancelled);
 }
 
 } // namespace

@@ -4,8 +4,10 @@
  * and a timer started when the count reads -1 still runs.
  */
 #include "controller_fixture.h"
+#include "test_names.h"
 
 #include <climits>
+#include <ostream>
 
 namespace {
 
@@ -40,6 +42,11 @@ const RunOutCase runOutCases[] = {
     {"from INT_MIN, 3000 ms", INT_MIN, 3000, 3000, true},
     {"to INT_MIN, 1 ms", INT_MAX, 1, 500, false},
 };
+
+void PrintTo(const RunOutCase &c, std::ostream *out)
+{
+    *out << c.what;
+}
 
 class TimerRunOut : public ControllerTest, public testing::WithParamInterface<RunOutCase> {};
 
@@ -88,21 +95,87 @@ TEST_F(ControllerTest, TimerStartStoresTheTickOfThePass)
     }
 }
 
-/* A start on a pass whose tick is -1 must not store the idle marker. */
-class TimerStartedAtMinusOne : public ControllerTest, public testing::WithParamInterface<int> {};
+/*
+ * A timer started on a pass whose tick is -1 must not store the idle marker
+ * -1: it stores 0, and so runs out at its limit after the start as if
+ * started one millisecond later, never not at all. First the rule itself
+ * (timerStart), then each controller's timer started by the controller.
+ */
+struct MinusOneCase {
+    const char *what;
+    int limitMs;
+    void (*prepare)();         /* the state the starting pass finds */
+    void (*start)();           /* the call on the pass at tick -1 that starts the timer */
+    const int *stamp;          /* the stamp it writes */
+    void (*later)();           /* a later pass: nothing to do but test the timer */
+    bool (*ranOut)(int limit); /* whether that pass ran the timer out */
+};
+
+void PrintTo(const MinusOneCase &c, std::ostream *out)
+{
+    *out << c.what;
+}
+
+int startedStamp = -1; /* what timerStart returned, for the rows of the rule itself */
+
+void nothing()
+{
+}
+
+void startTimer()
+{
+    startedStamp = timerStart();
+}
+
+bool startedTimerRanOut(int limit)
+{
+    return timerRunOut(startedStamp, limit);
+}
+
+const MinusOneCase minusOneCases[] = {
+    {"timerStart 500 ms", 500, nothing, startTimer, &startedStamp, nothing, startedTimerRanOut},
+    {"timerStart 2000 ms", 2000, nothing, startTimer, &startedStamp, nothing, startedTimerRanOut},
+    {"timerStart 3000 ms", 3000, nothing, startTimer, &startedStamp, nothing, startedTimerRanOut},
+    {"the wrong-password alarm", 500, nothing, [] { KVRNAlramController(STATE_PW_WRONG); }, &alarm_tick,
+     [] { KVRNAlramController(-1); }, [](int) { return h_alarm2 == OFF && alarm_tick == -1; }},
+    {"the backlight after a digit", 2000, setPasswordOneTwoThreeFour, [] { KVRNBacklightController(INPUT_1); },
+     &backlight_tick, [] { KVRNBacklightController(INPUT_DOOR_SENSOR_CLOSE); },
+     [](int) { return backlight == OFF && backlight_tick == -1; }},
+    {"the auto-lock after the door closed", 3000,
+     [] {
+         setPasswordOneTwoThreeFour();
+         door = CLOSED;
+     },
+     [] { KVRNLockController(INPUT_DOOR_SENSOR_CLOSE); }, &door_tick,
+     [] { KVRNLockController(INPUT_DOOR_SENSOR_CLOSE); },
+     [](int) { return lock_state == STATE_LOCK_CLOSE && door_tick == -1; }},
+    {"the entry time-out after a digit", 2000,
+     [] {
+         setPasswordOneTwoThreeFour();
+         lock_state = STATE_LOCK_CLOSE;
+     },
+     [] { KVRNPasswordController(INPUT_1); }, &password_tick, [] { KVRNPasswordController(INPUT_DOOR_SENSOR_CLOSE); },
+     [](int) { return password_state == STATE_PW_SET && h_alarm3 == ON && password_tick == -1; }},
+};
+
+class TimerStartedAtMinusOne : public ControllerTest, public testing::WithParamInterface<MinusOneCase> {};
 
 TEST_P(TimerStartedAtMinusOne, RunsAsIfStartedOneMillisecondLater)
 {
-    const int limit = GetParam();
+    const MinusOneCase &c = GetParam();
+    c.prepare();
     tick = -1;
-    const int stamp = timerStart();
-    EXPECT_EQ(stamp, 0);
-    tick = limit - 1; /* limit ms after the start, limit - 1 after the stored stamp */
-    EXPECT_FALSE(timerRunOut(stamp, limit));
-    tick = limit;
-    EXPECT_TRUE(timerRunOut(stamp, limit));
+    traceOf(c.start);
+    EXPECT_EQ(*c.stamp, 0) << "the idle marker -1 was stored";
+    tick = c.limitMs - 1; /* limit ms after the start, limit - 1 after the stored stamp */
+    traceOf(c.later);
+    EXPECT_FALSE(c.ranOut(c.limitMs)) << "ran out one millisecond early";
+    tick = c.limitMs;
+    traceOf(c.later);
+    EXPECT_TRUE(c.ranOut(c.limitMs)) << "did not run out at its limit";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLimit, TimerStartedAtMinusOne, testing::Values(500, 2000, 3000));
+INSTANTIATE_TEST_SUITE_P(EveryTimer, TimerStartedAtMinusOne, testing::ValuesIn(minusOneCases),
+                         [](const testing::TestParamInfo<MinusOneCase> &param) { return rowName(param.param.what); });
 
 } // namespace
