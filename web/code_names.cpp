@@ -15,6 +15,14 @@
  *   webVariableLevelName(i, lvl)  name of level lvl (0 or 1) of variable i; null if not a level:
  *                                 a level's value is the lvl whose name it is ("ON" is 0 for
  *                                 backlight), so the page keeps no level values of its own
+ *   webVariableKind(i)            what variable i holds: 0 the tick count, 1 the redraw flag,
+ *                                 2 a code (by name through webCodeName), 3 a timer stamp
+ *                                 (-1 idle), 4 a password digit (-1 unset), 5 a level
+ *   webVariableGroup(i)           where a waveform shows it: 0 nowhere (not in the dump),
+ *                                 1 inputs, 2 outputs, 3 states, 4 timers (the dump's scopes
+ *                                 doorlock.inputs and so on); registry order is display order
+ *   webVariableNote(i)            what it stands for where its name does not say ("key tone"),
+ *                                 or null; a run of variables with one note is shown together
  *
  *   webKeyCount()                 number of keys (14), in the order the program polls them
  *   webKeyName(k)                 key k's name in a scenario ("7", "left")
@@ -88,6 +96,27 @@ EMSCRIPTEN_KEEPALIVE const char *webVariableLevelName(int index, int level)
     }
     const SharedVariable &variable = sharedVariable(index);
     return level == 0 ? variable.level0 : level == 1 ? variable.level1 : nullptr;
+}
+
+static_assert(SHARED_COUNT == 0 && SHARED_FLAG == 1 && SHARED_CODE == 2 && SHARED_STAMP == 3 && SHARED_DIGIT == 4 &&
+                  SHARED_LEVEL == 5,
+              "the kinds' numbers the page is told above");
+static_assert(SHOWN_NOWHERE == 0 && SHOWN_INPUTS == 1 && SHOWN_OUTPUTS == 2 && SHOWN_STATES == 3 && SHOWN_TIMERS == 4,
+              "the groups' numbers the page is told above");
+
+EMSCRIPTEN_KEEPALIVE int webVariableKind(int index)
+{
+    return index >= 0 && index < SHARED_VARIABLE_COUNT ? sharedVariable(index).kind : -1;
+}
+
+EMSCRIPTEN_KEEPALIVE int webVariableGroup(int index)
+{
+    return index >= 0 && index < SHARED_VARIABLE_COUNT ? sharedVariable(index).group : -1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char *webVariableNote(int index)
+{
+    return index >= 0 && index < SHARED_VARIABLE_COUNT ? sharedVariable(index).note : nullptr;
 }
 
 /* The keys (tables/keys.h), in poll order. */
