@@ -95,7 +95,7 @@ void checkScenario(const Scenario &scenario, int lines)
         lastLine = step.line;
         switch (step.kind) {
         case STEP_PERIOD:
-            check(step.number >= 1 && step.number <= 4294967295u, "period within 1 to 4294967295");
+            check(step.number >= 1 && step.number <= PERIOD_MAX_MS, "period within 1 to the longest period");
             break;
         case STEP_PRESS:
         case STEP_RELEASE:
@@ -103,14 +103,14 @@ void checkScenario(const Scenario &scenario, int lines)
             check(step.keys != 0 && step.keys < (1u << SCENARIO_KEY_COUNT), "keys named and known");
             break;
         case STEP_PASS:
-            check(step.number >= 1 && step.number <= 1000000000, "pass count within 1 to 1000000000");
+            check(step.number >= 1 && step.number <= PASS_RUN_MAX, "pass count within 1 to the most one line runs");
             break;
         case STEP_WAIT:
-            check(step.number >= 1, "wait within 1 to 4294967295");
+            check(step.number >= 1 && step.number <= PERIOD_MAX_MS, "wait within 1 to the longest wait");
             break;
         case STEP_TYPE: {
             const size_t length = step.number;
-            check(length >= 1 && length <= static_cast<size_t>(SCENARIO_TYPE_MAX), "type holds 1 to 64 digits");
+            check(length >= 1 && length <= static_cast<size_t>(SCENARIO_TYPE_MAX), "type holds 1 to SCENARIO_TYPE_MAX digits");
             check(step.value >= 0 && static_cast<size_t>(step.value) + length <= scenario.digits.size(),
                   "type's digits lie in the scenario's digits");
             for (size_t i = 0; i < length; i++) {

@@ -49,7 +49,7 @@ size_t sessionRecordPass(SessionRecord *record, uint32_t count, int keyCode, cha
 /* The line that closes the open run (text of SESSION_RECORD_TEXT_MAX); 0 when none is open. */
 size_t sessionRecordEnd(const SessionRecord *record, char *text);
 
-/* The scenario's name of a key ("0" to "9", "left", "down", "up", "right"), or null for another code. */
+/* The scenario's name of a key (KEY_TABLE in tables/keys.h), or null for a code that is none of the keys. */
 const char *sessionRecordKeyName(int keyCode);
 
 #endif
