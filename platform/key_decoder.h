@@ -26,7 +26,8 @@
  *   - the byte after it cannot continue a sequence (a control character,
  *     DEL, a non-ASCII byte; another ESC starts a sequence of its own), or
  *   - the input pauses: the caller calls keyDecoderPause when no further
- *     byte has come for a while, which drops whatever sequence is unfinished.
+ *     byte has come for KEY_SEQUENCE_WAIT_MS, which drops whatever sequence
+ *     is unfinished.
  * A control character inside a sequence or a control string ends it
  * unfinished (ESC begins a new one), so no input can hold the decoder in a
  * sequence for longer than the input goes on without one.
@@ -35,11 +36,19 @@
 #define DOORLOCK_KEY_DECODER_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "../src/Defind.h"
 
 /* Parameter and intermediate bytes that a sequence may have and still be an arrow. */
 const int KEY_DECODER_MAX_PARAMETERS = 16;
+
+/*
+ * A sequence not finished within this time after its latest byte was a lone
+ * Esc (or Alt plus the key that follows at once): the caller then calls
+ * keyDecoderPause.
+ */
+const uint32_t KEY_SEQUENCE_WAIT_MS = 200;
 
 /* No key from this byte. No key code is 0. */
 const int KEY_NONE = 0;

@@ -27,9 +27,6 @@
 
 namespace {
 
-/* An escape sequence not finished within this time was a lone Esc (or Alt plus the key that follows at once). */
-const uint32_t SEQUENCE_WAIT_MS = 200;
-
 KeyDecoder decoder;
 KeyQueue keys;
 uint32_t lastInputMs = 0; /* when the latest byte arrived */
@@ -75,7 +72,7 @@ void takeInput()
     size_t taken = 0;
     while ((taken = uartTake(bytes, arrivals, sizeof bytes)) > 0) {
         for (size_t i = 0; i < taken; i++) {
-            if (keyDecoderPending(&decoder) != 0 && arrivals[i] - lastInputMs >= SEQUENCE_WAIT_MS) {
+            if (keyDecoderPending(&decoder) != 0 && arrivals[i] - lastInputMs >= KEY_SEQUENCE_WAIT_MS) {
                 keyDecoderPause(&decoder);
             }
             lastInputMs = arrivals[i];
@@ -85,7 +82,7 @@ void takeInput()
             }
         }
     }
-    if (keyDecoderPending(&decoder) != 0 && systickMilliseconds() - lastInputMs >= SEQUENCE_WAIT_MS) {
+    if (keyDecoderPending(&decoder) != 0 && systickMilliseconds() - lastInputMs >= KEY_SEQUENCE_WAIT_MS) {
         keyDecoderPause(&decoder);
     }
 }

@@ -50,9 +50,6 @@ namespace {
 /* At most this much input is read per pass, so endless input can neither stall a pass nor keep the program busy. */
 const size_t READ_LIMIT = 4096;
 
-/* An escape sequence not finished within this time was a lone Esc (or Alt plus the key that follows at once). */
-const uint32_t SEQUENCE_WAIT_MS = 200;
-
 /* Keys. */
 int inputFd = STDIN_FILENO;
 bool inputNonBlocking = false; /* inputFd is our own non-blocking description of the terminal */
@@ -304,7 +301,7 @@ uint64_t monotonicMs()
 void decodeInto(const unsigned char *bytes, size_t count, uint32_t nowMs)
 {
     /* A sequence begun before the input paused was a lone Esc, not the start of these bytes' sequence. */
-    if (keyDecoderPending(&decoder) != 0 && nowMs - lastInputMs >= SEQUENCE_WAIT_MS) {
+    if (keyDecoderPending(&decoder) != 0 && nowMs - lastInputMs >= KEY_SEQUENCE_WAIT_MS) {
         keyDecoderPause(&decoder);
     }
     lastInputMs = nowMs;
@@ -351,7 +348,8 @@ void drainInput()
             endOfInput(); /* the end of input, a terminal that hung up, or input that cannot be read */
         }
     }
-    if (keyDecoderPending(&decoder) != 0 && static_cast<uint32_t>(monotonicMs()) - lastInputMs >= SEQUENCE_WAIT_MS) {
+    if (keyDecoderPending(&decoder) != 0 &&
+        static_cast<uint32_t>(monotonicMs()) - lastInputMs >= KEY_SEQUENCE_WAIT_MS) {
         keyDecoderPause(&decoder);
     }
 }
