@@ -39,7 +39,17 @@ async function openPage(hash = '') {
     }
   });
   await page.goto(server.url + hash, { waitUntil: 'load' });
+  await exposeModules(page);
   return page;
+}
+
+/* The page keeps no globals: the test reaches its parts through its module, under names of the test's own. */
+async function exposeModules(page) {
+  await page.evaluate(async () => {
+    const main = await import('/main.js');
+    window.doorlockScenario = main.scenario;
+    window.doorlockLive = main.live;
+  });
 }
 
 /* Runs the text in the editor as NAME and waits for the outcome; gives what the page shows. */
@@ -102,7 +112,7 @@ after(async () => {
 
 test('every bundled example runs and every expect holds', async () => {
   const page = await openPage();
-  const names = await page.evaluate(() => self.doorlockExamples.map((example) => example.name));
+  const names = await page.evaluate(() => window.doorlockScenario.examples.map((example) => example.name));
   const inRepository = fs.readdirSync(path.join(__dirname, '..', '..', 'examples')).filter((f) => f.endsWith('.scn')).sort();
   assert.deepEqual(names, inRepository, 'the page bundles the files of examples/');
   for (let index = 0; index < names.length; index++) {
@@ -118,7 +128,7 @@ test('every bundled example runs and every expect holds', async () => {
 
 test('the waveform shows the lock closing 3000 ms after the door, with the states by name', async () => {
   const page = await openPage();
-  const index = await page.evaluate(() => self.doorlockExamples.findIndex((e) => e.name === '05-auto-lock.scn'));
+  const index = await page.evaluate(() => window.doorlockScenario.examples.findIndex((e) => e.name === '05-auto-lock.scn'));
   await page.selectOption('#scenario-example', String(index));
   await page.click('#run-button');
   assert.equal((await outcomeOf(page)).kind, 'passed');
@@ -234,10 +244,10 @@ test('a faulty scenario shows its line and the program\'s message', async (t) =>
     assert.match(message, /not a text file/);
   });
   await t.test('a scenario too long to run is refused at once', async () => {
-    await page.evaluate(() => window.doorlockScenario.setScenario('huge.scn', '# padding\n'.repeat(500000)));
+    await page.evaluate(() => window.doorlockScenario.setScenario('huge.scn', '# padding\n'.repeat(1700000)));
     await page.click('#run-button');
     await page.waitForFunction(() => document.getElementById('scenario-outcome').dataset.kind === 'error');
-    assert.match(await page.textContent('#scenario-message'), /at most 4194304/);
+    assert.match(await page.textContent('#scenario-message'), /at most 16777216/);
     assert.equal(await page.isEnabled('#run-button'), true);
   });
   await t.test('a file dropped on the Scenario part is loaded under its name', async () => {
@@ -266,7 +276,7 @@ test('a faulty scenario shows its line and the program\'s message', async (t) =>
   await page.close();
 });
 
-test('a shared link opens the page with the scenario and reproduces the run', async () => {
+test('a shared link opens the page with the scenario, which runs on Run and reproduces the run', async (t) => {
   const page = await openPage();
   const text = '# shared: a wrong entry\ntype 1234\ntap up\npass\ntype 1235\nexpect h_alarm2 OFF\n';
   const first = await runScenario(page, 'shared-case.scn', text);
@@ -274,22 +284,31 @@ test('a shared link opens the page with the scenario and reproduces the run', as
   const address = await page.evaluate(() => window.doorlockScenario.shareAddress());
   assert.match(address, /#scenario=shared-case\.scn:[A-Za-z0-9_-]+$/);
   await page.close();
+  const same = (result) => ({ kind: result.kind, message: result.message, line: result.markedLine, transcript: result.transcript });
 
-  const opened = await openPage(address.slice(address.indexOf('#')));
-  const again = await outcomeOf(opened);
-  assert.equal(await opened.inputValue('#scenario-text'), text);
-  assert.equal(await opened.textContent('#scenario-name'), 'shared-case.scn');
-  assert.deepEqual(
-    { kind: again.kind, message: again.message, line: again.markedLine, transcript: again.transcript },
-    { kind: first.kind, message: first.message, line: first.markedLine, transcript: first.transcript });
-  await opened.close();
+  await t.test('the link loads and shows the scenario, and waits for Run', async () => {
+    const opened = await openPage(address.slice(address.indexOf('#')));
+    await opened.waitForFunction(() => document.getElementById('scenario-name').textContent === 'shared-case.scn');
+    assert.equal(await opened.inputValue('#scenario-text'), text);
+    await opened.waitForTimeout(300);
+    assert.equal(await opened.evaluate(() => window.doorlockScenario.run()), null, 'nothing runs before Run');
+    await opened.click('#run-button');
+    assert.deepEqual(same(await outcomeOf(opened)), same(first));
+    await opened.close();
+  });
+
+  await t.test('a link that ends in &run runs its small scenario at once', async () => {
+    const opened = await openPage(address.slice(address.indexOf('#')) + '&run');
+    assert.deepEqual(same(await outcomeOf(opened)), same(first));
+    await opened.close();
+  });
 });
 
 test('a link that holds no readable scenario says so, and runs nothing', async (t) => {
-  const bomb = zlib.deflateRawSync(Buffer.alloc(8 << 20, 0x23)).toString('base64url');
+  const bomb = zlib.deflateRawSync(Buffer.alloc(20 << 20, 0x23)).toString('base64url');
   const cases = [
     { what: 'data that does not inflate', hash: '#scenario=bad.scn:AAAA', message: /./ },
-    { what: 'a scenario that unpacks past the limit', hash: '#scenario=bomb.scn:' + bomb, message: /more than 4194304 bytes/ },
+    { what: 'a scenario that unpacks past the limit', hash: '#scenario=bomb.scn:' + bomb, message: /more than 16777216 bytes/ },
   ];
   for (const c of cases) {
     await t.test(c.what, async () => {
