@@ -307,7 +307,10 @@ test('a shared link opens the page with the scenario, which runs on Run and repr
 test('a link that holds no readable scenario says so, and runs nothing', async (t) => {
   const bomb = zlib.deflateRawSync(Buffer.alloc(20 << 20, 0x23)).toString('base64url');
   const cases = [
-    { what: 'data that does not inflate', hash: '#scenario=bad.scn:AAAA', message: /./ },
+    { what: 'data that does not inflate', hash: '#scenario=bad.scn:AAAA', message: /does not unpack/ },
+    { what: 'data with base64 padding', hash: '#scenario=bad.scn:AAAA==', message: /no padding/ },
+    { what: 'data with a character outside base64url', hash: '#scenario=bad.scn:AA+A', message: /not base64url/ },
+    { what: 'no name and data apart', hash: '#scenario=bad.scn', message: /no ":"/ },
     { what: 'a scenario that unpacks past the limit', hash: '#scenario=bomb.scn:' + bomb, message: /more than 16777216 bytes/ },
   ];
   for (const c of cases) {
@@ -322,6 +325,99 @@ test('a link that holds no readable scenario says so, and runs nothing', async (
   }
 });
 
+/* The memory of this test's browser renderers (resident, bytes), from /proc: every renderer below this process. */
+function rendererMemory() {
+  const parents = new Map();
+  const renderers = [];
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = fs.readFileSync('/proc/' + pid + '/stat', 'utf8');
+      parents.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+      if (fs.readFileSync('/proc/' + pid + '/cmdline', 'utf8').includes('--type=renderer')) {
+        renderers.push(Number(pid));
+      }
+    } catch (error) {
+      /* a process that ended meanwhile */
+    }
+  }
+  const ours = (pid) => {
+    for (let at = pid; at > 1; at = parents.get(at) || 0) {
+      if (at === process.pid) {
+        return true;
+      }
+    }
+    return false;
+  };
+  return renderers.filter(ours).reduce((sum, pid) => {
+    const rss = /VmRSS:\s+(\d+) kB/.exec(fs.readFileSync('/proc/' + pid + '/status', 'utf8'));
+    return sum + (rss ? Number(rss[1]) * 1024 : 0);
+  }, 0);
+}
+
+test('every input is checked before it is read', async (t) => {
+  const page = await openPage();
+  await page.waitForFunction(() => document.querySelectorAll('#keys button').length > 0);
+
+  await t.test('a 1 GiB file is refused by its size, before any of it is read', async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'doorlock-huge-'));
+    const huge = path.join(folder, 'huge.scn');
+    fs.writeFileSync(huge, '');
+    fs.truncateSync(huge, 1 << 30);
+    try {
+      await page.evaluate(() => {
+        window.fileReads = 0;
+        const read = Blob.prototype.arrayBuffer;
+        Blob.prototype.arrayBuffer = function () {
+          window.fileReads++;
+          return read.call(this);
+        };
+      });
+      const memory = rendererMemory();
+      const started = Date.now();
+      await page.setInputFiles('#scenario-file', huge);
+      await page.waitForFunction(() => document.getElementById('scenario-outcome').dataset.kind === 'error');
+      const took = Date.now() - started;
+      assert.match(await page.textContent('#scenario-message'), /1073741824 bytes; a scenario may have at most 16777216/);
+      assert.equal(await page.evaluate(() => window.fileReads), 0, 'nothing of the file was read');
+      assert.ok(took < 3000, 'refused after ' + took + ' ms');
+      const grown = rendererMemory() - memory;
+      assert.ok(grown < 64 << 20, 'the renderers grew by ' + grown + ' bytes');
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  await t.test('names of any length stay on one line, with direction marks and controls escaped', async () => {
+    const cases = [
+      { name: 'n'.repeat(200) + '.scn', shown: 'n'.repeat(59) + '…' },
+      { name: 'x'.repeat(100000) + '.scn', shown: 'x'.repeat(59) + '…' },
+      { name: 'invoice-red\u202Egnp.scn', shown: 'invoice-red\\xe2\\x80\\xaegnp.scn' },
+      { name: 'two\nlines\t.scn', shown: 'two\\x0alines\\t.scn' },
+    ];
+    for (const c of cases) {
+      await page.evaluate(([n]) => window.doorlockScenario.setScenario(n, 'pass\n'), [c.name]);
+      const view = await page.evaluate(() => {
+        const name = document.getElementById('scenario-name');
+        return { text: name.textContent, height: name.getBoundingClientRect().height,
+          pageWidth: document.documentElement.scrollWidth, window: window.innerWidth };
+      });
+      assert.equal(view.text, c.shown);
+      assert.ok(view.pageWidth <= view.window, 'the page is ' + view.pageWidth + ' px wide in ' + view.window);
+      assert.ok(view.height < 30, 'one line: ' + view.height + ' px');
+    }
+  });
+
+  await t.test('a scenario named like the worker\'s waveform runs, and its waveform is a waveform', async () => {
+    const result = await runScenario(page, 'run.vcd', 'type 1234\ntap up\npass\nexpect lock CLOSED\n');
+    assert.equal(result.kind, 'passed', result.message);
+    assert.ok(result.vcdLink, 'the waveform is offered');
+    /* What the download holds (the policy lets no script fetch a blob: the test reads the run's bytes). */
+    const dump = await page.evaluate(async () => (await new Blob(window.doorlockScenario.run().vcd).text()).slice(0, 9));
+    assert.equal(dump, '$comment\n');
+  });
+  await page.close();
+});
+
 test('a run that would never end is stopped, and what it wrote is kept', async () => {
   const page = await openPage();
   await page.evaluate(() => window.doorlockScenario.setScenario('forever.scn', 'type 1234\npass 1000000000\n'));
@@ -333,7 +429,11 @@ test('a run that would never end is stopped, and what it wrote is kept', async (
   await page.evaluate(() => document.getElementById('scenario-outcome').textContent);
   assert.ok(Date.now() - started < 1000, 'the page answered after ' + (Date.now() - started) + ' ms');
   assert.equal(await page.evaluate(() => document.body.dataset.scenarioRun), 'running');
+  const stopping = Date.now();
   await page.click('#stop-button');
+  await page.waitForFunction(() => document.body.dataset.scenarioRun === 'stopped', null, { polling: 10 });
+  const stopMs = Date.now() - stopping;
+  assert.ok(stopMs < 1000, 'the run stopped ' + stopMs + ' ms after Stop');
   const result = await outcomeOf(page, 5000);
   assert.equal(result.kind, 'stopped');
   assert.ok(result.transcript.startsWith('KVRNMain init()\n'));
