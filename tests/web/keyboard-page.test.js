@@ -153,14 +153,18 @@ test('keys go where the user types them', async (t) => {
     assert.equal((await liveState(page)).door, door, 'the live door did not move');
   });
 
-  await t.test('the lock takes its keys once it has the keyboard: a click on the device', async () => {
-    await page.click('#device-title');
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'device-half');
-    const ring = await page.evaluate(() => getComputedStyle(document.getElementById('device-half')).outlineStyle);
-    assert.notEqual(ring, 'none', 'a ring shows that the lock has the keyboard');
-    const door = (await liveState(page)).door;
-    await page.keyboard.press('ArrowRight');
-    await page.waitForFunction((was) => document.getElementById('device').dataset.door !== was, door, { timeout: 5000 });
+  await t.test('the lock takes its keys once it has the keyboard: a click anywhere on the device', async () => {
+    for (const where of ['#device-title', '#r-tick', '#keys button:has-text("door")']) {
+      await page.click('#scenario-text');
+      await page.click(where);
+      assert.equal(await page.evaluate(() => document.getElementById('device-half').contains(document.activeElement)), true, where);
+      const ring = await page.evaluate(() => getComputedStyle(document.getElementById('device-half')).outlineStyle);
+      assert.notEqual(ring, 'none', 'a ring shows that the lock has the keyboard');
+      await waitForPasses(page, 2);
+      const door = (await liveState(page)).door;
+      await page.keyboard.press('ArrowRight');
+      await page.waitForFunction((was) => document.getElementById('device').dataset.door !== was, door, { timeout: 5000 });
+    }
   });
   await page.close();
 });

@@ -29,6 +29,13 @@ export function startLive(byId) {
     }
   }, (code, pressed) => device.showPressed(code, pressed));
   keys.listen(window, document);
+  /* A click or touch anywhere on the device gives the lock the keyboard (its parts keep the pointer to themselves). */
+  const deviceHalf = byId('device-half');
+  deviceHalf.addEventListener('pointerdown', () => {
+    if (!deviceHalf.contains(document.activeElement)) {
+      deviceHalf.focus({ preventScroll: true });
+    }
+  }, true);
   const releaseAll = () => {
     keys.releaseAll();
     if (program !== null) {
