@@ -9,14 +9,6 @@ import { levelValue } from '../shared/facts.js';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 
-/* How the on-screen buttons show the arrow keys, by the key's name in a scenario. */
-const ARROWS = {
-  left: ['←', 'key'],
-  down: ['↓', 'cover'],
-  up: ['↑', 'lock button'],
-  right: ['→', 'door'],
-};
-
 function svgElement(name, attributes, text) {
   const element = document.createElementNS(SVG_NS, name);
   Object.keys(attributes).forEach((key) => element.setAttribute(key, attributes[key]));
@@ -40,7 +32,7 @@ export class Device {
    * stands for one (data-key holds the key's name in a scenario).
    */
   buildKeys(keys, lockKeys) {
-    const digits = keys.filter((key) => /^[0-9]$/.test(key.name));
+    const digits = keys.filter((key) => key.part === '');
     const byDigit = new Map(digits.map((key) => [Number(key.name), key]));
     const keypad = this.drawing.querySelector('#keypad');
     [[1, 2, 3], [4, 5, 6], [7, 8, 9], [null, 0, null]].forEach((row, rowIndex) => {
@@ -66,18 +58,18 @@ export class Device {
       const button = document.createElement('button');
       button.type = 'button';
       button.dataset.key = key.name;
-      button.textContent = key.name;
+      button.textContent = key.glyph;
       digitRow.appendChild(button);
     });
     const arrowRow = document.createElement('div');
     arrowRow.className = 'key-row arrows';
-    keys.filter((key) => ARROWS[key.name] !== undefined).forEach((key) => {
+    keys.filter((key) => key.part !== '').forEach((key) => {
       const button = document.createElement('button');
       button.type = 'button';
       button.dataset.key = key.name;
       const glyph = document.createElement('kbd');
-      glyph.textContent = ARROWS[key.name][0];
-      button.append(glyph, ' ' + ARROWS[key.name][1]);
+      glyph.textContent = key.glyph;
+      button.append(glyph, ' ' + key.part);
       arrowRow.appendChild(button);
     });
     this.keyRows.replaceChildren(digitRow, arrowRow);

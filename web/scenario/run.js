@@ -160,6 +160,7 @@ export class Runner {
       decoder: new TextDecoder('utf-8'),
       codes: {},
       levels: {},
+      exitStatuses: [],
       joined: null,
       ended: false,
     };
@@ -186,12 +187,13 @@ export class Runner {
       if (message.type === 'facts') {
         run.codes = message.facts.codes;
         run.levels = levelNames(message.facts.variables);
+        run.exitStatuses = message.facts.exitStatuses;
         this.hooks.onWave();
       } else if (message.type === 'chunk') {
         this.chunk(message);
       } else if (message.type === 'end') {
         const text = message.message.trim();
-        const outcome = outcomeOf(message.status, text, run.fileName);
+        const outcome = outcomeOf(message.status, text, run.fileName, run.exitStatuses);
         this.end(outcome.kind, outcome.title, text, outcome.line);
       } else if (message.type === 'failed') {
         this.end('error', 'the replay program failed', message.message);

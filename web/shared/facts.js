@@ -2,7 +2,9 @@
  * facts.js - the facts the page takes from a program it loads (doorlock or
  * doorlock-replay, compiled to WebAssembly), so that it keeps no copy of
  * them: the names of the codes, the shared variables with the names of
- * their two levels, the keys, and the largest scenario the program reads.
+ * their two levels, the keys, the largest scenario the program reads, and
+ * what its exit statuses mean (web/code_names.cpp exports them from the
+ * registry and the tables of tables/).
  */
 
 /* The names of the codes, by value: every value from -1 to 255 that has one. */
@@ -31,17 +33,37 @@ export function readVariables(module) {
   return variables;
 }
 
-/* The keys: { name (in a scenario), code (the program polls), pageKey (KeyboardEvent.code) }. */
+/*
+ * The keys in the order the program polls them: { name (in a scenario), code
+ * (the program polls), pageKey (KeyboardEvent.code), glyph (on the on-screen
+ * key), part (what it stands for on the lock; '' for a digit) }.
+ */
 export function readKeys(module) {
   const keys = [];
+  const text = (pointer) => module.UTF8ToString(pointer);
   for (let index = 0; index < module._webKeyCount(); index++) {
     keys.push({
-      name: module.UTF8ToString(module._webKeyName(index)),
+      name: text(module._webKeyName(index)),
       code: module._webKeyCode(index),
-      pageKey: module.UTF8ToString(module._webKeyPageName(index)),
+      pageKey: text(module._webKeyPageKey(index)),
+      glyph: text(module._webKeyGlyph(index)),
+      part: text(module._webKeyPart(index)),
     });
   }
   return keys;
+}
+
+/* The exit statuses: { status, name (one word: "passed"), meaning (a sentence) }. */
+export function readExitStatuses(module) {
+  const statuses = [];
+  for (let index = 0; index < module._webExitStatusCount(); index++) {
+    statuses.push({
+      status: module._webExitStatus(index),
+      name: module.UTF8ToString(module._webExitStatusName(index)),
+      meaning: module.UTF8ToString(module._webExitStatusMeaning(index)),
+    });
+  }
+  return statuses;
 }
 
 /* Everything above, and the scenario size limit, as one plain object (it can cross to the page). */
@@ -50,7 +72,9 @@ export function readFacts(module) {
     codes: readCodeNames(module),
     variables: readVariables(module),
     keys: readKeys(module),
-    scenarioBytesMax: module._webScenarioBytesMax(),
+    exitStatuses: readExitStatuses(module),
+    /* An unsigned 32-bit number, which JavaScript receives as a signed one. */
+    scenarioBytesMax: module._webScenarioSizeMax() >>> 0,
   };
 }
 

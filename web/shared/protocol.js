@@ -43,25 +43,23 @@ export function messageLine(message, fileName) {
   return match ? Number(match[1]) : 0;
 }
 
-/* The exit statuses of doorlock-replay, as the page reports them. */
-export const EXIT_PASSED = 0;
-export const EXIT_FAILED = 1;
-export const EXIT_SCENARIO_ERROR = 2;
-export const EXIT_OUTPUT_ERROR = 3;
+/* How the page shows the outcome of each exit status, by the status's name in the program's table. */
+const KIND_OF = { passed: 'passed', failed: 'failed' };
 
-/* What a run's exit status and message mean: { kind, title, line }. */
-export function outcomeOf(status, message, fileName) {
-  const line = messageLine(message, fileName);
-  switch (status) {
-    case EXIT_PASSED:
-      return { kind: 'passed', title: 'passed: the scenario ran to its end and every expect held', line: 0 };
-    case EXIT_FAILED:
-      return { kind: 'failed', title: 'failed: an expect did not hold' + (line ? ' (line ' + line + ')' : ''), line };
-    case EXIT_SCENARIO_ERROR:
-      return { kind: 'error', title: 'scenario error' + (line ? ' in line ' + line : '') + ': nothing ran', line };
-    case EXIT_OUTPUT_ERROR:
-      return { kind: 'error', title: 'the run could not write all its output', line: 0 };
-    default:
-      return { kind: 'error', title: 'the program ended with status ' + status, line: 0 };
+/*
+ * What a run's exit status and message mean: { kind ('passed', 'failed' or
+ * 'error'), title, line }. statuses is the program's table of exit statuses
+ * (shared/facts.js).
+ */
+export function outcomeOf(status, message, fileName, statuses) {
+  const fact = statuses.find((row) => row.status === status);
+  if (fact === undefined) {
+    return { kind: 'error', title: 'the program ended with status ' + status, line: 0 };
   }
+  const line = fact.name === 'passed' ? 0 : messageLine(message, fileName);
+  return {
+    kind: KIND_OF[fact.name] || 'error',
+    title: fact.name + ': ' + fact.meaning + (line ? ' (line ' + line + ')' : ''),
+    line: line,
+  };
 }

@@ -5,17 +5,25 @@ import {
   SCENARIO_FOLDER, WAVEFORM_FOLDER, messageLine, outcomeOf, replayArguments, runRequest,
 } from '../../../web/shared/protocol.js';
 
-test('an exit status and its message give the outcome and the line', () => {
+/* The program's table of exit statuses, as shared/facts.js reads it. */
+const STATUSES = [
+  { status: 0, name: 'passed', meaning: 'the run ended and everything asked held' },
+  { status: 1, name: 'failed', meaning: 'an expect or a property did not hold' },
+  { status: 2, name: 'usage', meaning: 'a usage or input error: nothing ran' },
+  { status: 3, name: 'output', meaning: 'the output could not be written in full' },
+];
+
+test('an exit status and its message give the outcome and the line, from the program\'s table', () => {
   const cases = [
-    [0, '', 'passed', 0, /^passed/],
-    [1, 'a.scn:5: expect door: wanted CLOSED (0), got OPENED (1)', 'failed', 5, /\(line 5\)$/],
-    [2, "a.scn:3: error: unknown step 'jump'", 'error', 3, /^scenario error in line 3: nothing ran$/],
-    [2, 'cannot open a.scn: No such file', 'error', 0, /^scenario error: nothing ran$/],
-    [3, 'a.scn: cannot write', 'error', 0, /could not write all its output/],
-    [134, '', 'error', 0, /status 134/],
+    [0, 'a.scn:9: note', 'passed', 0, /^passed: the run ended and everything asked held$/],
+    [1, 'a.scn:5: expect door: wanted CLOSED (0), got OPENED (1)', 'failed', 5, /^failed: .* \(line 5\)$/],
+    [2, "a.scn:3: error: unknown step 'jump'", 'error', 3, /^usage: .*nothing ran \(line 3\)$/],
+    [2, 'cannot open a.scn: No such file', 'error', 0, /^usage: a usage or input error: nothing ran$/],
+    [3, 'a.scn: cannot write', 'error', 0, /^output: the output could not be written in full$/],
+    [134, '', 'error', 0, /^the program ended with status 134$/],
   ];
   for (const [status, message, kind, line, title] of cases) {
-    const outcome = outcomeOf(status, message, 'a.scn');
+    const outcome = outcomeOf(status, message, 'a.scn', STATUSES);
     assert.equal(outcome.kind, kind, status + ' ' + message);
     assert.equal(outcome.line, line, status + ' ' + message);
     assert.match(outcome.title, title);
