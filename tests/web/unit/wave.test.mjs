@@ -3,7 +3,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { test } from 'node:test';
 import { UNKNOWN, VcdReader, parseBits } from '../../../web/wave/vcd.js';
-import { UNLISTED_GROUP, attachSignals, nextChange, parseViewFile, signalRows, visibleRows } from '../../../web/wave/layout.js';
+import {
+  UNLISTED_GROUP, attachSignals, defaultLayout, nextChange, parseViewFile, signalRows, visibleRows,
+} from '../../../web/wave/layout.js';
 
 const VIEW_FILE = fs.readFileSync(new URL('../../../tools/gtkwave/doorlock.gtkw', import.meta.url), 'utf8');
 
@@ -48,9 +50,27 @@ test('the dump is read the same whole or cut anywhere, even inside a character',
   }
 });
 
-test('a faulty dump stops with its line', () => {
-  const reader = read([new TextEncoder().encode('$enddefinitions $end\n#0\n#later\n1A\n')]);
-  assert.equal(reader.error, 'waveform line 3: bad time #later');
+test('a faulty dump stops with its line; values of unknown identifiers are passed over', () => {
+  const cases = [
+    ['$enddefinitions $end\n#0\n#later\n1A\n', 'waveform line 3: bad time #later'],
+    ['$enddefinitions $end #0\n', 'waveform line 1: values on the line of $enddefinitions'],
+    ['$var wire 1 A a $end\n$enddefinitions $end\n#0\n1?\nb1 ?\n1A\n', null],
+  ];
+  for (const [dump, error] of cases) {
+    assert.equal(read([new TextEncoder().encode(dump)]).error, error, dump);
+  }
+});
+
+test('a long run keeps every change in order', () => {
+  const lines = ['$var wire 1 A a $end', '$enddefinitions $end'];
+  for (let pass = 0; pass < 1000; pass++) {
+    lines.push('#' + pass * 200, (pass % 2) + 'A');
+  }
+  const reader = read([new TextEncoder().encode(lines.join('\n') + '\n')]);
+  const all = changes(reader, 'a');
+  assert.equal(all.length, 1000);
+  assert.deepEqual(all[999], [199800, 1]);
+  assert.equal(reader.signals[0].changes.indexAt(1000), 5);
 });
 
 test('binary vectors are signed 32-bit values; x or z makes them unknown', () => {
@@ -85,6 +105,14 @@ test('every signal of the dump is shown, whatever the view file lists', () => {
   assert.equal(tree.children.some((child) => child.label === UNLISTED_GROUP), false);
   /* A view file naming a signal the dump lacks shows no row for it. */
   assert.equal(visibleRows(tree).some((row) => row.node.path === 'doorlock.outputs.lock'), false);
+});
+
+test('without a view file every signal is laid out by its scope', () => {
+  const reader = read([new TextEncoder().encode(DUMP)]);
+  const tree = attachSignals(defaultLayout(reader.signals), reader.signals);
+  assert.deepEqual(tree.children.map((group) => [group.label, group.children.map((child) => child.label)]),
+    [['inputs', ['key', 'door']], ['states', ['lock_state']], ['extra', ['brand_new']]]);
+  assert.equal(signalRows(tree).length, 4);
 });
 
 test('the next change of any signal, after or before a time', () => {
