@@ -14,7 +14,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 const { chromium } = require('playwright-core');
-const { launchBrowser, startStaticServer } = require('./static-server');
+const { launchBrowser, startStaticServer, watchPage } = require('./static-server');
 
 const WEB_DIR = path.resolve(process.env.DOORLOCK_WEB_DIR || path.join(__dirname, '..', '..', 'build-web'));
 const CHROMIUM = process.env.DOORLOCK_CHROMIUM || '/usr/bin/chromium';
@@ -32,31 +32,10 @@ let server;
 let browser;
 const problems = [];
 
-/* A page whose policy violations, console errors, failed loads and requests elsewhere are all noted. */
+/* A page whose policy violations, console errors, failed loads and requests elsewhere are all noted, with its keys made. */
 async function openPage(hash = '') {
   const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
-  await page.addInitScript(() => {
-    document.addEventListener('securitypolicyviolation', (event) => {
-      console.error('policy violation: ' + event.violatedDirective + ' ' + event.blockedURI);
-    });
-  });
-  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error') {
-      problems.push('console error: ' + message.text());
-    }
-  });
-  page.on('request', (request) => {
-    const url = request.url();
-    if (!url.startsWith(server.url) && !url.startsWith('data:') && !url.startsWith('blob:')) {
-      problems.push('a request left the origin: ' + url);
-    }
-  });
-  page.on('response', (response) => {
-    if (response.status() >= 400) {
-      problems.push('HTTP ' + response.status() + ' for ' + response.url());
-    }
-  });
+  await watchPage(page, problems, server.url);
   await page.goto(server.url + hash, { waitUntil: 'load' });
   await page.waitForFunction(() => document.querySelectorAll('#keys button').length > 0, null, { timeout: 10000 });
   return page;
