@@ -1,14 +1,37 @@
 /* The waveform's data: the dump reader, the view file, every signal shown, and the change search. */
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
 import { UNKNOWN, VcdReader, parseBits } from '../../../web/wave/vcd.js';
 import {
   UNLISTED_GROUP, attachSignals, defaultLayout, nextChange, parseViewFile, signalRows, visibleRows,
 } from '../../../web/wave/layout.js';
 
-/* The view file the build makes from the registry (tests/web.cmake names it). */
-const VIEW_FILE = fs.readFileSync(process.env.DOORLOCK_GTKWAVE_VIEW, 'utf8');
+/*
+ * The view file the build makes from the registry: the one CTest names
+ * (tests/web.cmake), or one made here by the same script when run by hand.
+ */
+function viewFile() {
+  if (process.env.DOORLOCK_GTKWAVE_VIEW) {
+    return fs.readFileSync(process.env.DOORLOCK_GTKWAVE_VIEW, 'utf8');
+  }
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'doorlock-view-'));
+  try {
+    const output = path.join(folder, 'doorlock.gtkw');
+    const source = (file) => fileURLToPath(new URL('../../../' + file, import.meta.url));
+    execFileSync('cmake', ['-DREGISTRY=' + source('sim/registry.cpp'), '-DOUTPUT=' + output,
+      '-P', source('tools/gtkwave/make-view.cmake')]);
+    return fs.readFileSync(output, 'utf8');
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+const VIEW_FILE = viewFile();
 
 /* A dump as doorlock-replay writes one, with a variable the view file does not know. */
 const DUMP = [
