@@ -132,30 +132,84 @@ bool startedTimerRanOut(int limit)
     return timerRunOut(startedStamp, limit);
 }
 
+/* Each controller's timer: its starting pass, a pass that only tests it, and what running out does. */
+void startAlarm()
+{
+    KVRNAlramController(STATE_PW_WRONG);
+}
+
+void testAlarm()
+{
+    KVRNAlramController(-1);
+}
+
+bool alarmEnded(int /*limit*/)
+{
+    return h_alarm2 == OFF && alarm_tick == -1;
+}
+
+void lightBacklight()
+{
+    KVRNBacklightController(INPUT_1);
+}
+
+void testBacklight()
+{
+    KVRNBacklightController(INPUT_DOOR_SENSOR_CLOSE);
+}
+
+bool backlightOut(int /*limit*/)
+{
+    return backlight == OFF && backlight_tick == -1;
+}
+
+void shutDoorWithLockOpen()
+{
+    setPasswordOneTwoThreeFour();
+    door = CLOSED;
+}
+
+void reportDoorClosed()
+{
+    KVRNLockController(INPUT_DOOR_SENSOR_CLOSE);
+}
+
+bool lockClosed(int /*limit*/)
+{
+    return lock_state == STATE_LOCK_CLOSE && door_tick == -1;
+}
+
+void closeLock()
+{
+    setPasswordOneTwoThreeFour();
+    lock_state = STATE_LOCK_CLOSE;
+}
+
+void enterFirstDigit()
+{
+    KVRNPasswordController(INPUT_1);
+}
+
+void testEntry()
+{
+    KVRNPasswordController(INPUT_DOOR_SENSOR_CLOSE);
+}
+
+bool entryCancelled(int /*limit*/)
+{
+    return password_state == STATE_PW_SET && h_alarm3 == ON && password_tick == -1;
+}
+
 const MinusOneCase minusOneCases[] = {
     {"timerStart 500 ms", 500, nothing, startTimer, &startedStamp, nothing, startedTimerRanOut},
     {"timerStart 2000 ms", 2000, nothing, startTimer, &startedStamp, nothing, startedTimerRanOut},
     {"timerStart 3000 ms", 3000, nothing, startTimer, &startedStamp, nothing, startedTimerRanOut},
-    {"the wrong-password alarm", 500, nothing, [] { KVRNAlramController(STATE_PW_WRONG); }, &alarm_tick,
-     [] { KVRNAlramController(-1); }, [](int) { return h_alarm2 == OFF && alarm_tick == -1; }},
-    {"the backlight after a digit", 2000, setPasswordOneTwoThreeFour, [] { KVRNBacklightController(INPUT_1); },
-     &backlight_tick, [] { KVRNBacklightController(INPUT_DOOR_SENSOR_CLOSE); },
-     [](int) { return backlight == OFF && backlight_tick == -1; }},
-    {"the auto-lock after the door closed", 3000,
-     [] {
-         setPasswordOneTwoThreeFour();
-         door = CLOSED;
-     },
-     [] { KVRNLockController(INPUT_DOOR_SENSOR_CLOSE); }, &door_tick,
-     [] { KVRNLockController(INPUT_DOOR_SENSOR_CLOSE); },
-     [](int) { return lock_state == STATE_LOCK_CLOSE && door_tick == -1; }},
-    {"the entry time-out after a digit", 2000,
-     [] {
-         setPasswordOneTwoThreeFour();
-         lock_state = STATE_LOCK_CLOSE;
-     },
-     [] { KVRNPasswordController(INPUT_1); }, &password_tick, [] { KVRNPasswordController(INPUT_DOOR_SENSOR_CLOSE); },
-     [](int) { return password_state == STATE_PW_SET && h_alarm3 == ON && password_tick == -1; }},
+    {"the wrong-password alarm", 500, nothing, startAlarm, &alarm_tick, testAlarm, alarmEnded},
+    {"the backlight after a digit", 2000, setPasswordOneTwoThreeFour, lightBacklight, &backlight_tick, testBacklight,
+     backlightOut},
+    {"the auto-lock after the door closed", 3000, shutDoorWithLockOpen, reportDoorClosed, &door_tick, reportDoorClosed,
+     lockClosed},
+    {"the entry time-out after a digit", 2000, closeLock, enterFirstDigit, &password_tick, testEntry, entryCancelled},
 };
 
 class TimerStartedAtMinusOne : public ControllerTest, public testing::WithParamInterface<MinusOneCase> {};
