@@ -303,6 +303,7 @@ TEST_F(VcdWriter, TheGtkwaveViewShowsEverySignalOfTheDumpInItsOrderAndNoOther)
     ASSERT_FALSE(dumped.empty());
     const auto shown = signalsOfView(readFile(DOORLOCK_GTKWAVE_VIEW));
     std::vector<std::string> shownPaths;
+    shownPaths.reserve(shown.size());
     for (const auto &signal : shown) {
         shownPaths.push_back(signal.first);
     }
