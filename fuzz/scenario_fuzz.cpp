@@ -110,7 +110,8 @@ void checkScenario(const Scenario &scenario, int lines)
             break;
         case STEP_TYPE: {
             const size_t length = step.number;
-            check(length >= 1 && length <= static_cast<size_t>(SCENARIO_TYPE_MAX), "type holds 1 to SCENARIO_TYPE_MAX digits");
+            check(length >= 1 && length <= static_cast<size_t>(SCENARIO_TYPE_MAX),
+                  "type holds 1 to SCENARIO_TYPE_MAX digits");
             check(step.value >= 0 && static_cast<size_t>(step.value) + length <= scenario.digits.size(),
                   "type's digits lie in the scenario's digits");
             for (size_t i = 0; i < length; i++) {
