@@ -54,8 +54,8 @@ const char usage[] = "usage: doorlock-replay [--cp949] [--vcd FILE] [SCENARIO]\n
 
 enum { OPTION_CP949, OPTION_VCD, OPTION_CHECK, OPTION_JUNIT, OPTION_JOBS, OPTION_COUNT };
 const CliOption options[OPTION_COUNT] = {
-    {"--cp949", nullptr, nullptr, false},    {"--vcd", nullptr, "a file name", false},
-    {"--check", nullptr, nullptr, false},    {"--junit", nullptr, "a file name", false},
+    {"--cp949", nullptr, nullptr, false}, {"--vcd", nullptr, "a file name", false},
+    {"--check", nullptr, nullptr, false}, {"--junit", nullptr, "a file name", false},
     {"--jobs", "-j", "a number", false},
 };
 const CliProgram program = {"doorlock-replay", usage, options, OPTION_COUNT, 3};

@@ -79,6 +79,8 @@ bool listFolder(const char *folder, std::vector<std::string> &names, std::string
         prefix += "/";
     }
     errno = 0;
+    /* One thread lists one folder at a time: readdir is the portable call (readdir_r is deprecated). */
+    // cppcheck-suppress readdirCalled
     while (struct dirent *entry = readdir(listing)) {
         const std::string name = entry->d_name;
         if (name[0] == '.' || !endsWith(name, ".scn")) {
@@ -279,6 +281,20 @@ void junitDiscard(Junit &junit)
     }
 }
 
+/* Renames from to to, in place of a file of that name; false with errno set when it cannot. */
+bool replaceFile(const char *from, const char *to)
+{
+#ifdef _WIN32
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
+#else
+    return rename(from, to) == 0;
+#endif
+}
+
 /* Writes the report whole into the temporary file, then gives it its name. */
 bool junitFinish(Junit &junit, const std::string &xml, std::string &error)
 {
@@ -299,15 +315,7 @@ bool junitFinish(Junit &junit, const std::string &xml, std::string &error)
         return false;
     }
     junit.fd = -1;
-#ifdef _WIN32
-    const bool renamed = MoveFileExA(junit.temporary.c_str(), junit.path, MOVEFILE_REPLACE_EXISTING) != 0;
-    if (!renamed) {
-        errno = EACCES;
-    }
-#else
-    const bool renamed = rename(junit.temporary.c_str(), junit.path) == 0;
-#endif
-    if (!renamed) {
+    if (!replaceFile(junit.temporary.c_str(), junit.path)) {
         error = std::string("cannot write ") + junit.path + ": " + strerror(errno);
         remove(junit.temporary.c_str());
         return false;
@@ -332,18 +340,33 @@ std::string encodeResult(const SuiteResult &result)
     return std::to_string(result.outcome) + " " + std::to_string(result.line) + " " + message;
 }
 
+/* A number of the encoded result, and the space after it; false for anything else. */
+bool decodeNumber(const std::string &text, size_t &at, int &number)
+{
+    const size_t start = at;
+    number = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 9) {
+        number = number * 10 + (text[at] - '0');
+        at++;
+    }
+    if (at == start || at >= text.size() || text[at] != ' ') {
+        return false;
+    }
+    at++;
+    return true;
+}
+
 bool decodeResult(const std::string &text, SuiteResult &result)
 {
+    size_t at = 0;
     int outcome = 0;
     int line = 0;
-    int used = 0;
-    if (sscanf(text.c_str(), "%d %d %n", &outcome, &line, &used) < 2 || outcome < SUITE_PASSED ||
-        outcome > SUITE_ERROR || used <= 0) {
+    if (!decodeNumber(text, at, outcome) || !decodeNumber(text, at, line) || outcome > SUITE_ERROR) {
         return false;
     }
     result.outcome = outcome;
     result.line = line;
-    result.message = text.substr(static_cast<size_t>(used));
+    result.message = text.substr(at);
     return true;
 }
 
@@ -518,8 +541,8 @@ int runSuite(const CliProgram &program, const SuiteOptions &options)
     for (const SuiteCase &c : cases) {
         counts[c.result.outcome]++;
     }
-    std::string summary = std::to_string(counts[SUITE_PASSED]) + " passed, " + std::to_string(counts[SUITE_FAILED]) +
-                          " failed";
+    std::string summary =
+        std::to_string(counts[SUITE_PASSED]) + " passed, " + std::to_string(counts[SUITE_FAILED]) + " failed";
     if (counts[SUITE_ERROR] > 0) {
         summary += ", " + std::to_string(counts[SUITE_ERROR]) + " error" + (counts[SUITE_ERROR] > 1 ? "s" : "");
     }

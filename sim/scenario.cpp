@@ -419,20 +419,20 @@ uint64_t scenarioPassCount(const Scenario &scenario)
     return passes;
 }
 
-std::string scenarioShown(const std::string &word, size_t shownMax)
+std::string scenarioShown(const std::string &text, size_t shownMax)
 {
     std::string out;
     size_t at = 0;
-    while (at < word.size()) {
-        const size_t sequence = shownSequence(word, at);
+    while (at < text.size()) {
+        const size_t sequence = shownSequence(text, at);
         const size_t length = sequence != 0 ? sequence : 1;
         if (at + length > shownMax) {
             out += "...";
             break;
         }
-        const unsigned char byte = static_cast<unsigned char>(word[at]);
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
         if (sequence != 0) {
-            out.append(word, at, sequence);
+            out.append(text, at, sequence);
         } else if (byte == '\\') {
             out += "\\\\";
         } else if (byte >= 0x20 && byte < 0x7F) {
