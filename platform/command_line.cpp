@@ -69,7 +69,7 @@ int cliUsageError(const CliProgram &program, const char *format, ...) // NOLINT(
     vprintError(program, format, arguments);
     va_end(arguments);
     fputs(program.usage, stderr);
-    return CLI_USAGE_STATUS;
+    return EXIT_STATUS_USAGE;
 }
 
 int cliPrint(const CliProgram &program, const char *what, const char *text)

@@ -154,7 +154,7 @@ SuiteResult runCase(const std::string &name, int encoding)
     text.shrink_to_fit();
     const int status = harnessRunScenario(scenario, name.c_str(), encoding);
     fflush(stdout);
-    if (status == 0) {
+    if (status == EXIT_STATUS_PASSED) {
         result.outcome = SUITE_PASSED;
     } else {
         result.outcome = SUITE_FAILED;
@@ -621,11 +621,11 @@ int runSuite(const CliProgram &program, const SuiteOptions &options)
         const std::string shownPath = scenarioShown(path, strlen(path) + 1);
         if (!listFolder(path, names, error)) {
             cliError(program, "%s: %s", shownPath.c_str(), error.c_str());
-            return CLI_USAGE_STATUS;
+            return EXIT_STATUS_USAGE;
         }
         if (names.empty()) {
             cliError(program, "%s: no scenario (*.scn) in the folder", shownPath.c_str());
-            return CLI_USAGE_STATUS;
+            return EXIT_STATUS_USAGE;
         }
         for (const std::string &name : names) {
             cases.push_back({name, g, SuiteResult()});
@@ -637,12 +637,12 @@ int runSuite(const CliProgram &program, const SuiteOptions &options)
     std::string error;
     if (junit.path != nullptr && !junitPrepare(junit, cases, error)) {
         cliError(program, "%s", error.c_str());
-        return CLI_USAGE_STATUS;
+        return EXIT_STATUS_USAGE;
     }
     if (!sendTranscriptsAway(error)) {
         junitDiscard(junit);
         cliError(program, "%s", error.c_str());
-        return CLI_USAGE_STATUS;
+        return EXIT_STATUS_USAGE;
     }
     harnessReportFailures(false);
 
@@ -653,7 +653,7 @@ int runSuite(const CliProgram &program, const SuiteOptions &options)
         if (!runInParallel(cases, options.jobs, options.encoding, error)) {
             junitDiscard(junit);
             cliError(program, "%s", error.c_str());
-            return CLI_USAGE_STATUS;
+            return EXIT_STATUS_USAGE;
         }
     } else {
         runInTurn(cases, options.encoding);
@@ -675,17 +675,19 @@ int runSuite(const CliProgram &program, const SuiteOptions &options)
         noteReportFailure();
     }
 
-    int status = counts[SUITE_ERROR] > 0 ? 2 : counts[SUITE_FAILED] > 0 ? 1 : 0;
+    int status = counts[SUITE_ERROR] > 0    ? EXIT_STATUS_USAGE
+                 : counts[SUITE_FAILED] > 0 ? EXIT_STATUS_FAILED
+                                            : EXIT_STATUS_PASSED;
     if (junit.path != nullptr && !junitFinish(junit, junitReport(options.paths, cases), error)) {
         cliError(program, "%s", error.c_str());
-        if (status == 0) {
-            status = 3;
+        if (status == EXIT_STATUS_PASSED) {
+            status = EXIT_STATUS_OUTPUT;
         }
     }
     if (reportFailed) {
         cliError(program, "cannot write the results to standard output: %s", strerror(reportErrno));
-        if (status == 0) {
-            status = 3;
+        if (status == EXIT_STATUS_PASSED) {
+            status = EXIT_STATUS_OUTPUT;
         }
     }
     return status;
