@@ -16,6 +16,9 @@
 
 namespace {
 
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 0)))
+#endif
 void vprintError(const CliProgram &program, const char *format, va_list arguments)
 {
     fflush(stdout);
