@@ -39,9 +39,11 @@ namespace {
 
 #ifdef _WIN32
 const char NULL_DEVICE[] = "NUL";
+const int READ_FLAGS = O_RDONLY | O_BINARY;
 const int WRITE_FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_BINARY;
 #else
 const char NULL_DEVICE[] = "/dev/null";
+const int READ_FLAGS = O_RDONLY | O_CLOEXEC;
 const int WRITE_FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
 #endif
 
@@ -132,7 +134,7 @@ SuiteResult runCase(const std::string &name, int encoding)
     const auto started = std::chrono::steady_clock::now();
     SuiteResult result;
     result.outcome = SUITE_ERROR;
-    const int fd = open(name.c_str(), O_RDONLY);
+    const int fd = open(name.c_str(), READ_FLAGS);
     if (fd < 0) {
         result.message = std::string("cannot open: ") + strerror(errno);
         return result;
