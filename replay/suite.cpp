@@ -503,6 +503,29 @@ SuiteResult diedResult(int waitStatus)
 }
 
 /*
+ * The answer of a busy worker whose pipe has something: its case's result,
+ * or, when the worker has died, the error of its death (the worker is
+ * stopped, its pid then -1). The worker is idle again.
+ */
+SuiteResult takeAnswer(Worker &worker)
+{
+    uint32_t length = 0;
+    std::string text;
+    bool answered = readWhole(worker.answers, &length, sizeof length) && length <= 2 * MESSAGE_MAX;
+    if (answered) {
+        text.resize(length);
+        answered = readWhole(worker.answers, text.data(), length);
+    }
+    SuiteResult result;
+    if (!answered || !decodeResult(text, result)) {
+        result = diedResult(stopWorker(worker));
+    }
+    result.seconds = secondsSince(worker.started);
+    worker.busyWith = -1;
+    return result;
+}
+
+/*
  * Runs the cases in `jobs` worker processes, each handed the next case as
  * soon as it is done with one, and prints each line as soon as every case
  * before it has been printed. A worker that dies takes only its case with
@@ -563,31 +586,16 @@ bool runInParallel(std::vector<SuiteCase> &cases, unsigned jobs, int encoding, s
             ok = false;
             break;
         }
-        for (size_t w = 0; w < workers.size(); w++) {
-            Worker &worker = workers[w];
+        for (Worker &worker : workers) {
             bool ready = false;
             for (const struct pollfd &entry : watch) {
                 ready = ready || (entry.fd == worker.answers && entry.revents != 0);
             }
-            if (worker.busyWith < 0 || !ready) {
-                continue;
+            if (worker.busyWith >= 0 && ready) {
+                const size_t index = static_cast<size_t>(worker.busyWith);
+                cases[index].result = takeAnswer(worker);
+                done[index] = true;
             }
-            SuiteCase &c = cases[static_cast<size_t>(worker.busyWith)];
-            uint32_t length = 0;
-            std::string text;
-            bool answered = readWhole(worker.answers, &length, sizeof length) && length <= 2 * MESSAGE_MAX;
-            if (answered) {
-                text.resize(length);
-                answered = readWhole(worker.answers, &text[0], length);
-            }
-            if (answered && decodeResult(text, c.result)) {
-                c.result.seconds = secondsSince(worker.started);
-            } else {
-                c.result = diedResult(stopWorker(worker));
-                c.result.seconds = secondsSince(worker.started);
-            }
-            done[static_cast<size_t>(worker.busyWith)] = true;
-            worker.busyWith = -1;
         }
         for (size_t w = workers.size(); w-- > 0;) {
             if (workers[w].pid < 0) {
