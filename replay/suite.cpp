@@ -436,7 +436,7 @@ struct Worker {
     _exit(0);
 }
 
-bool startWorker(const std::vector<SuiteCase> &cases, int encoding, std::vector<Worker> &workers, Worker &worker)
+bool startWorker(const std::vector<SuiteCase> &cases, int encoding, const std::vector<Worker> &workers, Worker &worker)
 {
     int orders[2];
     int answers[2];
