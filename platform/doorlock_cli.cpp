@@ -36,11 +36,7 @@ int main(int argc, char **argv)
     const char *recordPath = nullptr;
     CliParser parser;
     cliStart(parser, program, argc, argv);
-    for (;;) {
-        const CliItem item = cliNext(parser);
-        if (item == CLI_END) {
-            break;
-        }
+    for (CliItem item = cliNext(parser); item != CLI_END; item = cliNext(parser)) {
         if (item == CLI_EXIT) {
             return parser.status;
         }
