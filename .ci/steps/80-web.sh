@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The web page: builds both of its programs (doorlock, doorlock-replay) with
-# Emscripten, checks its Hangul font against the panel's texts, then plays a
-# session and runs scenarios in Debian's Chromium (tests/web). Expected
+# Emscripten, checks its Hangul font against the panel's texts, packs the
+# page as a tarball, then plays a session and runs scenarios in Debian's
+# Chromium (tests/web) on the page unpacked from that tarball. Expected
 # duration: about two minutes when the packages are installed; installing
 # emscripten and chromium on a fresh machine adds a few minutes.
 set -euo pipefail
@@ -17,7 +18,17 @@ echo "== the page's font holds every Hangul syllable the panel writes"
 tools/make-web-font.sh --check
 
 echo "== build the page"
-timeout 600 web/build.sh build-web
+timeout 600 web/build.sh build-web -DDOORLOCK_WERROR=ON
+
+echo "== pack the page; the browser test serves the unpacked tarball"
+rm -f build-web/doorlock-web-*.tar.gz
+cmake --build build-web --target package
+tarball=$(ls build-web/doorlock-web-*.tar.gz)
+rm -rf build-web/unpacked
+mkdir -p build-web/unpacked
+tar -xzf "$tarball" -C build-web/unpacked
+page=$(ls -d build-web/unpacked/doorlock-web-*)
+echo "   $tarball: $(stat -c %s "$tarball") bytes, $(tar -tzf "$tarball" | grep -vc '/$') files"
 
 echo "== install the test's npm dependency (from the lock file)"
 # playwright-core drives the system's Chromium; it never downloads a browser.
@@ -27,4 +38,4 @@ export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 echo "== browser test"
 # The test starts and stops its own local server and browser; the time-out
 # is a last resort against a hung browser (the whole group is ended).
-(cd tests/web && DOORLOCK_WEB_DIR="$PWD/../../build-web" timeout --kill-after=10 300 node --test --test-timeout=120000 doorlock-page.test.js scenario-page.test.js)
+(cd tests/web && DOORLOCK_WEB_DIR="$PWD/../../$page" timeout --kill-after=10 300 node --test --test-timeout=120000 doorlock-page.test.js scenario-page.test.js)
