@@ -13,6 +13,7 @@ cd "$(dirname "$0")/../.."
 
 need_packages g++ clang llvm cmake ninja-build libgtest-dev libgmock-dev python3
 
+mkdir -p build-matrix
 tools/build-matrix.sh --test gcc-Release clang-Release | tee build-matrix/summary.txt
 for config in gcc-Release clang-Release; do
     if ! grep -q "^$config .* LTO on " build-matrix/summary.txt; then
