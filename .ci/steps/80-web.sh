@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The web page: builds both of its programs (doorlock, doorlock-replay) with
-# Emscripten, checks its Hangul font against the panel's texts, packs the
-# page as a tarball, then plays a session and runs scenarios in Debian's
-# Chromium (tests/web) on the page unpacked from that tarball. Expected
+# Emscripten, checks its Hangul font against the panel's texts, then plays a
+# session and runs scenarios in Debian's Chromium (tests/web). Expected
 # duration: about two minutes when the packages are installed; installing
 # emscripten and chromium on a fresh machine adds a few minutes.
 set -euo pipefail
@@ -21,6 +20,7 @@ echo "== build the page"
 timeout 600 web/build.sh build-web -DDOORLOCK_WERROR=ON
 
 echo "== pack the page; the browser test serves the unpacked tarball"
+# So the test shows that the tarball holds the whole page.
 rm -f build-web/doorlock-web-*.tar.gz
 cmake --build build-web --target package
 tarball=$(ls build-web/doorlock-web-*.tar.gz)
