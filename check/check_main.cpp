@@ -56,7 +56,7 @@ const CliOption onceOptions[] = {
     {"--json", nullptr, nullptr, false},      {"--strict", nullptr, nullptr, false},
 };
 const CliProgram program = {"doorlock-check", usage, onceOptions,
-                            static_cast<int>(sizeof onceOptions / sizeof onceOptions[0]), 2};
+                            static_cast<int>(sizeof onceOptions / sizeof onceOptions[0]), EXIT_STATUS_USAGE};
 
 int usageError(const std::string &message)
 {
@@ -237,7 +237,7 @@ int main(int argc, char **argv)
     /* --out is made now; the default folder only when a counterexample goes into it. */
     if (!prepareOutFolder(options.outDir, options.outDir != CheckOptions().outDir, outError)) {
         cliError(program, "%s", outError.c_str());
-        return 2;
+        return EXIT_STATUS_USAGE;
     }
 
     CheckReport report;

@@ -16,6 +16,9 @@
 
 namespace {
 
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 0)))
+#endif
 void vprintError(const CliProgram &program, const char *format, va_list arguments)
 {
     fflush(stdout);
@@ -53,7 +56,8 @@ const char *cliVersion()
     return DOORLOCK_VERSION;
 }
 
-void cliError(const CliProgram &program, const char *format, ...)
+/* printf's way: a message is formatted straight into stderr, with no heap. */
+void cliError(const CliProgram &program, const char *format, ...) // NOLINT(cert-dcl50-cpp)
 {
     va_list arguments;
     va_start(arguments, format);
@@ -61,14 +65,14 @@ void cliError(const CliProgram &program, const char *format, ...)
     va_end(arguments);
 }
 
-int cliUsageError(const CliProgram &program, const char *format, ...)
+int cliUsageError(const CliProgram &program, const char *format, ...) // NOLINT(cert-dcl50-cpp): as cliError
 {
     va_list arguments;
     va_start(arguments, format);
     vprintError(program, format, arguments);
     va_end(arguments);
     fputs(program.usage, stderr);
-    return CLI_USAGE_STATUS;
+    return EXIT_STATUS_USAGE;
 }
 
 int cliPrint(const CliProgram &program, const char *what, const char *text)
@@ -117,6 +121,10 @@ CliItem cliNext(CliParser &parser)
     const CliProgram &program = *parser.program;
     parser.option = -1;
     parser.value = nullptr;
+    if (!parser.optionsEnded && parser.next < parser.argc && strcmp(parser.argv[parser.next], "--") == 0) {
+        parser.optionsEnded = true;
+        parser.next++;
+    }
     if (parser.next >= parser.argc) {
         return CLI_END;
     }
@@ -124,10 +132,6 @@ CliItem cliNext(CliParser &parser)
     if (parser.optionsEnded || argument[0] != '-' || argument[1] == 0) {
         parser.value = argument;
         return CLI_OPERAND;
-    }
-    if (strcmp(argument, "--") == 0) {
-        parser.optionsEnded = true;
-        return cliNext(parser);
     }
     if (strcmp(argument, "--help") == 0 || strcmp(argument, "-h") == 0) {
         return exitWith(parser, cliPrint(program, "usage", program.usage));

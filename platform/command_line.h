@@ -19,10 +19,9 @@
 #ifndef DOORLOCK_COMMAND_LINE_H
 #define DOORLOCK_COMMAND_LINE_H
 
-#include <stdint.h>
+#include "../tables/exit_status.h"
 
-/* The usage errors' exit status, and the one of output that could not be written. */
-const int CLI_USAGE_STATUS = 2;
+#include <stdint.h>
 
 struct CliOption {
     const char *name;      /* "--vcd" */
@@ -49,7 +48,7 @@ void cliError(const CliProgram &program, const char *format, ...)
 #endif
     ;
 
-/* As cliError, then the usage; returns CLI_USAGE_STATUS. */
+/* As cliError, then the usage; returns EXIT_STATUS_USAGE. */
 int cliUsageError(const CliProgram &program, const char *format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))

@@ -27,7 +27,7 @@ const char usage[] = "usage: doorlock [--record FILE]\n"
 const CliOption options[] = {
     {"--record", nullptr, "a file", false},
 };
-const CliProgram program = {"doorlock", usage, options, 1, 1};
+const CliProgram program = {"doorlock", usage, options, 1, EXIT_STATUS_FAILED};
 
 } // namespace
 
@@ -50,14 +50,14 @@ int main(int argc, char **argv)
         recordPath = parser.value; /* --record, the one option */
         if (consoleCanRecord() == 0) {
             cliError(program, "--record is not available on this console");
-            return CLI_USAGE_STATUS;
+            return EXIT_STATUS_USAGE;
         }
     }
     if (recordPath != nullptr) {
         const int error = consoleRecordTo(recordPath);
         if (error != 0) {
             cliError(program, "cannot create %s: %s", recordPath, strerror(error));
-            return CLI_USAGE_STATUS;
+            return EXIT_STATUS_USAGE;
         }
     }
     consoleSetUp();

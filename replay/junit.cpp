@@ -91,8 +91,8 @@ std::string junitReport(const std::vector<const char *> &groups, const std::vect
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     snprintf(number, sizeof number, "%.3f", seconds);
     xml += "<testsuites name=\"doorlock-replay\" tests=\"" + std::to_string(cases.size()) + "\" failures=\"" +
-           std::to_string(counts[SUITE_FAILED]) + "\" errors=\"" + std::to_string(counts[SUITE_ERROR]) +
-           "\" time=\"" + number + "\">\n";
+           std::to_string(counts[SUITE_FAILED]) + "\" errors=\"" + std::to_string(counts[SUITE_ERROR]) + "\" time=\"" +
+           number + "\">\n";
     for (size_t g = 0; g < groups.size(); g++) {
         size_t groupCounts[3] = {0, 0, 0};
         size_t groupTests = 0;
@@ -126,9 +126,9 @@ std::string junitReport(const std::vector<const char *> &groups, const std::vect
                 continue;
             }
             const std::string where = c.name + (r.line > 0 ? ":" + std::to_string(r.line) : std::string());
-            xml += ">\n      <" + std::string(outcomeElement(r.outcome)) + " message=\"" +
-                   xmlEscaped(r.message, true) + "\" type=\"" + (r.outcome == SUITE_FAILED ? "expect" : "scenario") +
-                   "\">" + xmlEscaped(where + ": " + r.message, false) + "</" + outcomeElement(r.outcome) +
+            xml += ">\n      <" + std::string(outcomeElement(r.outcome)) + " message=\"" + xmlEscaped(r.message, true) +
+                   "\" type=\"" + (r.outcome == SUITE_FAILED ? "expect" : "scenario") + "\">" +
+                   xmlEscaped(where + ": " + r.message, false) + "</" + outcomeElement(r.outcome) +
                    ">\n    </testcase>\n";
         }
         xml += "  </testsuite>\n";

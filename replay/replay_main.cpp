@@ -13,6 +13,7 @@
 #include "../sim/scenario.h"
 #include "../sim/vcd.h"
 #include "../src/Defind.h"
+#include "../tables/exit_status.h"
 #include "suite.h"
 
 #include <errno.h>
@@ -54,11 +55,11 @@ const char usage[] = "usage: doorlock-replay [--cp949] [--vcd FILE] [SCENARIO]\n
 
 enum { OPTION_CP949, OPTION_VCD, OPTION_CHECK, OPTION_JUNIT, OPTION_JOBS, OPTION_COUNT };
 const CliOption options[OPTION_COUNT] = {
-    {"--cp949", nullptr, nullptr, false},    {"--vcd", nullptr, "a file name", false},
-    {"--check", nullptr, nullptr, false},    {"--junit", nullptr, "a file name", false},
+    {"--cp949", nullptr, nullptr, false}, {"--vcd", nullptr, "a file name", false},
+    {"--check", nullptr, nullptr, false}, {"--junit", nullptr, "a file name", false},
     {"--jobs", "-j", "a number", false},
 };
-const CliProgram program = {"doorlock-replay", usage, options, OPTION_COUNT, 3};
+const CliProgram program = {"doorlock-replay", usage, options, OPTION_COUNT, EXIT_STATUS_OUTPUT};
 
 int usageError(const std::string &message)
 {
@@ -189,8 +190,8 @@ int endRun(int status)
         std::string error;
         if (!vcdClose(error)) {
             fprintf(stderr, "%s: error: %s\n", vcdPath, error.c_str());
-            if (status == 0) {
-                status = 3;
+            if (status == EXIT_STATUS_PASSED) {
+                status = EXIT_STATUS_OUTPUT;
             }
         }
     }
@@ -201,8 +202,8 @@ int endRun(int status)
     if (ferror(stdout) != 0) {
         fprintf(stderr, "doorlock-replay: error: cannot write the transcript to standard output: %s\n",
                 strerror(transcriptErrno != 0 ? transcriptErrno : EIO));
-        if (status == 0) {
-            status = 3;
+        if (status == EXIT_STATUS_PASSED) {
+            status = EXIT_STATUS_OUTPUT;
         }
     }
     return status;
@@ -294,7 +295,7 @@ int main(int argc, char **argv)
         fd = openToRead(path);
         if (fd < 0) {
             fprintf(stderr, "%s: error: cannot open: %s\n", path, strerror(errno));
-            return 2;
+            return EXIT_STATUS_USAGE;
         }
     }
     std::string message;
@@ -312,13 +313,13 @@ int main(int argc, char **argv)
     if (!read) {
         fprintf(stderr, "%s: error: cannot read%s: %s\n", scenarioName.c_str(), fromStdin ? " standard input" : "",
                 strerror(readErrno));
-        return 2;
+        return EXIT_STATUS_USAGE;
     }
 
     std::string error;
     if (!parseScenario(text, scenarioName, scenario, error)) {
         fprintf(stderr, "%s\n", error.c_str());
-        return 2;
+        return EXIT_STATUS_USAGE;
     }
 
 #ifdef _WIN32
@@ -328,7 +329,7 @@ int main(int argc, char **argv)
     /* The dump is created only once the scenario is known to be good, before any pass. */
     if (vcdPath != nullptr && !vcdOpen(vcdPath, scenario.start, scenarioName.c_str(), error)) {
         fprintf(stderr, "%s: error: %s\n", vcdPath, error.c_str());
-        return 2;
+        return EXIT_STATUS_USAGE;
     }
 
     setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);

@@ -3,10 +3,10 @@
  *
  * Each scenario runs through the harness exactly as a single run does, its
  * transcript sent to the null device. With -j N, on systems that can fork,
- * each scenario runs in a process of its own, N at a time, and hands its
- * result back through a pipe; the lines are printed in the order of the
- * scenarios all the same. Elsewhere (Windows) the scenarios run one after
- * another in this process.
+ * N worker processes run the scenarios, each handed the next one as soon as
+ * it is done, and hand their results back through pipes; the lines are
+ * printed in the order of the scenarios all the same. Elsewhere (Windows)
+ * the scenarios run one after another in this process.
  */
 #include "suite.h"
 
@@ -29,6 +29,8 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -37,9 +39,11 @@ namespace {
 
 #ifdef _WIN32
 const char NULL_DEVICE[] = "NUL";
+const int READ_FLAGS = O_RDONLY | O_BINARY;
 const int WRITE_FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_BINARY;
 #else
 const char NULL_DEVICE[] = "/dev/null";
+const int READ_FLAGS = O_RDONLY | O_CLOEXEC;
 const int WRITE_FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
 #endif
 
@@ -79,6 +83,8 @@ bool listFolder(const char *folder, std::vector<std::string> &names, std::string
         prefix += "/";
     }
     errno = 0;
+    /* One thread lists one folder at a time: readdir is the portable call (readdir_r is deprecated). */
+    // cppcheck-suppress readdirCalled
     while (struct dirent *entry = readdir(listing)) {
         const std::string name = entry->d_name;
         if (name[0] == '.' || !endsWith(name, ".scn")) {
@@ -128,7 +134,7 @@ SuiteResult runCase(const std::string &name, int encoding)
     const auto started = std::chrono::steady_clock::now();
     SuiteResult result;
     result.outcome = SUITE_ERROR;
-    const int fd = open(name.c_str(), O_RDONLY);
+    const int fd = open(name.c_str(), READ_FLAGS);
     if (fd < 0) {
         result.message = std::string("cannot open: ") + strerror(errno);
         return result;
@@ -150,7 +156,7 @@ SuiteResult runCase(const std::string &name, int encoding)
     text.shrink_to_fit();
     const int status = harnessRunScenario(scenario, name.c_str(), encoding);
     fflush(stdout);
-    if (status == 0) {
+    if (status == EXIT_STATUS_PASSED) {
         result.outcome = SUITE_PASSED;
     } else {
         result.outcome = SUITE_FAILED;
@@ -279,6 +285,20 @@ void junitDiscard(Junit &junit)
     }
 }
 
+/* Renames from to to, in place of a file of that name; false with errno set when it cannot. */
+bool replaceFile(const char *from, const char *to)
+{
+#ifdef _WIN32
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
+#else
+    return rename(from, to) == 0;
+#endif
+}
+
 /* Writes the report whole into the temporary file, then gives it its name. */
 bool junitFinish(Junit &junit, const std::string &xml, std::string &error)
 {
@@ -299,15 +319,7 @@ bool junitFinish(Junit &junit, const std::string &xml, std::string &error)
         return false;
     }
     junit.fd = -1;
-#ifdef _WIN32
-    const bool renamed = MoveFileExA(junit.temporary.c_str(), junit.path, MOVEFILE_REPLACE_EXISTING) != 0;
-    if (!renamed) {
-        errno = EACCES;
-    }
-#else
-    const bool renamed = rename(junit.temporary.c_str(), junit.path) == 0;
-#endif
-    if (!renamed) {
+    if (!replaceFile(junit.temporary.c_str(), junit.path)) {
         error = std::string("cannot write ") + junit.path + ": " + strerror(errno);
         remove(junit.temporary.c_str());
         return false;
@@ -332,33 +344,108 @@ std::string encodeResult(const SuiteResult &result)
     return std::to_string(result.outcome) + " " + std::to_string(result.line) + " " + message;
 }
 
+/* A number of the encoded result, and the space after it; false for anything else. */
+bool decodeNumber(const std::string &text, size_t &at, int &number)
+{
+    const size_t start = at;
+    number = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 9) {
+        number = number * 10 + (text[at] - '0');
+        at++;
+    }
+    if (at == start || at >= text.size() || text[at] != ' ') {
+        return false;
+    }
+    at++;
+    return true;
+}
+
 bool decodeResult(const std::string &text, SuiteResult &result)
 {
+    size_t at = 0;
     int outcome = 0;
     int line = 0;
-    int used = 0;
-    if (sscanf(text.c_str(), "%d %d %n", &outcome, &line, &used) < 2 || outcome < SUITE_PASSED ||
-        outcome > SUITE_ERROR || used <= 0) {
+    if (!decodeNumber(text, at, outcome) || !decodeNumber(text, at, line) || outcome > SUITE_ERROR) {
         return false;
     }
     result.outcome = outcome;
     result.line = line;
-    result.message = text.substr(static_cast<size_t>(used));
+    result.message = text.substr(at);
     return true;
 }
 
-struct Child {
-    pid_t pid;
-    int fd;
-    size_t index;
+/* Reads exactly size bytes; false at the end of the input or on an error. */
+bool readWhole(int fd, void *into, size_t size)
+{
+    char *at = static_cast<char *>(into);
+    while (size > 0) {
+        const ssize_t got = read(fd, at, size);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        at += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool writeWhole(int fd, const void *from, size_t size)
+{
+    const char *at = static_cast<const char *>(from);
+    while (size > 0) {
+        const ssize_t put = write(fd, at, size);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        at += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+/*
+ * A worker: a process that runs the cases it is handed, one at a time. It
+ * reads a case's index (4 bytes) from its orders, runs it, and writes the
+ * result's length (4 bytes) and the result to its answers; it ends when its
+ * orders end.
+ */
+struct Worker {
+    pid_t pid = -1;
+    int orders = -1;  /* written by the parent */
+    int answers = -1; /* read by the parent */
+    long busyWith = -1;
     std::chrono::steady_clock::time_point started;
 };
 
-/* Starts a process that runs one case and writes its result into a pipe. */
-bool startChild(const SuiteCase &c, size_t index, int encoding, Child &child)
+[[noreturn]] void workerLoop(const std::vector<SuiteCase> &cases, int encoding, int orders, int answers)
 {
-    int ends[2];
-    if (pipe(ends) != 0) {
+    uint32_t index = 0;
+    while (readWhole(orders, &index, sizeof index) && index < cases.size()) {
+        const std::string text = encodeResult(runCase(cases[index].name, encoding));
+        const uint32_t length = static_cast<uint32_t>(text.size());
+        if (!writeWhole(answers, &length, sizeof length) || !writeWhole(answers, text.data(), text.size())) {
+            _exit(1);
+        }
+    }
+    _exit(0);
+}
+
+bool startWorker(const std::vector<SuiteCase> &cases, int encoding, std::vector<Worker> &workers, Worker &worker)
+{
+    int orders[2];
+    int answers[2];
+    if (pipe(orders) != 0) {
+        return false;
+    }
+    if (pipe(answers) != 0) {
+        close(orders[0]);
+        close(orders[1]);
         return false;
     }
     fflush(stdout);
@@ -366,95 +453,156 @@ bool startChild(const SuiteCase &c, size_t index, int encoding, Child &child)
     fflush(stderr);
     const pid_t pid = fork();
     if (pid < 0) {
-        close(ends[0]);
-        close(ends[1]);
+        close(orders[0]);
+        close(orders[1]);
+        close(answers[0]);
+        close(answers[1]);
         return false;
     }
     if (pid == 0) {
-        close(ends[0]);
-        const std::string text = encodeResult(runCase(c.name, encoding));
-        const ssize_t written = write(ends[1], text.data(), text.size());
-        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+        /* The other workers' pipes are theirs: an order or an end must reach only them. */
+        for (const Worker &other : workers) {
+            close(other.orders);
+            close(other.answers);
+        }
+        close(orders[1]);
+        close(answers[0]);
+        workerLoop(cases, encoding, orders[0], answers[1]);
     }
-    close(ends[1]);
-    child.pid = pid;
-    child.fd = ends[0];
-    child.index = index;
-    child.started = std::chrono::steady_clock::now();
+    close(orders[0]);
+    close(answers[1]);
+    worker.pid = pid;
+    worker.orders = orders[1];
+    worker.answers = answers[0];
+    worker.busyWith = -1;
     return true;
 }
 
-/* The result of a child that has ended: what it wrote, or why it has none. */
-SuiteResult childResult(const Child &child, int waitStatus)
+/* Ends a worker: its orders end, and it is waited for; its status, for a worker that died. */
+int stopWorker(Worker &worker)
 {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(child.fd, buffer, sizeof buffer);
-        if (got > 0) {
-            text.append(buffer, static_cast<size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            break;
-        }
+    close(worker.orders);
+    close(worker.answers);
+    int status = 0;
+    while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    close(child.fd);
+    worker.pid = -1;
+    return status;
+}
+
+/* What a case's result is when its worker died while running it. */
+SuiteResult diedResult(int waitStatus)
+{
     SuiteResult result;
     if (WIFSIGNALED(waitStatus)) {
         result.message = "the run was ended by signal " + std::to_string(WTERMSIG(waitStatus));
-    } else if (!WIFEXITED(waitStatus) || WEXITSTATUS(waitStatus) != 0 || !decodeResult(text, result)) {
-        result = SuiteResult();
+    } else {
         result.message = "the run ended without a result";
     }
-    result.seconds = secondsSince(child.started);
     return result;
 }
 
 /*
- * Runs up to `jobs` cases at once, each in a process of its own, and prints
- * each line as soon as every case before it has been printed. A process
- * that cannot be started is waited for: its case runs when one has ended.
+ * Runs the cases in `jobs` worker processes, each handed the next case as
+ * soon as it is done with one, and prints each line as soon as every case
+ * before it has been printed. A worker that dies takes only its case with
+ * it (an error); another takes its place. A pipe whose reader has gone is
+ * an error of a write here, not the end of the program.
  */
 bool runInParallel(std::vector<SuiteCase> &cases, unsigned jobs, int encoding, std::string &error)
 {
-    std::vector<Child> running;
+    void (*previousPipeAction)(int) = signal(SIGPIPE, SIG_IGN);
+    std::vector<Worker> workers;
     std::vector<bool> done(cases.size(), false);
     size_t nextStart = 0;
     size_t nextPrint = 0;
+    bool ok = true;
     while (nextPrint < cases.size()) {
-        while (running.size() < jobs && nextStart < cases.size()) {
-            Child child;
-            if (!startChild(cases[nextStart], nextStart, encoding, child)) {
-                if (running.empty()) {
-                    error = std::string("cannot start a process: ") + strerror(errno);
-                    return false;
-                }
+        /* Enough workers for the cases not yet handed out, every idle one handed one. */
+        size_t busy = 0;
+        for (const Worker &worker : workers) {
+            busy += worker.busyWith >= 0 ? 1 : 0;
+        }
+        while (workers.size() < jobs && workers.size() - busy < cases.size() - nextStart) {
+            Worker worker;
+            if (!startWorker(cases, encoding, workers, worker)) {
                 break;
             }
-            running.push_back(child);
-            nextStart++;
+            workers.push_back(worker);
         }
-        int waitStatus = 0;
-        const pid_t ended = waitpid(-1, &waitStatus, 0);
-        if (ended < 0) {
+        if (workers.empty()) {
+            error = std::string("cannot start a process: ") + strerror(errno);
+            ok = false;
+            break;
+        }
+        for (Worker &worker : workers) {
+            if (worker.busyWith < 0 && nextStart < cases.size()) {
+                const uint32_t index = static_cast<uint32_t>(nextStart);
+                worker.busyWith = static_cast<long>(nextStart++);
+                worker.started = std::chrono::steady_clock::now();
+                /* A worker gone meanwhile is found below, when its answers end. */
+                writeWhole(worker.orders, &index, sizeof index);
+            }
+        }
+
+        /* The next answer of any busy worker. */
+        std::vector<struct pollfd> watch;
+        for (const Worker &worker : workers) {
+            if (worker.busyWith >= 0) {
+                watch.push_back({worker.answers, POLLIN, 0});
+            }
+        }
+        if (watch.empty()) {
+            break;
+        }
+        if (poll(watch.data(), watch.size(), -1) < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            error = std::string("cannot wait for a scenario's process: ") + strerror(errno);
-            return false;
+            error = std::string("cannot wait for the scenarios' processes: ") + strerror(errno);
+            ok = false;
+            break;
         }
-        for (size_t i = 0; i < running.size(); i++) {
-            if (running[i].pid == ended) {
-                cases[running[i].index].result = childResult(running[i], waitStatus);
-                done[running[i].index] = true;
-                running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
+        for (size_t w = 0; w < workers.size(); w++) {
+            Worker &worker = workers[w];
+            bool ready = false;
+            for (const struct pollfd &entry : watch) {
+                ready = ready || (entry.fd == worker.answers && entry.revents != 0);
+            }
+            if (worker.busyWith < 0 || !ready) {
+                continue;
+            }
+            SuiteCase &c = cases[static_cast<size_t>(worker.busyWith)];
+            uint32_t length = 0;
+            std::string text;
+            bool answered = readWhole(worker.answers, &length, sizeof length) && length <= 2 * MESSAGE_MAX;
+            if (answered) {
+                text.resize(length);
+                answered = readWhole(worker.answers, &text[0], length);
+            }
+            if (answered && decodeResult(text, c.result)) {
+                c.result.seconds = secondsSince(worker.started);
+            } else {
+                c.result = diedResult(stopWorker(worker));
+                c.result.seconds = secondsSince(worker.started);
+            }
+            done[static_cast<size_t>(worker.busyWith)] = true;
+            worker.busyWith = -1;
+        }
+        for (size_t w = workers.size(); w-- > 0;) {
+            if (workers[w].pid < 0) {
+                workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(w));
             }
         }
         while (nextPrint < cases.size() && done[nextPrint]) {
             printResult(cases[nextPrint++]);
         }
     }
-    return true;
+    for (Worker &worker : workers) {
+        stopWorker(worker);
+    }
+    signal(SIGPIPE, previousPipeAction);
+    return ok;
 }
 #endif
 
@@ -475,11 +623,11 @@ int runSuite(const CliProgram &program, const SuiteOptions &options)
         const std::string shownPath = scenarioShown(path, strlen(path) + 1);
         if (!listFolder(path, names, error)) {
             cliError(program, "%s: %s", shownPath.c_str(), error.c_str());
-            return CLI_USAGE_STATUS;
+            return EXIT_STATUS_USAGE;
         }
         if (names.empty()) {
             cliError(program, "%s: no scenario (*.scn) in the folder", shownPath.c_str());
-            return CLI_USAGE_STATUS;
+            return EXIT_STATUS_USAGE;
         }
         for (const std::string &name : names) {
             cases.push_back({name, g, SuiteResult()});
@@ -491,12 +639,12 @@ int runSuite(const CliProgram &program, const SuiteOptions &options)
     std::string error;
     if (junit.path != nullptr && !junitPrepare(junit, cases, error)) {
         cliError(program, "%s", error.c_str());
-        return CLI_USAGE_STATUS;
+        return EXIT_STATUS_USAGE;
     }
     if (!sendTranscriptsAway(error)) {
         junitDiscard(junit);
         cliError(program, "%s", error.c_str());
-        return CLI_USAGE_STATUS;
+        return EXIT_STATUS_USAGE;
     }
     harnessReportFailures(false);
 
@@ -507,7 +655,7 @@ int runSuite(const CliProgram &program, const SuiteOptions &options)
         if (!runInParallel(cases, options.jobs, options.encoding, error)) {
             junitDiscard(junit);
             cliError(program, "%s", error.c_str());
-            return CLI_USAGE_STATUS;
+            return EXIT_STATUS_USAGE;
         }
     } else {
         runInTurn(cases, options.encoding);
@@ -518,8 +666,8 @@ int runSuite(const CliProgram &program, const SuiteOptions &options)
     for (const SuiteCase &c : cases) {
         counts[c.result.outcome]++;
     }
-    std::string summary = std::to_string(counts[SUITE_PASSED]) + " passed, " + std::to_string(counts[SUITE_FAILED]) +
-                          " failed";
+    std::string summary =
+        std::to_string(counts[SUITE_PASSED]) + " passed, " + std::to_string(counts[SUITE_FAILED]) + " failed";
     if (counts[SUITE_ERROR] > 0) {
         summary += ", " + std::to_string(counts[SUITE_ERROR]) + " error" + (counts[SUITE_ERROR] > 1 ? "s" : "");
     }
@@ -529,17 +677,19 @@ int runSuite(const CliProgram &program, const SuiteOptions &options)
         noteReportFailure();
     }
 
-    int status = counts[SUITE_ERROR] > 0 ? 2 : counts[SUITE_FAILED] > 0 ? 1 : 0;
+    int status = counts[SUITE_ERROR] > 0    ? EXIT_STATUS_USAGE
+                 : counts[SUITE_FAILED] > 0 ? EXIT_STATUS_FAILED
+                                            : EXIT_STATUS_PASSED;
     if (junit.path != nullptr && !junitFinish(junit, junitReport(options.paths, cases), error)) {
         cliError(program, "%s", error.c_str());
-        if (status == 0) {
-            status = 3;
+        if (status == EXIT_STATUS_PASSED) {
+            status = EXIT_STATUS_OUTPUT;
         }
     }
     if (reportFailed) {
         cliError(program, "cannot write the results to standard output: %s", strerror(reportErrno));
-        if (status == 0) {
-            status = 3;
+        if (status == EXIT_STATUS_PASSED) {
+            status = EXIT_STATUS_OUTPUT;
         }
     }
     return status;

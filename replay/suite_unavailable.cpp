@@ -9,5 +9,5 @@ int runSuite(const CliProgram &program, const SuiteOptions &options)
 {
     (void)options;
     cliError(program, "--check is not available on this build");
-    return CLI_USAGE_STATUS;
+    return EXIT_STATUS_USAGE;
 }

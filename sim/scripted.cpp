@@ -6,6 +6,7 @@
 #include "scripted.h"
 
 #include "../src/Defind.h"
+#include "../tables/exit_status.h"
 #include "harness.h"
 #include "registry.h"
 
@@ -36,7 +37,7 @@ std::string failure;
 bool reportFailures = true;
 
 uint32_t clockNow = 0;
-uint32_t period = 200;
+uint32_t period = DEFAULT_PERIOD_MS;
 uint64_t elapsed = 0;
 bool firstPass = true;
 uint64_t passesLeft = 0;
@@ -47,7 +48,7 @@ void forEachKey(uint32_t keys, void (*action)(int keyCode))
 {
     for (int k = 0; k < SCENARIO_KEY_COUNT; k++) {
         if ((keys & (1u << k)) != 0) {
-            action(scenarioKeyCode(k));
+            action(KEY_TABLE[k].code);
         }
     }
 }
@@ -139,7 +140,7 @@ void runStepsToNextPass()
                     fflush(stdout);
                     fprintf(stderr, "%s:%d: %s\n", scenarioFile, failedLine, failure.c_str());
                 }
-                harnessEnd(1);
+                harnessEnd(EXIT_STATUS_FAILED);
             }
             break;
         }
@@ -148,7 +149,7 @@ void runStepsToNextPass()
         }
         nextStep++;
     }
-    harnessEnd(0);
+    harnessEnd(EXIT_STATUS_PASSED);
 }
 
 } // namespace
@@ -163,7 +164,7 @@ void scriptLoad(const Scenario *loaded, const char *fileName, int encoding)
     }
     activeKeys = 0;
     clockNow = loaded->start;
-    period = 200;
+    period = DEFAULT_PERIOD_MS;
     elapsed = 0;
     firstPass = true;
     passesLeft = 0;

@@ -58,8 +58,7 @@ TEST(JunitReport, HasOneSuitePerPathAndOneCasePerScenarioWithTheFailuresLineAndM
     EXPECT_NE(xml.find("tests=\"3\" failures=\"1\" errors=\"1\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("<testsuite name=\"dir\" tests=\"2\" failures=\"1\" errors=\"0\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("<testsuite name=\"c.scn\" tests=\"1\" failures=\"0\" errors=\"1\""), std::string::npos) << xml;
-    EXPECT_NE(xml.find("name=\"dir/b&lt;1&gt;.scn\" file=\"dir/b&lt;1&gt;.scn\" line=\"5\""), std::string::npos)
-        << xml;
+    EXPECT_NE(xml.find("name=\"dir/b&lt;1&gt;.scn\" file=\"dir/b&lt;1&gt;.scn\" line=\"5\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("<failure message=\"expect lock: wanted CLOSED (0), got OPENED (1)\" type=\"expect\">"
                        "dir/b&lt;1&gt;.scn:5: expect lock: wanted CLOSED (0), got OPENED (1)</failure>"),
               std::string::npos)

@@ -132,6 +132,33 @@ lines = [run("--check", "-j", jobs, folder, folder)[1] for jobs in ("1", "2", "4
 if lines[1] != lines[0] or lines[2] != lines[0]:
     fault(f"-j changes the output:\n{lines[0]!r}\n{lines[1]!r}\n{lines[2]!r}")
 
+# A scenario's process that dies takes only that scenario with it: an error,
+# and the others still run (Linux: the processes are found in /proc).
+long_folder = os.path.join(work, "long")
+os.makedirs(long_folder)
+with open(os.path.join(long_folder, "a_long.scn"), "w") as file:
+    file.write("pass 1000000000\n")
+shutil.copy(scenario, os.path.join(long_folder, "b_passes.scn"))
+if os.path.exists(f"/proc/{os.getpid()}/task/{os.getpid()}/children"):
+    import signal
+    import time
+
+    suite = subprocess.Popen([replay, "--check", "-j", "2", long_folder], stdout=subprocess.PIPE,
+                             stdin=subprocess.DEVNULL)
+    workers = []
+    for _ in range(100):
+        time.sleep(0.05)
+        workers = open(f"/proc/{suite.pid}/task/{suite.pid}/children").read().split()
+        if workers:
+            break
+    if workers:
+        os.kill(int(workers[0]), signal.SIGKILL)  # the first worker runs the first scenario, the long one
+    out, _ = suite.communicate(timeout=60)
+    wanted = (f"ERROR {long_folder}/a_long.scn: the run was ended by signal 9\n"
+              f"ok {long_folder}/b_passes.scn\n1 passed, 0 failed, 1 error\n").encode()
+    if suite.returncode != 2 or out != wanted:
+        fault(f"a scenario's process that died: status {suite.returncode}, {out!r}")
+
 for text in faults:
     print("FAULT:", text)
 sys.exit(1 if faults else 0)
