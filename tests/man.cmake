@@ -16,7 +16,7 @@ add_test(NAME man.a_page_that_lacks_an_option_is_found_out
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:doorlock-replay> -DPAGE=${CMAKE_CURRENT_BINARY_DIR}/man/without-vcd.1
           -P ${CMAKE_CURRENT_SOURCE_DIR}/man/compare_options.cmake)
 set_tests_properties(man.a_page_that_lacks_an_option_is_found_out PROPERTIES
-  PASS_REGULAR_EXPRESSION "lacks options that[^:]*--help lists: --vcd")
+  PASS_REGULAR_EXPRESSION "lacks options that --help lists: --vcd")
 
 find_program(DOORLOCK_GROFF groff)
 if(DOORLOCK_GROFF)

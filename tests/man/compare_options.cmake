@@ -32,6 +32,9 @@ foreach(option ${options})
   endif()
 endforeach()
 if(NOT missing STREQUAL "")
+  # A plain notice first: CMake wraps a fatal error's text at the width of
+  # the line, so a long build path would split the words a test looks for.
+  message(NOTICE "lacks options that --help lists: ${missing}")
   message(FATAL_ERROR "${PAGE} lacks options that ${PROGRAM} --help lists: ${missing}")
 endif()
 message(STATUS "${PAGE}: ${options}")
