@@ -30,7 +30,7 @@ fi
 cmake --build build --target doorlock-replay
 
 echo "== cross build into build-windows/"
-cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DDOORLOCK_WERROR=ON >/dev/null
 cmake --build "$win" -j2
 elapsed
 

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 
 need_packages libbenchmark-dev valgrind
 
-cmake -S . -B build-bench -G Ninja -DDOORLOCK_BENCHMARKS=ON -DBUILD_TESTING=OFF
+cmake -S . -B build-bench -G Ninja -DDOORLOCK_BENCHMARKS=ON -DBUILD_TESTING=OFF -DDOORLOCK_WERROR=ON
 cmake --build build-bench -j2
 build-bench/bench/doorlock_bench --benchmark_min_time=0.05
 bench/idle_pass_instructions.sh build-bench/doorlock-replay
