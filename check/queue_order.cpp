@@ -71,12 +71,14 @@ void runArrangement(Enumeration &e)
  */
 void enumerate(Enumeration &e, int pass) // NOLINT(misc-no-recursion): bounded, see above
 {
-    if (pass == e.passes) {
+    /* passes is at most MOST_PASSES; the second bound says so to the
+       compiler, which otherwise warns of indexes past the arrays. */
+    if (pass >= e.passes || pass >= MOST_PASSES) {
         runArrangement(e);
         return;
     }
     /* The gap as it stands is one choice; the next pass's starts empty. */
-    if (pass + 1 < e.passes) {
+    if (pass + 1 < e.passes && pass + 1 < MOST_PASSES) {
         e.gapLength[pass + 1] = 0;
     }
     enumerate(e, pass + 1);

@@ -63,9 +63,9 @@ foreach(fault
   list(GET parts 2 property)
   doorlock_sim_variant(doorlock_sim_${name} ${module} ${CMAKE_CURRENT_SOURCE_DIR}/faults/${name}.cpp)
   add_executable(doorlock-check-${name} ${DOORLOCK_CHECK_SOURCES})
-  target_link_libraries(doorlock-check-${name} PRIVATE doorlock_sim_${name})
-  add_executable(doorlock-replay-${name} ${PROJECT_SOURCE_DIR}/replay/replay_main.cpp)
-  target_link_libraries(doorlock-replay-${name} PRIVATE doorlock_sim_${name})
+  target_link_libraries(doorlock-check-${name} PRIVATE doorlock_sim_${name} doorlock_command_line)
+  add_executable(doorlock-replay-${name} ${DOORLOCK_REPLAY_SOURCES})
+  target_link_libraries(doorlock-replay-${name} PRIVATE doorlock_sim_${name} doorlock_command_line)
   check_run(a_faulty_${name}_breaks_${property}
     -DCHECK=$<TARGET_FILE:doorlock-check-${name}> -DREPLAY=$<TARGET_FILE:doorlock-replay-${name}>
     "-DARGS=--keys|none" -DSTATUS=1 -DPROPERTY=${property} -DVERDICT=VIOLATED)

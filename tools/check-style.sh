@@ -39,12 +39,12 @@ if ! clang-format --dry-run --Werror "${files[@]}"; then
 fi
 
 echo "== clang-tidy"
-cmake -S . -B build-tidy -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDOORLOCK_LTO=OFF \
+cmake -S . -B build-tidy -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDOORLOCK_LTO=OFF -DDOORLOCK_WERROR=ON \
     "-DDOORLOCK_BENCHMARKS=$( [ -e /usr/include/benchmark/benchmark.h ] && echo ON || echo OFF)" >/dev/null ||
     failed+=(cmake)
 databases=(build-tidy)
 if command -v clang++ >/dev/null; then
-    cmake -S . -B build-tidy-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DDOORLOCK_FUZZ=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+    cmake -S . -B build-tidy-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DDOORLOCK_FUZZ=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDOORLOCK_WERROR=ON \
         >/dev/null && databases+=(build-tidy-fuzz)
 fi
 # Each source goes with the first build that compiles it; the others (sources

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-cmake -S . -B build-asan -G Ninja -DDOORLOCK_SANITIZE=ON
+cmake -S . -B build-asan -G Ninja -DDOORLOCK_SANITIZE=ON -DDOORLOCK_WERROR=ON
 cmake --build build-asan -j2
 # The checker's agreement of two and three digits explores millions of
 # states and would take most of half an hour under the sanitizers; the

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/../.."
 
 need_packages gcovr
 
-cmake -S . -B build-cov -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOORLOCK_COVERAGE=ON
+cmake -S . -B build-cov -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOORLOCK_COVERAGE=ON -DDOORLOCK_WERROR=ON
 cmake --build build-cov -j2
 find build-cov -name '*.gcda' -delete
 # The checker's agreement of two and three digits explores millions of

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 . .ci/windows.sh
 
 echo "== cross build into build-windows/"
-cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DDOORLOCK_WERROR=ON >/dev/null
 cmake --build "$win" -j2
 elapsed
 

@@ -22,7 +22,7 @@ echo "== Linux doorlock-replay, for the comparison"
 need_build doorlock-replay
 
 echo "== cross build into build-firmware/"
-cmake -S . -B build-firmware -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/arm-none-eabi.cmake" >/dev/null
+cmake -S . -B build-firmware -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/arm-none-eabi.cmake" -DDOORLOCK_WERROR=ON >/dev/null
 cmake --build build-firmware -j2
 elapsed
 

@@ -13,7 +13,7 @@ need_packages clang libclang-rt-14-dev
 
 SECONDS_PER_TARGET="${DOORLOCK_FUZZ_SECONDS:-60}"
 
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DDOORLOCK_FUZZ=ON
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DDOORLOCK_FUZZ=ON -DDOORLOCK_WERROR=ON
 cmake --build build-fuzz -j2
 
 mkdir -p build-fuzz/artifacts

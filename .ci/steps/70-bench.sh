@@ -10,6 +10,6 @@ cd "$(dirname "$0")/../.."
 
 need_packages libbenchmark-dev
 
-cmake -S . -B build-bench -G Ninja -DDOORLOCK_BENCHMARKS=ON -DBUILD_TESTING=OFF
+cmake -S . -B build-bench -G Ninja -DDOORLOCK_BENCHMARKS=ON -DBUILD_TESTING=OFF -DDOORLOCK_WERROR=ON
 cmake --build build-bench -j2 --target doorlock_bench
 build-bench/bench/doorlock_bench --benchmark_min_time=0.05

@@ -22,7 +22,18 @@ echo "== the page's modules, under Node's test runner"
 node --test tests/web/unit/*.test.mjs
 
 echo "== build the page"
-timeout 600 web/build.sh build-web
+timeout 600 web/build.sh build-web -DDOORLOCK_WERROR=ON
+
+echo "== pack the page; the browser test serves the unpacked tarball"
+# So the test shows that the tarball holds the whole page.
+rm -f build-web/doorlock-web-*.tar.gz
+cmake --build build-web --target package
+tarball=$(ls build-web/doorlock-web-*.tar.gz)
+rm -rf build-web/unpacked
+mkdir -p build-web/unpacked
+tar -xzf "$tarball" -C build-web/unpacked
+page=$(ls -d build-web/unpacked/doorlock-web-*)
+echo "   $tarball: $(stat -c %s "$tarball") bytes, $(tar -tzf "$tarball" | grep -vc '/$') files"
 
 echo "== install the tests' npm dependencies (from the lock file)"
 # playwright-core drives the system's Chromium; it never downloads a browser.
@@ -33,4 +44,4 @@ export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 echo "== browser test"
 # The test starts and stops its own local server and browser; the time-out
 # is a last resort against a hung browser (the whole group is ended).
-(cd tests/web && DOORLOCK_WEB_DIR="$PWD/../../build-web" timeout --kill-after=10 300 node --test --test-timeout=120000 doorlock-page.test.js scenario-page.test.js keyboard-page.test.js)
+(cd tests/web && DOORLOCK_WEB_DIR="$PWD/../../$page" timeout --kill-after=10 300 node --test --test-timeout=120000 doorlock-page.test.js scenario-page.test.js keyboard-page.test.js)

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The optimised builds a user picks most, besides the default one: GCC and
+# Clang in Release, link-time optimised, each from scratch with warnings as
+# errors (tools/build-matrix.sh, in build-matrix/), and the suite run on
+# each but for the checker's long agreement of two digits and three. Clang's
+# link-time optimisation needs llvm-ar, which llvm brings; the step fails
+# when either build comes out without it. About six minutes on a fresh
+# machine; tools/build-matrix.sh with no argument builds all eight
+# configurations (Debug, RelWithDebInfo and MinSizeRel too).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. .ci/lib.sh
+
+need_packages g++ clang llvm cmake ninja-build libgtest-dev libgmock-dev python3
+
+mkdir -p build-matrix
+tools/build-matrix.sh --test gcc-Release clang-Release | tee build-matrix/summary.txt
+for config in gcc-Release clang-Release; do
+    if ! grep -q "^$config .* LTO on " build-matrix/summary.txt; then
+        echo "error: $config was built without link-time optimisation (build-matrix/$config.log)" >&2
+        exit 1
+    fi
+done

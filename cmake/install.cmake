@@ -1,0 +1,113 @@
+# What `cmake --install` puts where, in the usual GNU places, and the Debian
+# package CPack makes of it (`cmake --build build --target package`).
+#
+#   bin/                          doorlock, doorlock-replay, doorlock-check
+#   share/man/man1, man5/         the manual pages in man/ (gzipped where gzip is found)
+#   share/doorlock/gtkwave/       the GTKWave view and its translate file
+#   share/doc/doorlock/           README.md, docs/ and examples/
+#
+# Included by the top-level CMakeLists.txt for the programs of the machine
+# it builds on (not for a board or the web page).
+include(GNUInstallDirs)
+
+set(DOORLOCK_INSTALLED_PROGRAMS doorlock doorlock-replay)
+if(TARGET doorlock-check)
+  list(APPEND DOORLOCK_INSTALLED_PROGRAMS doorlock-check)
+endif()
+install(TARGETS ${DOORLOCK_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual pages: every man/NAME.SECTION there is, each into its
+# section's folder. Debian installs them gzipped (gzip -9n: the best
+# compression and no time stamp, so the package is reproducible).
+file(GLOB DOORLOCK_MAN_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.[1-9])
+list(SORT DOORLOCK_MAN_PAGES)
+find_program(DOORLOCK_GZIP gzip)
+set(DOORLOCK_MAN_OUTPUTS)
+foreach(page ${DOORLOCK_MAN_PAGES})
+  get_filename_component(name ${page} NAME)
+  string(REGEX REPLACE "^.*\\.([1-9])$" "\\1" section ${name})
+  if(DOORLOCK_GZIP)
+    set(copy ${CMAKE_BINARY_DIR}/man/${name})
+    add_custom_command(
+      OUTPUT ${copy}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${page} ${copy}
+      COMMAND ${DOORLOCK_GZIP} -9nf ${copy}
+      DEPENDS ${page}
+      COMMENT "Compressing the manual page ${name}"
+      VERBATIM)
+    list(APPEND DOORLOCK_MAN_OUTPUTS ${copy}.gz)
+    install(FILES ${copy}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  else()
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  endif()
+endforeach()
+if(DOORLOCK_MAN_OUTPUTS)
+  add_custom_target(man_pages ALL DEPENDS ${DOORLOCK_MAN_OUTPUTS})
+endif()
+
+# The GTKWave view names its translate file by a path from the repository's
+# top folder; the installed view names the installed translate file, so it
+# works from any folder. The path is worked out when installing, under the
+# prefix installed to (the package's /usr, or --prefix).
+set(DOORLOCK_GTKWAVE_DIR ${CMAKE_INSTALL_DATADIR}/doorlock/gtkwave)
+install(FILES ${PROJECT_SOURCE_DIR}/tools/gtkwave/states.txt DESTINATION ${DOORLOCK_GTKWAVE_DIR})
+install(CODE "
+  set(states \"^1 tools/gtkwave/states.txt\")
+  if(IS_ABSOLUTE \"${DOORLOCK_GTKWAVE_DIR}\")
+    set(installed \"${DOORLOCK_GTKWAVE_DIR}/states.txt\")
+  else()
+    set(installed \"\${CMAKE_INSTALL_PREFIX}/${DOORLOCK_GTKWAVE_DIR}/states.txt\")
+  endif()
+  file(READ \"${PROJECT_SOURCE_DIR}/tools/gtkwave/doorlock.gtkw\" view)
+  string(FIND \"\${view}\" \"\${states}\" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR \"tools/gtkwave/doorlock.gtkw has no line '\${states}' to point at the installed translate file\")
+  endif()
+  string(REPLACE \"\${states}\" \"^1 \${installed}\" view \"\${view}\")
+  file(WRITE \"${CMAKE_BINARY_DIR}/gtkwave/doorlock.gtkw\" \"\${view}\")
+")
+install(FILES ${CMAKE_BINARY_DIR}/gtkwave/doorlock.gtkw DESTINATION ${DOORLOCK_GTKWAVE_DIR})
+
+# The docs keep their folders, so the README's links to docs/ and
+# examples/ lead to the installed pages and scenarios.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        FILES_MATCHING PATTERN "*.scn" PATTERN "*.out")
+
+# The Debian package: dpkg-shlibdeps finds the shared libraries the programs
+# need, the version is the project's.
+set(DOORLOCK_PACKAGE_MAINTAINER "doorlock maintainers <maintainers@users.noreply.c-seed-60a4b1b0.example>"
+    CACHE STRING "The Debian package's maintainer: NAME <EMAIL>")
+set(CPACK_PACKAGE_NAME doorlock)
+set(CPACK_PACKAGE_VENDOR "doorlock maintainers")
+set(CPACK_PACKAGE_CONTACT "${DOORLOCK_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "digital door lock control software, simulated in a text console")
+# The long description, wrapped for dpkg's and apt's 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "The control software of a digital door lock, run as a simulation in a text"
+  "console. The keyboard stands in for the lock's keypad, cover, key sensor,"
+  "inside button and door, and a seven-line status panel on standard output"
+  "for its backlight, locking device and three alarm channels."
+  "."
+  "The package holds the lock itself (doorlock), a scenario runner with a"
+  "virtual clock that checks expectations and writes waveforms for GTKWave"
+  "(doorlock-replay), and a checker that explores every state the lock can"
+  "reach (doorlock-check), with example scenarios and manual pages.")
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CPACK_GENERATOR DEB)
+else()
+  set(CPACK_GENERATOR ZIP)
+endif()
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DOORLOCK_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS gtkwave)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-checks.cmake)
+include(CPack)
