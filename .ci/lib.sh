@@ -1,6 +1,7 @@
 # Shared by .ci/run and its steps. Sourced, not run.
 
-# need_packages PKG...: installs the Debian packages that are missing.
+# need_packages PKG...: installs the Debian packages that are missing. Steps
+# that run at the same time take turns: one apt-get at a time.
 need_packages() {
     local missing=()
     local pkg
@@ -13,11 +14,28 @@ need_packages() {
         return 0
     fi
     echo "== installing: ${missing[*]}"
-    if [ -z "${DOORLOCK_APT_UPDATED:-}" ]; then
-        apt-get update -qq
-        export DOORLOCK_APT_UPDATED=1
-    fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    (
+        flock 9
+        if [ -z "${DOORLOCK_APT_UPDATED:-}" ]; then
+            apt-get update -qq
+        fi
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    ) 9>/tmp/doorlock-ci-apt.lock
+    export DOORLOCK_APT_UPDATED=1
+}
+
+# need_build TARGET...: brings the targets of build/, the README's build
+# tree, up to date. build/ is configured only when it is not yet (CI's
+# first step configures it), and steps that run at the same time take turns.
+need_build() {
+    mkdir -p build
+    (
+        flock 9
+        if [ ! -f build/build.ninja ]; then
+            cmake -S . -B build -G Ninja >/dev/null
+        fi
+        cmake --build build --target "$@"
+    ) 9>build/.ci-lock
 }
 
 # section NAME: a visible header in the CI log.
@@ -26,4 +44,21 @@ section() {
     echo "===================================================================="
     echo "== $*"
     echo "===================================================================="
+}
+
+# ran_in_readme_test NAME...: fails unless every named CTest test is
+# registered in build/. The README's test command runs every registered
+# test, so a test found here ran (and its failure failed that command):
+# this guards against a test silently left out, without running it twice.
+ran_in_readme_test() {
+    local name missing=0
+    for name in "$@"; do
+        if ! ctest --test-dir build -N -R "^${name//./\\.}\$" | grep -q '^Total Tests: 1$'; then
+            echo "error: the README's test run has no test $name" >&2
+            missing=1
+        else
+            echo "   $name: ran in the README's test run"
+        fi
+    done
+    return "$missing"
 }

@@ -163,20 +163,20 @@ Scenario scenario;
 std::string scenarioName;
 char outputBuffer[1 << 16];
 const char *vcdPath = nullptr;
-int transcriptErrno = 0; /* of the first failed write of the transcript, 0 while none failed */
+int transcriptErrno = 0; /* of a failed write of the transcript, 0 while none is known */
 
 /*
- * After every pass: notes the reason of the first failed write of the
- * transcript, which is reported at the end; writes the waveform.
+ * After every pass of a run with a waveform: notes the reason of the first
+ * failed write of the transcript, before the waveform's own writes can set
+ * errno; writes the waveform. A run without a waveform has no pass handler:
+ * an idle pass costs nothing here (see endRun for its reason).
  */
-void afterPass(uint64_t elapsedMs)
+void afterPassWithWaveform(uint64_t elapsedMs)
 {
     if (transcriptErrno == 0 && ferror(stdout) != 0) {
         transcriptErrno = errno != 0 ? errno : EIO;
     }
-    if (vcdPath != nullptr) {
-        vcdPass(elapsedMs);
-    }
+    vcdPass(elapsedMs);
 }
 
 /*
@@ -186,6 +186,14 @@ void afterPass(uint64_t elapsedMs)
  */
 int endRun(int status)
 {
+    /*
+     * errno is cleared before the run, and in a run without a waveform only
+     * a failed write sets it: after a failed write of the transcript it
+     * holds the reason of the latest one.
+     */
+    if (vcdPath == nullptr && ferror(stdout) != 0 && errno != 0) {
+        transcriptErrno = errno;
+    }
     if (vcdPath != nullptr) {
         std::string error;
         if (!vcdClose(error)) {
@@ -329,6 +337,8 @@ int main(int argc, char **argv)
     }
 
     setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-    const int status = harnessRunScenario(scenario, scenarioName.c_str(), encoding, afterPass);
+    errno = 0;
+    const int status = harnessRunScenario(scenario, scenarioName.c_str(), encoding,
+                                          vcdPath != nullptr ? afterPassWithWaveform : nullptr);
     return endRun(status);
 }

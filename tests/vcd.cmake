@@ -1,7 +1,8 @@
 # Waveform dumps on the command line (Linux: POSIX sh and /dev/full), and a
 # dump read back by an independent reader: GTKWave's vcd2fst and fst2vcd
 # (Debian package gtkwave). Without them that test is left out; CI installs
-# them (.ci/steps/30-vcd.sh).
+# them before it configures (.ci/run), and .ci/steps/30-vcd.sh checks that
+# the test was there.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   find_program(DOORLOCK_SH sh)
   add_test(NAME vcd.command_line

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Waveforms: installs GTKWave (its vcd2fst and fst2vcd read our dumps back),
-# re-configures so the read-back test is found, and runs the waveform tests.
+# Waveforms: .ci/run installs GTKWave before the README's test run configures
+# build/, so that run reads the dumps back with GTKWave's vcd2fst and
+# fst2vcd, beside the other waveform and example tests. This step checks
+# that the read-back test was there; it runs nothing a second time.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
 need_packages gtkwave
-cmake -S . -B build -G Ninja
-cmake --build build
-ctest --test-dir build -R '^vcd\.read_back_by_gtkwave$' --no-tests=error --output-on-failure
-ctest --test-dir build -R '^(vcd\.|example\.)' --output-on-failure
+ran_in_readme_test vcd.read_back_by_gtkwave

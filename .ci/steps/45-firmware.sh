@@ -19,8 +19,7 @@ started=$SECONDS
 elapsed() { echo "   ($((SECONDS - started)) s)"; }
 
 echo "== Linux doorlock-replay, for the comparison"
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j2 --target doorlock-replay
+need_build doorlock-replay
 
 echo "== cross build into build-firmware/"
 cmake -S . -B build-firmware -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/arm-none-eabi.cmake" -DDOORLOCK_WERROR=ON >/dev/null

@@ -1,31 +1,14 @@
 #!/usr/bin/env bash
-# doorlock-check on the real system: the default check (every property, two
-# digits, 200 ms, the queued key model), the sampled key model (its reorder
-# is reported as a known limit, and its counterexample must fail when
-# replayed), and the agreement of two digits with three. Fails when a
-# property is violated.
+# doorlock-check on the real system runs in the README's test run (CTest's
+# check.* tests): the default check (every property, two digits, 200 ms,
+# the queued key model), the sampled key model (its reorder reported as a
+# known limit, its counterexample failing when replayed), and the agreement
+# of two digits with three, in the default build. This step checks that
+# they were there; it runs none of them a second time.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-cmake -S . -B build -G Ninja
-cmake --build build -j2 --target doorlock-check doorlock-replay
-out=build/check-ci
-rm -rf "$out"
-
-echo "== default check"
-build/doorlock-check --out "$out/default"
-
-echo "== sampled key model"
-build/doorlock-check --keys sampled --out "$out/sampled"
-status=0
-build/doorlock-replay "$out/sampled/opens-only-by-typed-password.scn" >/dev/null || status=$?
-if [ "$status" -ne 1 ]; then
-    echo "the sampled counterexample did not fail at its expect (status $status)" >&2
-    exit 1
-fi
-
-echo "== two digits and three agree"
-build/doorlock-check --json --keys sampled --out "$out/two" | grep -o '"name": "[a-z-]*", "verdict": "[a-zA-Z ]*"' >"$out/two.txt"
-build/doorlock-check --json --keys sampled --digits 3 --out "$out/three" | grep -o '"name": "[a-z-]*", "verdict": "[a-zA-Z ]*"' >"$out/three.txt"
-diff "$out/two.txt" "$out/three.txt"
+ran_in_readme_test check.the_real_system_keeps_every_promise \
+    check.the_sampled_key_query_reorders_a_burst_as_a_known_limit \
+    check.two_digits_and_three_give_the_same_verdicts

@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 need_packages bsdutils
+need_build doorlock
 
 PROGRAM="$PWD/build/doorlock"
 SECONDS_IDLE=10
