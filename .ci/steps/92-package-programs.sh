@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The installed programs, run on an installed example: doorlock-replay with a
+# waveform and as a suite, doorlock with keys from a pipe, doorlock-check, and
+# the installed GTKWave view's translate file.
+# ci-after: 91-package-install.sh
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. .ci/lib.sh
+. .ci/package.sh
+
+need_installed
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "== the installed programs, on an installed example"
+examples=/usr/share/doc/doorlock/examples
+cd "$work"
+doorlock --version | tee version.txt
+grep -qF "$version" version.txt
+doorlock-replay --vcd walk.vcd "$examples/00-walk-through.scn" >walk.out
+grep -q 'KVRNLock autoLock()' walk.out
+grep -q '^\$enddefinitions' walk.vcd
+echo "   doorlock-replay: $examples/00-walk-through.scn passed, waveform written"
+if doorlock-replay --help | grep -q -- '--check'; then
+    doorlock-replay --check "$examples"
+fi
+# The lock itself, keys from a pipe: the first four digits set the password.
+# It runs until it is ended, so it is ended after two seconds.
+status=0
+printf '1234' | timeout 2 doorlock >live.out 2>live.err || status=$?
+if [ "$status" -ne 124 ]; then
+    cat live.err >&2
+    echo "error: doorlock ended by itself (status $status); it must run until it is ended" >&2
+    exit 1
+fi
+grep -q '비밀번호1234' live.out
+echo "   doorlock: the password set from a pipe"
+doorlock-check --digits 1 --out check >check.txt
+tail -n 2 check.txt | sed 's/^/   /'
+view=/usr/share/doorlock/gtkwave/doorlock.gtkw
+translate=$(sed -n 's/^\^1 //p' "$view")
+if [ ! -f "$translate" ]; then
+    echo "error: $view names the translate file '$translate', which is not there" >&2
+    exit 1
+fi
+echo "   $view reads $translate"
+elapsed
+
