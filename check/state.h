@@ -51,7 +51,7 @@ inline bool operator==(const PackedState &a, const PackedState &b)
     return a.word[0] == b.word[0] && a.word[1] == b.word[1];
 }
 
-/* Builds the layout from the registry; false (with a message) when it does not fit. */
+/* The layout is built from the registry once; false (with a message) when it does not fit. */
 bool stateLayoutBuild(const char *&error);
 
 /* Bits used by the registry's fields; the free bits start here. */
