@@ -6,6 +6,7 @@
 
 #include "../sim/harness.h"
 #include "../src/Defind.h"
+#include "../tables/keys.h"
 #include "check_backend.h"
 #include "monitors/pass.h"
 #include "queue_order.h"
@@ -361,11 +362,11 @@ PropertyResult checkQueued(const Graph &graph, const PropertyResult &opensOnlyBy
     PropertyResult result;
     result.where = "arrival sequences";
     std::vector<int> keyCodes;
-    for (int d = 0; d < options.digits; d++) {
-        keyCodes.push_back(KEYCODE_0 + d);
-    }
-    for (int code : {KEYCODE_LEFT, KEYCODE_DOWN, KEYCODE_UP, KEYCODE_RIGHT}) {
-        keyCodes.push_back(code);
+    for (int row = 0; row < SCENARIO_KEY_COUNT; row++) {
+        if (row >= options.digits && row <= SCENARIO_KEY_0 + 9) {
+            continue; /* the digits not in the search */
+        }
+        keyCodes.push_back(KEY_TABLE[row].code);
     }
     std::string failure;
     result.checked =
