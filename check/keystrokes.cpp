@@ -55,8 +55,7 @@ struct KeystrokeSearch {
     int typedLength = 0;
 
     uint64_t transitions = 0;
-    uint64_t openings = 0;     /* keypad openings checked */
-    uint64_t beyondRecord = 0; /* passes whose record outgrew RECORD_MAX: not followed */
+    uint64_t openings = 0; /* keypad openings checked */
 
     bool found = false;
     uint32_t foundSource = 0;
@@ -180,7 +179,6 @@ void storeKeystrokeState(KeystrokeSearch &search, PackedState packed, uint32_t g
     const int length = search.typedLength - keepFrom;
     if (length > RECORD_MAX) {
         /* A key left pending while six digits are typed after it: beyond the record, not followed. */
-        search.beyondRecord++;
         return;
     }
     stateBitsSet(packed, search.graph.observerOffset, 1, ghost);
@@ -249,13 +247,7 @@ uint32_t startKeystrokePass(KeystrokeSearch &search)
 uint32_t keystrokeBoundary(void *context)
 {
     KeystrokeSearch &search = *static_cast<KeystrokeSearch *>(context);
-    if (search.store.states.empty()) {
-        /* The first clock read, after init: the state init left is the root, 0. */
-        SharedSnapshot start;
-        bool added = false;
-        storeInsert(search.store, packSharedNow(static_cast<uint32_t>(tick), start), static_cast<uint32_t>(tick),
-                    NO_STATE, 0, added);
-    }
+    storeRootAtFirstRead(search.store);
     if (search.passRunning) {
         finishKeystrokePass(search);
         search.passRunning = false;
