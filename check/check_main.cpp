@@ -7,6 +7,7 @@
  * reordering of the sampled key query is a known limit and counts only with
  * --strict), 2 on a usage error or when the check cannot be carried out.
  */
+#include "../platform/command_line.h"
 #include "report.h"
 #include "search.h"
 
@@ -44,37 +45,41 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "  --strict         the known limit of the sampled key model counts as a\n"
                      "                   violation\n"
                      "  --help           this text\n"
+                     "  --version        the program's version\n"
                      "\n"
                      "Exit status: 0 every property holds, 1 a property is violated, 2 usage\n"
                      "error or the check could not be carried out.\n";
 
+/* The options that may be given once each: a second use is refused, naming it. */
+const CliOption onceOptions[] = {
+    {"--digits", nullptr, "a number", false}, {"--periods", nullptr, "a list", false},
+    {"--start", nullptr, "a count", false},   {"--keys", nullptr, "a model", false},
+    {"--burst", nullptr, "a number", false},  {"--out", nullptr, "a folder", false},
+    {"--json", nullptr, nullptr, false},      {"--strict", nullptr, nullptr, false},
+};
+const CliProgram program = {"doorlock-check", usage, onceOptions,
+                            static_cast<int>(sizeof onceOptions / sizeof onceOptions[0]), EXIT_STATUS_USAGE};
+
 int usageError(const std::string &message)
 {
-    fprintf(stderr, "doorlock-check: error: %s\n%s", message.c_str(), usage);
-    return 2;
+    return cliUsageError(program, "%s", message.c_str());
+}
+
+/* 0 when the option may be used now; the exit status of a usage error when it was given before. */
+int firstUse(const std::string &arg, uint32_t &given)
+{
+    for (int i = 0; i < program.optionCount; i++) {
+        if (arg == onceOptions[i].name) {
+            return cliFirstUse(program, i, given);
+        }
+    }
+    return 0;
 }
 
 /* A whole decimal number within [low, high]. */
 bool parseNumber(const char *text, unsigned long long low, unsigned long long high, unsigned long long &value)
 {
-    if (*text < '0' || *text > '9') {
-        return false;
-    }
-    unsigned long long v = 0;
-    for (const char *c = text; *c != 0; c++) {
-        if (*c < '0' || *c > '9') {
-            return false;
-        }
-        v = v * 10 + static_cast<unsigned long long>(*c - '0');
-        if (v > high) {
-            return false;
-        }
-    }
-    if (v < low) {
-        return false;
-    }
-    value = v;
-    return true;
+    return cliNumber(text, low, high, value);
 }
 
 bool parsePeriods(const std::string &text, std::vector<uint32_t> &periods)
@@ -127,7 +132,7 @@ const char *valueName(const std::string &arg)
 }
 
 /* Sets the option of a value; returns 0, or the exit status of a usage error. */
-int setValueOption(const std::string &arg, const std::string &value, CheckOptions &options, bool &sawPeriods)
+int setValueOption(const std::string &arg, const std::string &value, CheckOptions &options)
 {
     unsigned long long number = 0;
     if (arg == "--digits") {
@@ -146,10 +151,6 @@ int setValueOption(const std::string &arg, const std::string &value, CheckOption
         }
         options.start = static_cast<uint32_t>(number);
     } else if (arg == "--periods") {
-        if (sawPeriods) {
-            return usageError("--periods given more than once");
-        }
-        sawPeriods = true;
         if (!parsePeriods(value, options.periods)) {
             return usageError("--periods must list 1 to 8 different spacings of 1 to 3600000 ms, not '" + value + "'");
         }
@@ -193,7 +194,7 @@ int setValueOption(const std::string &arg, const std::string &value, CheckOption
  */
 int parseOptions(int argc, char **argv, CheckOptions &options)
 {
-    bool sawPeriods = false;
+    uint32_t given = 0;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         std::string value;
@@ -205,8 +206,14 @@ int parseOptions(int argc, char **argv, CheckOptions &options)
             hasValue = true;
         }
         if (arg == "--help" || arg == "-h") {
-            fputs(usage, stdout);
-            return 0;
+            return cliPrint(program, "usage", usage);
+        }
+        if (arg == "--version") {
+            return cliPrintVersion(program);
+        }
+        const int twice = firstUse(arg, given);
+        if (twice != 0) {
+            return twice;
         }
         if (arg == "--json" || arg == "--strict") {
             if (hasValue) {
@@ -225,7 +232,7 @@ int parseOptions(int argc, char **argv, CheckOptions &options)
             }
             value = argv[++i];
         }
-        const int status = setValueOption(arg, value, options, sawPeriods);
+        const int status = setValueOption(arg, value, options);
         if (status != 0) {
             return status;
         }
@@ -246,6 +253,12 @@ int main(int argc, char **argv)
         return usageError("the keystroke models take --digits 1 to 3 (use --keys none with more)");
     }
     options.progress = isatty(STDERR_FILENO) != 0;
+    std::string outError;
+    /* --out is made now; the default folder only when a counterexample goes into it. */
+    if (!prepareOutFolder(options.outDir, options.outDir != CheckOptions().outDir, outError)) {
+        cliError(program, "%s", outError.c_str());
+        return EXIT_STATUS_USAGE;
+    }
 
     CheckReport report;
     runCheck(options, report);

@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +75,33 @@ bool makeFolders(const std::string &path, std::string &error)
 }
 
 } // namespace
+
+bool prepareOutFolder(const std::string &path, bool create, std::string &error)
+{
+    struct stat status;
+    if (!create && stat(path.c_str(), &status) != 0) {
+        /* Made when a counterexample is written: the folder it goes in must take it. */
+        const size_t slash = path.find_last_of('/');
+        const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        if (errno == ENOENT && access(parent.c_str(), W_OK | X_OK) == 0) {
+            return true;
+        }
+        error = path + ": cannot create: " + strerror(errno == ENOENT ? EACCES : errno);
+        return false;
+    }
+    if (!makeFolders(path, error)) {
+        return false;
+    }
+    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        error = path + ": cannot create: it is not a folder";
+        return false;
+    }
+    if (access(path.c_str(), W_OK | X_OK) != 0) {
+        error = path + ": cannot write in it: " + strerror(errno);
+        return false;
+    }
+    return true;
+}
 
 std::string counterexampleScenario(const CheckOptions &options, int property, const CounterRun &run, int runNumber,
                                    int runCount)

@@ -14,6 +14,14 @@ std::string counterexampleScenario(const CheckOptions &options, int property, co
                                    int runCount);
 
 /*
+ * Creates the counterexamples' folder (and those above it), or without
+ * create only checks that it is a folder or can be made, or says why not:
+ * not a folder, or one that cannot be written in. Called before the search,
+ * so that a bad --out is known before the long work.
+ */
+bool prepareOutFolder(const std::string &path, bool create, std::string &error);
+
+/*
  * Writes every counterexample into options.outDir (created when missing) and
  * records the file names; false with a message when one cannot be written.
  */

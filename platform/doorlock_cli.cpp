@@ -6,17 +6,12 @@
  * refused with the usage on standard error and status 2, and the terminal
  * is left exactly as it was.
  */
+#include "command_line.h"
 #include "console.h"
 
-#include "../tables/exit_status.h"
-
-#include <errno.h>
-#include <stdio.h>
 #include <string.h>
 
 namespace {
-
-const char VERSION[] = "1.0";
 
 const char usage[] = "usage: doorlock [--record FILE]\n"
                      "\n"
@@ -29,47 +24,35 @@ const char usage[] = "usage: doorlock [--record FILE]\n"
                      "  --help         show this text\n"
                      "  --version      show the program's version\n";
 
-int usageError(const char *message, const char *argument)
-{
-    fprintf(stderr, "doorlock: error: %s '%s'\n%s", message, argument, usage);
-    return EXIT_STATUS_USAGE;
-}
+const CliOption options[] = {
+    {"--record", nullptr, "a file", false},
+};
+const CliProgram program = {"doorlock", usage, options, 1, EXIT_STATUS_FAILED};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     const char *recordPath = nullptr;
-    for (int i = 1; i < argc; i++) {
-        const char *argument = argv[i];
-        if (strcmp(argument, "--help") == 0) {
-            fputs(usage, stdout);
-            return fflush(stdout) == 0 ? 0 : 1;
+    CliParser parser;
+    cliStart(parser, program, argc, argv);
+    for (CliItem item = cliNext(parser); item != CLI_END; item = cliNext(parser)) {
+        if (item == CLI_EXIT) {
+            return parser.status;
         }
-        if (strcmp(argument, "--version") == 0) {
-            printf("doorlock %s\n", VERSION);
-            return fflush(stdout) == 0 ? 0 : 1;
+        if (item == CLI_OPERAND) {
+            return cliUsageError(program, "unexpected argument '%s'", parser.value);
         }
-        if (strcmp(argument, "--record") == 0) {
-            if (i + 1 >= argc) {
-                return usageError("a file must follow", argument);
-            }
-            if (recordPath != nullptr) {
-                return usageError("given twice:", argument);
-            }
-            recordPath = argv[++i];
-            if (consoleCanRecord() == 0) {
-                fprintf(stderr, "doorlock: error: --record is not available on this console\n");
-                return EXIT_STATUS_USAGE;
-            }
-            continue;
+        recordPath = parser.value; /* --record, the one option */
+        if (consoleCanRecord() == 0) {
+            cliError(program, "--record is not available on this console");
+            return EXIT_STATUS_USAGE;
         }
-        return usageError(argument[0] == '-' ? "unknown option" : "unexpected argument", argument);
     }
     if (recordPath != nullptr) {
         const int error = consoleRecordTo(recordPath);
         if (error != 0) {
-            fprintf(stderr, "doorlock: error: cannot create %s: %s\n", recordPath, strerror(error));
+            cliError(program, "cannot create %s: %s", recordPath, strerror(error));
             return EXIT_STATUS_USAGE;
         }
     }

@@ -430,7 +430,8 @@ void writeToError(const char *text, size_t length)
 [[noreturn]] void endForWriteError(const char *what, int error)
 {
     const char *reason = error != 0 ? strerror(error) : "write error";
-    writeToError("doorlock: ", 10);
+    static const char prefix[] = "doorlock: error: cannot write ";
+    writeToError(prefix, sizeof prefix - 1);
     writeToError(what, strlen(what));
     writeToError(": ", 2);
     writeToError(reason, strlen(reason));

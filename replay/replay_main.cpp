@@ -14,6 +14,7 @@
 #include "../sim/vcd.h"
 #include "../src/Defind.h"
 #include "../tables/exit_status.h"
+#include "suite.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -31,23 +32,38 @@
 namespace {
 
 const char usage[] = "usage: doorlock-replay [--cp949] [--vcd FILE] [SCENARIO]\n"
+                     "       doorlock-replay --check [--junit FILE] [-j N] PATH...\n"
                      "\n"
                      "Runs the door lock against SCENARIO (standard input when omitted or -)\n"
                      "and writes what the program writes. Panel texts are UTF-8; --cp949 writes\n"
                      "them as code page 949 bytes.\n"
                      "\n"
-                     "  --vcd FILE  also write a waveform of the run to FILE: a Value Change\n"
-                     "              Dump (1 ms per unit, time 0 at the first pass) of the input\n"
-                     "              and output levels, the states and the timer stamps\n"
+                     "  --vcd FILE    also write a waveform of the run to FILE: a Value Change\n"
+                     "                Dump (1 ms per unit, time 0 at the first pass) of the input\n"
+                     "                and output levels, the states and the timer stamps\n"
+                     "  --check       run every scenario given (a folder: its *.scn, sorted)\n"
+                     "                without transcripts: one line each (ok, FAIL or ERROR),\n"
+                     "                then how many passed, failed and had errors\n"
+                     "  --junit FILE  with --check, also write a JUnit XML report to FILE\n"
+                     "  -j, --jobs N  with --check, run up to N scenarios at once (1 to 64)\n"
+                     "  --help        show this text\n"
+                     "  --version     show the program's version\n"
                      "\n"
                      "Exit status: 0 scenario ran and every expect held, 1 an expect failed,\n"
-                     "2 usage or scenario error, 3 the transcript or the waveform could not be\n"
-                     "written.\n";
+                     "2 usage or scenario error, 3 the transcript, the waveform or the report\n"
+                     "could not be written.\n";
+
+enum { OPTION_CP949, OPTION_VCD, OPTION_CHECK, OPTION_JUNIT, OPTION_JOBS, OPTION_COUNT };
+const CliOption options[OPTION_COUNT] = {
+    {"--cp949", nullptr, nullptr, false}, {"--vcd", nullptr, "a file name", false},
+    {"--check", nullptr, nullptr, false}, {"--junit", nullptr, "a file name", false},
+    {"--jobs", "-j", "a number", false},
+};
+const CliProgram program = {"doorlock-replay", usage, options, OPTION_COUNT, EXIT_STATUS_OUTPUT};
 
 int usageError(const std::string &message)
 {
-    fprintf(stderr, "doorlock-replay: error: %s\n%s", message.c_str(), usage);
-    return EXIT_STATUS_USAGE;
+    return cliUsageError(program, "%s", message.c_str());
 }
 
 /* Files by descriptor, in the spelling of the platform. */
@@ -199,49 +215,68 @@ int main(int argc, char **argv)
 {
     int encoding = TEXT_UTF8;
     const char *path = nullptr;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; i++) {
-        const std::string arg = argv[i];
-        if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            errno = 0;
-            if (fputs(usage, stdout) < 0 || fflush(stdout) != 0) {
-                fprintf(stderr, "doorlock-replay: error: cannot write the usage to standard output: %s\n",
-                        strerror(errno != 0 ? errno : EIO));
-                return EXIT_STATUS_OUTPUT;
-            }
-            return EXIT_STATUS_PASSED;
+    SuiteOptions suite;
+    bool check = false;
+    CliParser parser;
+    cliStart(parser, program, argc, argv);
+    for (CliItem item = cliNext(parser); item != CLI_END; item = cliNext(parser)) {
+        if (item == CLI_EXIT) {
+            return parser.status;
         }
-        if (!optionsEnded && arg == "--cp949") {
+        if (item == CLI_OPERAND) {
+            if (path != nullptr && !check) {
+                return cliUsageError(program, "more than one scenario given");
+            }
+            path = parser.value;
+            suite.paths.push_back(parser.value);
+            continue;
+        }
+        unsigned long long jobs = 0;
+        switch (parser.option) {
+        case OPTION_CP949:
             encoding = TEXT_CP949;
-        } else if (!optionsEnded && (arg == "--vcd" || arg.compare(0, 6, "--vcd=") == 0)) {
-            if (vcdPath != nullptr) {
-                return usageError("--vcd given more than once");
-            }
-            if (arg == "--vcd") {
-                if (i + 1 >= argc) {
-                    return usageError("--vcd needs a file name");
-                }
-                vcdPath = argv[++i];
-            } else {
-                vcdPath = argv[i] + 6;
-            }
-            if (vcdPath[0] == 0) {
-                return usageError("--vcd needs a file name");
-            }
+            break;
+        case OPTION_VCD:
+            vcdPath = parser.value;
             if (strcmp(vcdPath, "-") == 0) {
-                return usageError("--vcd needs a file: standard output carries the transcript");
+                return cliUsageError(program, "--vcd needs a file: standard output carries the transcript");
             }
-        } else if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            return usageError("unknown option '" + arg + "'");
-        } else if (path != nullptr) {
-            return usageError("more than one scenario given");
-        } else {
-            path = argv[i];
+            break;
+        case OPTION_CHECK:
+            check = true;
+            break;
+        case OPTION_JUNIT:
+            suite.junitPath = parser.value;
+            break;
+        case OPTION_JOBS:
+            if (!cliNumber(parser.value, 1, SUITE_JOBS_MAX, jobs)) {
+                return cliUsageError(program, "--jobs must be 1 to %u, not '%s'", SUITE_JOBS_MAX, parser.value);
+            }
+            suite.jobs = static_cast<unsigned>(jobs);
+            break;
+        default:
+            break;
         }
     }
-
+    if (!check && (suite.junitPath != nullptr || (parser.given & (1u << OPTION_JOBS)) != 0)) {
+        return cliUsageError(program, "%s works with --check only", suite.junitPath != nullptr ? "--junit" : "--jobs");
+    }
+    if (check) {
+        if (vcdPath != nullptr) {
+            return cliUsageError(program, "--vcd writes the waveform of one run: it does not go with --check");
+        }
+        if (suite.paths.empty()) {
+            return cliUsageError(program, "--check needs a scenario or a folder of them");
+        }
+        for (const char *given : suite.paths) {
+            if (strcmp(given, "-") == 0) {
+                return cliUsageError(program, "--check runs files and folders, not standard input");
+            }
+        }
+        suite.encoding = encoding;
+        setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+        return runSuite(program, suite);
+    }
     std::string text;
     const bool fromStdin = path == nullptr || strcmp(path, "-") == 0;
     int fd = 0;

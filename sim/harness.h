@@ -36,4 +36,17 @@ int harnessRunLoop();
 int harnessRunScenario(const Scenario &loaded, const char *fileName, int encoding,
                        void (*handler)(uint64_t elapsedMs) = nullptr);
 
+/*
+ * The expect that failed in the latest scripted run (status 1): its line
+ * (0 when none failed) and what it says, as "expect NAME: wanted X, got Y".
+ */
+int harnessFailedLine();
+const std::string &harnessFailure();
+
+/*
+ * Whether a failed expect is reported on standard error as "FILE:LINE:
+ * expect ...", the default; a suite of scenarios reports it its own way.
+ */
+void harnessReportFailures(bool onStandardError);
+
 #endif

@@ -29,41 +29,9 @@ namespace {
  */
 size_t shownSequence(const std::string &text, size_t at)
 {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    size_t length = 0;
     uint32_t code = 0;
-    uint32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1Fu;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0Fu;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07u;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length) {
-        return 0;
-    }
-    for (size_t i = 1; i < length; i++) {
-        const unsigned char next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0u) != 0x80u) {
-            return 0;
-        }
-        code = (code << 6) | (next & 0x3Fu);
-    }
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    const bool control = code <= 0x9F;
-    if (code < least || code > 0x10FFFF || surrogate || control || code == 0xFEFF) {
-        return 0;
-    }
-    return length;
+    const size_t length = utf8Sequence(text, at, code);
+    return code <= 0x9F || code == 0xFEFF ? 0 : length;
 }
 
 /*
@@ -77,37 +45,7 @@ size_t shownSequence(const std::string &text, size_t at)
  */
 std::string shown(const std::string &word)
 {
-    std::string out;
-    size_t at = 0;
-    while (at < word.size()) {
-        const size_t sequence = shownSequence(word, at);
-        const size_t length = sequence != 0 ? sequence : 1;
-        if (at + length > SCENARIO_WORD_SHOWN) {
-            out += "...";
-            break;
-        }
-        const unsigned char byte = static_cast<unsigned char>(word[at]);
-        if (sequence != 0) {
-            out.append(word, at, sequence);
-        } else if (byte == '\\') {
-            out += "\\\\";
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            out += static_cast<char>(byte);
-        } else if (byte == 0) {
-            out += "\\0";
-        } else if (byte == '\t') {
-            out += "\\t";
-        } else if (byte == '\r') {
-            out += "\\r";
-        } else {
-            const char hex[] = "0123456789abcdef";
-            out += "\\x";
-            out += hex[byte >> 4];
-            out += hex[byte & 0x0Fu];
-        }
-        at += length;
-    }
-    return out;
+    return scenarioShown(word, SCENARIO_WORD_SHOWN);
 }
 
 /* A word in quotes, as shown(). */
@@ -478,4 +416,80 @@ uint64_t scenarioPassCount(const Scenario &scenario)
         }
     }
     return passes;
+}
+
+std::string scenarioShown(const std::string &text, size_t shownMax)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t sequence = shownSequence(text, at);
+        const size_t length = sequence != 0 ? sequence : 1;
+        if (at + length > shownMax) {
+            out += "...";
+            break;
+        }
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        if (sequence != 0) {
+            out.append(text, at, sequence);
+        } else if (byte == '\\') {
+            out += "\\\\";
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            out += static_cast<char>(byte);
+        } else if (byte == 0) {
+            out += "\\0";
+        } else if (byte == '\t') {
+            out += "\\t";
+        } else if (byte == '\r') {
+            out += "\\r";
+        } else {
+            const char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 0x0Fu];
+        }
+        at += length;
+    }
+    return out;
+}
+
+size_t utf8Sequence(const std::string &text, size_t at, uint32_t &code)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    size_t length = 0;
+    uint32_t least = 0;
+    code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1Fu;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0Fu;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07u;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length) {
+        code = 0;
+        return 0;
+    }
+    for (size_t i = 1; i < length; i++) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0u) != 0x80u) {
+            code = 0;
+            return 0;
+        }
+        code = (code << 6) | (next & 0x3Fu);
+    }
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    if (code < least || code > 0x10FFFF || surrogate) {
+        code = 0;
+        return 0;
+    }
+    return length;
 }

@@ -65,6 +65,22 @@ bool parseScenario(const std::string &text, const std::string &fileName, Scenari
  */
 bool readScenarioText(int fd, std::string &text);
 
+/*
+ * The length of the well-formed UTF-8 sequence of two to four bytes at
+ * text[at] (not overlong, no surrogate, at most U+10FFFF), its character in
+ * code; 0, and code 0, for anything else (a single byte included).
+ */
+size_t utf8Sequence(const std::string &text, size_t at, uint32_t &code);
+
+/*
+ * Text as a message shows it: control bytes, DEL and bytes that are not
+ * well-formed UTF-8 escaped (\0, \t, \r, \x1b, \xff...) and a backslash
+ * doubled, so that it stays on one line and does nothing to a terminal; at
+ * most shownMax bytes of it, then "...". The words quoted in the parser's
+ * messages are shown so, at most SCENARIO_WORD_SHOWN bytes.
+ */
+std::string scenarioShown(const std::string &text, size_t shownMax);
+
 /* The name a scenario gives a key (its row in KEY_TABLE), or "?" for none. */
 const char *scenarioKeyName(int scenarioKey);
 

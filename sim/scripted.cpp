@@ -31,6 +31,11 @@ const unsigned char KEY_MARKED = 2;
 unsigned char keyState[256];
 int activeKeys = 0;
 
+/* The expect that failed in the latest run, and whether it goes to standard error too. */
+int failedLine = 0;
+std::string failure;
+bool reportFailures = true;
+
 uint32_t clockNow = 0;
 uint32_t period = DEFAULT_PERIOD_MS;
 uint64_t elapsed = 0;
@@ -128,9 +133,13 @@ void runStepsToNextPass()
             const SharedVariable &variable = sharedVariable(step.variable);
             const int got = *variable.address;
             if (got != step.value) {
-                fflush(stdout);
-                fprintf(stderr, "%s:%d: expect %s: wanted %s, got %s\n", scenarioFile, static_cast<int>(step.line),
-                        variable.name, shownValue(variable, step.value).c_str(), shownValue(variable, got).c_str());
+                failedLine = static_cast<int>(step.line);
+                failure = std::string("expect ") + variable.name + ": wanted " + shownValue(variable, step.value) +
+                          ", got " + shownValue(variable, got);
+                if (reportFailures) {
+                    fflush(stdout);
+                    fprintf(stderr, "%s:%d: %s\n", scenarioFile, failedLine, failure.c_str());
+                }
                 harnessEnd(EXIT_STATUS_FAILED);
             }
             break;
@@ -161,6 +170,8 @@ void scriptLoad(const Scenario *loaded, const char *fileName, int encoding)
     passesLeft = 0;
     nextStep = 0;
     typedDigits = 0;
+    failedLine = 0;
+    failure.clear();
 }
 
 void scriptSetPassHandler(void (*handler)(uint64_t elapsedMs))
@@ -222,4 +233,19 @@ int harnessRunScenario(const Scenario &loaded, const char *fileName, int encodin
     const int status = harnessRunLoop();
     scriptSetPassHandler(nullptr);
     return status;
+}
+
+int harnessFailedLine()
+{
+    return failedLine;
+}
+
+const std::string &harnessFailure()
+{
+    return failure;
+}
+
+void harnessReportFailures(bool onStandardError)
+{
+    reportFailures = onStandardError;
 }

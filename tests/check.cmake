@@ -103,9 +103,9 @@ foreach(fault ${planted_faults})
   doorlock_sim_variant(doorlock_sim_${name} ${copy})
   add_dependencies(doorlock_sim_${name} plant_${name})
   add_executable(doorlock-check-${name} $<TARGET_OBJECTS:doorlock_check_objects>)
-  target_link_libraries(doorlock-check-${name} PRIVATE doorlock_sim_${name})
-  add_executable(doorlock-replay-${name} ${PROJECT_SOURCE_DIR}/replay/replay_main.cpp)
-  target_link_libraries(doorlock-replay-${name} PRIVATE doorlock_sim_${name})
+  target_link_libraries(doorlock-check-${name} PRIVATE doorlock_sim_${name} doorlock_command_line)
+  add_executable(doorlock-replay-${name} ${DOORLOCK_REPLAY_SOURCES})
+  target_link_libraries(doorlock-replay-${name} PRIVATE doorlock_sim_${name} doorlock_command_line)
   check_run(a_planted_${name}_breaks_${property}
     -DCHECK=$<TARGET_FILE:doorlock-check-${name}> -DREPLAY=$<TARGET_FILE:doorlock-replay-${name}>
     -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> -DSTATUS=1 -DPROPERTY=${property} -DVERDICT=VIOLATED

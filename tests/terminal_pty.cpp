@@ -495,7 +495,7 @@ TEST(Terminal, AClosedOutputPipeWithSigpipeIgnoredEndsTheProgramWithAnErrorAndRe
     EXPECT_EQ(run.waitForEnd(), 1);
     EXPECT_EQ(modeDifferences(run.before, run.modesNow()), "");
     /* The terminal passes on what was written a moment after the writer has gone: waited for. */
-    EXPECT_TRUE(run.screen.waitFor("doorlock: standard output: Broken pipe")) << run.screen.text;
+    EXPECT_TRUE(run.screen.waitFor("doorlock: error: cannot write standard output: Broken pipe")) << run.screen.text;
 }
 
 /* doorlock-replay, its output into a pipe, running a scenario whose every pass writes a panel. */
@@ -812,6 +812,19 @@ TEST(TerminalRecord, ARecordedSessionReplaysToTheSameTranscript)
     unlink(path.c_str());
 }
 
+TEST(TerminalRecord, ARecordThatCannotBeWrittenEndsTheProgramWithAnErrorAndRestoresTheModes)
+{
+    Options options;
+    options.output = Output::Pipe;
+    options.args = {"--record", "/dev/full"};
+    DoorlockInTerminal run(options);
+    /* The first pass's line ("start COUNT") already cannot be written. */
+    EXPECT_EQ(run.waitForEnd(), 1);
+    EXPECT_EQ(modeDifferences(run.before, run.modesNow()), "");
+    EXPECT_TRUE(run.screen.waitFor("doorlock: error: cannot write /dev/full: No space left on device"))
+        << run.screen.text;
+}
+
 TEST(TerminalRecord, ARecordEndedByASignalIsCompleteAndReplays)
 {
     const struct {
@@ -854,7 +867,9 @@ TEST(TerminalCommandLine, AWrongArgumentIsRefusedBeforeTheTerminalIsTouched)
     } cases[] = {
         {{"--bogus"}, "doorlock: error: unknown option '--bogus'"},
         {{"extra"}, "doorlock: error: unexpected argument 'extra'"},
-        {{"--record"}, "doorlock: error: a file must follow '--record'"},
+        {{"--record"}, "doorlock: error: --record needs a file"},
+        {{"--record", "a.scn", "--record", "b.scn"}, "doorlock: error: --record given twice"},
+        {{"--record=", "x"}, "doorlock: error: --record needs a file"},
         {{"--record", "/nonexistent-dir/x.scn"}, "doorlock: error: cannot create /nonexistent-dir/x.scn"},
     };
     for (const auto &c : cases) {

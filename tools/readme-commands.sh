@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the doorlock-replay commands that README.md and docs/*.md show, and
-# checks that the README's test command is the one CI runs.
+# checks that the README's test command is the one CI runs and that its
+# quick start builds every program the README runs.
 #
 #   tools/readme-commands.sh DOORLOCK_REPLAY [REPOSITORY]
 #
@@ -32,6 +33,21 @@ ci_packages="$(grep -m1 -E '^need_packages ' .ci/run | sed 's/^need_packages //'
 if [ -z "$readme_packages" ] || [ "$readme_packages" != "$ci_packages" ]; then
     echo "README.md: the install line ($readme_packages) differs from .ci/run's first need_packages ($ci_packages)"
     failures=$((failures + 1))
+fi
+
+# The quick start builds every program that the README runs from ./build/.
+quick_build="$(grep -m1 -E '^cmake .*--target ' README.md || true)"
+if [ -z "$quick_build" ]; then
+    echo "README.md: no quick-start build line (cmake ... --target ...) found"
+    failures=$((failures + 1))
+else
+    targets=" $(echo "$quick_build" | sed -E 's/.*--target ([^&]*).*/\1/') "
+    for program in $(grep -oE '\./build/[A-Za-z0-9_-]+' README.md | sort -u | sed 's|^\./build/||'); do
+        if [[ "$targets" != *" $program "* ]]; then
+            echo "README.md: runs ./build/$program, which the quick start does not build: $quick_build"
+            failures=$((failures + 1))
+        fi
+    done
 fi
 
 scratch="$(mktemp -d)"

@@ -80,6 +80,8 @@ for scn in examples/*.scn; do
     compare "$limit" "$name.vcd" --vcd @VCD@ "$scn"
 done
 compare "$limit" help --help
+compare "$limit" version --version
+compare "$limit" option-twice --cp949 --cp949 tests/scenarios/first_panel.scn
 compare "$limit" unknown-option --frobnicate tests/scenarios/first_panel.scn
 compare "$limit" two-scenarios tests/scenarios/first_panel.scn examples/01-first-start.scn
 compare "$limit" vcd-without-file --vcd

@@ -39,7 +39,7 @@ expect_run "a dump in a missing folder" 2 empty \
 expect_run "--vcd without a file" 2 empty "error: --vcd needs a file name" "$scenario" --vcd
 expect_run "--vcd= without a file" 2 empty "error: --vcd needs a file name" --vcd= "$scenario"
 expect_run "the dump on standard output" 2 empty "standard output carries the transcript" --vcd - "$scenario"
-expect_run "--vcd twice" 2 empty "error: --vcd given more than once" \
+expect_run "--vcd twice" 2 empty "error: --vcd given twice" \
     --vcd "$work/a.vcd" --vcd="$work/b.vcd" "$scenario"
 
 # The dump over the scenario or a standard stream is refused by the file's
