@@ -4,39 +4,42 @@
  */
 #include "check_backend.h"
 
+#include "../sim/harness.h"
 #include "../src/Defind.h"
+#include "../tables/keys.h"
+
+#include <stdio.h>
+
+#include <vector>
 
 namespace {
 
-uint32_t (*passBoundary)() = nullptr;
+PassBoundary passBoundary = nullptr;
+void *passSearch = nullptr;
 uint32_t marks = 0;
 int takenKey = -1;
 
-/* The checker's key number of a virtual-key code, -1 for the others. */
-int keyIndexOf(int keyCode)
-{
-    if (keyCode >= KEYCODE_0 && keyCode < KEYCODE_0 + 10) {
-        return keyCode - KEYCODE_0;
-    }
-    switch (keyCode) {
-    case KEYCODE_LEFT:
-        return SCENARIO_KEY_LEFT;
-    case KEYCODE_DOWN:
-        return SCENARIO_KEY_DOWN;
-    case KEYCODE_UP:
-        return SCENARIO_KEY_UP;
-    case KEYCODE_RIGHT:
-        return SCENARIO_KEY_RIGHT;
-    default:
-        return -1;
-    }
-}
-
 } // namespace
 
-void backendSetBoundary(uint32_t (*boundary)())
+void backendRunLoop(PassBoundary boundary, void *search)
 {
+    fflush(stdout);
+    FILE *const saved = stdout;
+    FILE *const sink = fopen("/dev/null", "w");
+    std::vector<char> sinkBuffer(1 << 16);
+    if (sink != nullptr) {
+        setvbuf(sink, sinkBuffer.data(), _IOFBF, sinkBuffer.size());
+        stdout = sink;
+    }
     passBoundary = boundary;
+    passSearch = search;
+    harnessRunLoop();
+    passBoundary = nullptr;
+    passSearch = nullptr;
+    if (sink != nullptr) {
+        stdout = saved;
+        fclose(sink);
+    }
 }
 
 void backendSetMarks(uint32_t newMarks)
@@ -60,8 +63,13 @@ int platformKeyPressed(int keyCode)
     if (marks == 0) {
         return 0;
     }
-    const int index = keyIndexOf(keyCode);
-    if (index < 0 || (marks & (1u << index)) == 0) {
+    /* Only the marked keys' rows are compared: usually one. */
+    int index = -1;
+    for (uint32_t left = marks; left != 0 && index < 0; left &= left - 1) {
+        const int row = __builtin_ctz(left);
+        index = KEY_TABLE[row].code == keyCode ? row : -1;
+    }
+    if (index < 0) {
         return 0;
     }
     marks &= ~(1u << index);
@@ -73,7 +81,7 @@ int platformKeyPressed(int keyCode)
 
 uint32_t platformTickCount()
 {
-    return passBoundary();
+    return passBoundary(passSearch);
 }
 
 void platformSleep(int milliseconds)

@@ -26,6 +26,8 @@ const char *verdictName(int verdict)
         return "known limit";
     case VERDICT_BY_DIGITS:
         return "by two digits";
+    case VERDICT_SKIPPED:
+        return "skipped";
     default:
         return "not checked";
     }
@@ -113,7 +115,7 @@ std::string counterexampleScenario(const CheckOptions &options, int property, co
     text += propertySentence(property);
     text += "\n";
     text += "start " + std::to_string(options.start) + "\n";
-    uint32_t period = 200;
+    uint32_t period = DEFAULT_PERIOD_MS; /* what a scenario starts with */
     for (size_t i = 0; i < run.steps.size(); i++) {
         const CounterStep &step = run.steps[i];
         if (i > 0 && step.period != period) {
@@ -180,10 +182,14 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
                  const std::vector<std::string> (&files)[PROPERTY_COUNT])
 {
     (void)options;
-    fprintf(out, "%-30s %-14s %s\n", "property", "verdict", "checked in");
+    fprintf(out, "%2s %-30s %-14s %s\n", "#", "property", "verdict", "checked in");
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         const PropertyResult &result = report.properties[p];
-        fprintf(out, "%-30s %-14s %llu %s\n", propertyName(p), verdictName(result.verdict),
+        if (result.verdict == VERDICT_SKIPPED) {
+            fprintf(out, "%2d %-30s %s\n", propertyRow(p).number, propertyName(p), verdictName(result.verdict));
+            continue;
+        }
+        fprintf(out, "%2d %-30s %-14s %llu %s\n", propertyRow(p).number, propertyName(p), verdictName(result.verdict),
                 static_cast<unsigned long long>(result.checked), result.where.c_str());
         if (!result.note.empty() && result.verdict != VERDICT_HOLDS) {
             fprintf(out, "    %s\n", result.note.c_str());
@@ -218,10 +224,11 @@ void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         const PropertyResult &result = report.properties[p];
         fprintf(out,
-                "    {\"name\": \"%s\", \"verdict\": \"%s\", \"checked\": %llu, \"in\": %s, \"note\": %s, "
-                "\"counterexamples\": [",
-                propertyName(p), verdictName(result.verdict), static_cast<unsigned long long>(result.checked),
-                jsonString(result.where).c_str(), jsonString(result.note).c_str());
+                "    {\"number\": %d, \"name\": \"%s\", \"verdict\": \"%s\", \"checked\": %llu, \"in\": %s, "
+                "\"note\": %s, \"counterexamples\": [",
+                propertyRow(p).number, propertyName(p), verdictName(result.verdict),
+                static_cast<unsigned long long>(result.checked), jsonString(result.where).c_str(),
+                jsonString(result.note).c_str());
         for (size_t f = 0; f < files[p].size(); f++) {
             fprintf(out, "%s%s", f > 0 ? ", " : "", jsonString(files[p][f]).c_str());
         }
