@@ -74,8 +74,10 @@ endforeach()
 # The packing of the state stores every variable of the registry.
 # The shared key queue delivers the typed order (what reduces the keystroke
 # property under the queued model to the input codes).
-add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.cpp
+# The difference-bound matrices of the timed search mean the point sets they stand for.
+add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.cpp check/dbm_test.cpp
   ${PROJECT_SOURCE_DIR}/check/state.cpp ${PROJECT_SOURCE_DIR}/check/queue_order.cpp
+  ${PROJECT_SOURCE_DIR}/check/dbm.cpp
   ${PROJECT_SOURCE_DIR}/platform/key_queue.cpp)
 target_link_libraries(doorlock_check_tests PRIVATE doorlock_sim GTest::gtest GTest::gtest_main)
 gtest_discover_tests(doorlock_check_tests)
