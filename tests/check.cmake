@@ -74,10 +74,14 @@ endforeach()
 # The packing of the state stores every variable of the registry.
 # The shared key queue delivers the typed order (what reduces the keystroke
 # property under the queued model to the input codes).
-# The difference-bound matrices of the timed search mean the point sets they stand for.
+# The difference-bound matrices of the timed search mean the point sets they stand for;
+# the system uses time only through its timer stamps (the timed search's premise).
 add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.cpp check/dbm_test.cpp
+  check/timing_premise_test.cpp
   ${PROJECT_SOURCE_DIR}/check/state.cpp ${PROJECT_SOURCE_DIR}/check/queue_order.cpp
   ${PROJECT_SOURCE_DIR}/check/dbm.cpp
   ${PROJECT_SOURCE_DIR}/platform/key_queue.cpp)
 target_link_libraries(doorlock_check_tests PRIVATE doorlock_sim GTest::gtest GTest::gtest_main)
+# The timed search's premise is read from the system's own sources.
+target_compile_definitions(doorlock_check_tests PRIVATE DOORLOCK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(doorlock_check_tests)
