@@ -31,6 +31,9 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "                   two cover every pattern of digits, see the docs)\n"
                      "  --periods LIST   the spacings a pass may choose, in ms, comma-separated,\n"
                      "                   each 1 to 3600000 (default 200)\n"
+                     "  --spacing MIN-MAX  every pass any whole number of ms from MIN to MAX after\n"
+                     "                   the previous one, 1 to 3600000: a symbolic search over the\n"
+                     "                   timer ages (not with --periods; --keys queued or none)\n"
                      "  --start COUNT    the millisecond count of the first pass, 0 to 4294967295\n"
                      "                   (default 0)\n"
                      "  --keys MODEL     the key model of opens-only-by-typed-password: queued (the\n"
@@ -100,6 +103,24 @@ bool parsePeriods(const std::string &text, std::vector<uint32_t> &periods)
     return periods.size() <= 8;
 }
 
+/* MIN-MAX: two whole numbers of 1 to 3600000, MIN at most MAX. */
+bool parseSpacing(const std::string &text, uint32_t &low, uint32_t &high)
+{
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos) {
+        return false;
+    }
+    unsigned long long first = 0;
+    unsigned long long last = 0;
+    if (!parseNumber(text.substr(0, dash).c_str(), 1, 3600000, first) ||
+        !parseNumber(text.substr(dash + 1).c_str(), 1, 3600000, last) || first > last) {
+        return false;
+    }
+    low = static_cast<uint32_t>(first);
+    high = static_cast<uint32_t>(last);
+    return true;
+}
+
 /* What the value of an option that takes one is called, as in "--out needs a folder"; null for the others. */
 const char *valueName(const std::string &arg)
 {
@@ -111,6 +132,9 @@ const char *valueName(const std::string &arg)
     }
     if (arg == "--periods") {
         return "a list";
+    }
+    if (arg == "--spacing") {
+        return "a range";
     }
     if (arg == "--keys") {
         return "a model";
@@ -147,6 +171,14 @@ int setValueOption(const std::string &arg, const std::string &value, CheckOption
         sawPeriods = true;
         if (!parsePeriods(value, options.periods)) {
             return usageError("--periods must list 1 to 8 different spacings of 1 to 3600000 ms, not '" + value + "'");
+        }
+    } else if (arg == "--spacing") {
+        if (options.spacingHigh != 0) {
+            return usageError("--spacing given more than once");
+        }
+        if (!parseSpacing(value, options.spacingLow, options.spacingHigh)) {
+            return usageError("--spacing must be MIN-MAX, whole ms from 1 to 3600000 with MIN at most MAX, not '" +
+                              value + "'");
         }
     } else if (arg == "--keys") {
         if (value == "queued") {
@@ -210,6 +242,9 @@ int parseOptions(int argc, char **argv, CheckOptions &options)
             return status;
         }
     }
+    if (sawPeriods && options.spacingHigh != 0) {
+        return usageError("--spacing and --periods cannot be combined: --spacing covers every spacing in its range");
+    }
     return -1;
 }
 
@@ -224,6 +259,9 @@ int main(int argc, char **argv)
     }
     if (options.keys != KEYS_NONE && options.digits > 3) {
         return usageError("the keystroke models take --digits 1 to 3 (use --keys none with more)");
+    }
+    if (options.spacingHigh != 0 && (options.keys == KEYS_SAMPLED || options.digits > 3)) {
+        return usageError("--spacing takes --keys queued or none and --digits 1 to 3");
     }
     options.progress = isatty(STDERR_FILENO) != 0;
 

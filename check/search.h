@@ -23,6 +23,8 @@ enum KeyModel {
 struct CheckOptions {
     int digits = 2;                     /* digit keys 0 to digits-1 */
     std::vector<uint32_t> periods{200}; /* the spacings a pass may choose */
+    uint32_t spacingLow = 0;            /* --spacing: any spacing from low to high (high 0: not given) */
+    uint32_t spacingHigh = 0;
     uint32_t start = 0;                 /* the count of the first pass */
     int keys = KEYS_QUEUED;             /* the key model of property 2 */
     int burst = 4;                      /* most presses between two passes */

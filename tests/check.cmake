@@ -47,8 +47,25 @@ foreach(usage_case
   list(GET parts 2 message)
   check_run(${name} -DCHECK=$<TARGET_FILE:doorlock-check> -DARGS=${arg} -DSTATUS=2 "-DSTDERR_CONTAINS=${message}")
 endforeach()
+# --spacing MIN-MAX: a range of whole ms, 1 to 3600000, not with --periods (arguments joined by +).
+foreach(usage_case
+    "a_spacing_whose_min_exceeds_its_max_is_a_usage_error|--spacing=250-150|--spacing must be MIN-MAX"
+    "a_spacing_of_zero_is_a_usage_error|--spacing=0-200|--spacing must be MIN-MAX"
+    "a_spacing_that_is_no_number_is_a_usage_error|--spacing=abc-200|--spacing must be MIN-MAX"
+    "a_spacing_without_a_range_is_a_usage_error|--spacing=200|--spacing must be MIN-MAX"
+    "a_spacing_past_an_hour_is_a_usage_error|--spacing=1-3600001|--spacing must be MIN-MAX"
+    "a_spacing_given_twice_is_a_usage_error|--spacing=150-250+--spacing=1-2|--spacing given more than once"
+    "spacing_and_periods_are_refused_together|--spacing=150-250+--periods=200|--spacing and --periods cannot be combined"
+    "spacing_takes_no_sampled_key_model|--spacing=150-250+--keys=sampled|--spacing takes --keys queued or none")
+  string(REPLACE "|" ";" parts "${usage_case}")
+  list(GET parts 0 name)
+  list(GET parts 1 args)
+  list(GET parts 2 message)
+  string(REPLACE "+" "|" args "${args}")
+  check_run(${name} -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=${args}" -DSTATUS=2 "-DSTDERR_CONTAINS=${message}")
+endforeach()
 check_run(help_documents_every_option -DCHECK=$<TARGET_FILE:doorlock-check> -DARGS=--help -DSTATUS=0
-  "-DSTDOUT_CONTAINS=--digits;--periods;--start;--keys;--burst;--out;--json;--strict;--help")
+  "-DSTDOUT_CONTAINS=--digits;--periods;--spacing;--start;--keys;--burst;--out;--json;--strict;--help")
 
 # Faulty modules, each replacing one module of the system at link time:
 # NAME|MODULE|PROPERTY it breaks.
