@@ -33,7 +33,8 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "                   each 1 to 3600000 (default 200)\n"
                      "  --spacing MIN-MAX  every pass any whole number of ms from MIN to MAX after\n"
                      "                   the previous one, 1 to 3600000: a symbolic search over the\n"
-                     "                   timer ages (not with --periods; --keys queued or none)\n"
+                     "                   timer ages (not with --periods; --keys queued or none);\n"
+                     "                   also a comma-separated list of ranges and spacings\n"
                      "  --start COUNT    the millisecond count of the first pass, 0 to 4294967295\n"
                      "                   (default 0)\n"
                      "  --keys MODEL     the key model of opens-only-by-typed-password: queued (the\n"
@@ -103,22 +104,38 @@ bool parsePeriods(const std::string &text, std::vector<uint32_t> &periods)
     return periods.size() <= 8;
 }
 
-/* MIN-MAX: two whole numbers of 1 to 3600000, MIN at most MAX. */
-bool parseSpacing(const std::string &text, uint32_t &low, uint32_t &high)
+/*
+ * MIN-MAX, whole numbers of 1 to 3600000 with MIN at most MAX; or a
+ * comma-separated list of such ranges and single spacings (at most 8), to
+ * compare with --periods.
+ */
+bool parseSpacing(const std::string &text, std::vector<SpacingRange> &ranges)
 {
-    const size_t dash = text.find('-');
-    if (dash == std::string::npos) {
-        return false;
+    ranges.clear();
+    size_t at = 0;
+    for (;;) {
+        const size_t comma = text.find(',', at);
+        const std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        const size_t dash = item.find('-');
+        unsigned long long first = 0;
+        unsigned long long last = 0;
+        if (!parseNumber(item.substr(0, dash).c_str(), 1, 3600000, first)) {
+            return false;
+        }
+        last = first;
+        if (dash != std::string::npos && !parseNumber(item.substr(dash + 1).c_str(), 1, 3600000, last)) {
+            return false;
+        }
+        if (first > last) {
+            return false;
+        }
+        ranges.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(last)});
+        if (comma == std::string::npos) {
+            break;
+        }
+        at = comma + 1;
     }
-    unsigned long long first = 0;
-    unsigned long long last = 0;
-    if (!parseNumber(text.substr(0, dash).c_str(), 1, 3600000, first) ||
-        !parseNumber(text.substr(dash + 1).c_str(), 1, 3600000, last) || first > last) {
-        return false;
-    }
-    low = static_cast<uint32_t>(first);
-    high = static_cast<uint32_t>(last);
-    return true;
+    return ranges.size() <= 8;
 }
 
 /* What the value of an option that takes one is called, as in "--out needs a folder"; null for the others. */
@@ -173,10 +190,10 @@ int setValueOption(const std::string &arg, const std::string &value, CheckOption
             return usageError("--periods must list 1 to 8 different spacings of 1 to 3600000 ms, not '" + value + "'");
         }
     } else if (arg == "--spacing") {
-        if (options.spacingHigh != 0) {
+        if (!options.spacing.empty()) {
             return usageError("--spacing given more than once");
         }
-        if (!parseSpacing(value, options.spacingLow, options.spacingHigh)) {
+        if (!parseSpacing(value, options.spacing)) {
             return usageError("--spacing must be MIN-MAX, whole ms from 1 to 3600000 with MIN at most MAX, not '" +
                               value + "'");
         }
@@ -242,7 +259,7 @@ int parseOptions(int argc, char **argv, CheckOptions &options)
             return status;
         }
     }
-    if (sawPeriods && options.spacingHigh != 0) {
+    if (sawPeriods && !options.spacing.empty()) {
         return usageError("--spacing and --periods cannot be combined: --spacing covers every spacing in its range");
     }
     return -1;
@@ -260,7 +277,7 @@ int main(int argc, char **argv)
     if (options.keys != KEYS_NONE && options.digits > 3) {
         return usageError("the keystroke models take --digits 1 to 3 (use --keys none with more)");
     }
-    if (options.spacingHigh != 0 && (options.keys == KEYS_SAMPLED || options.digits > 3)) {
+    if (!options.spacing.empty() && (options.keys == KEYS_SAMPLED || options.digits > 3)) {
         return usageError("--spacing takes --keys queued or none and --digits 1 to 3");
     }
     options.progress = isatty(STDERR_FILENO) != 0;

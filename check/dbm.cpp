@@ -235,6 +235,24 @@ void dbmPoint(const Dbm &d, bool lowest, int32_t spare, int32_t *point)
     }
 }
 
+void dbmJoin(Dbm &a, const Dbm &b)
+{
+    if (dbmEmpty(b)) {
+        return;
+    }
+    if (dbmEmpty(a)) {
+        a = b;
+        return;
+    }
+    for (int i = 0; i < a.size; i++) {
+        for (int j = 0; j < a.size; j++) {
+            if (b.m[i][j] > a.m[i][j]) {
+                a.m[i][j] = b.m[i][j];
+            }
+        }
+    }
+}
+
 bool dbmContains(const Dbm &d, const int32_t *point)
 {
     if (dbmEmpty(d)) {

@@ -98,6 +98,14 @@ void dbmSplit(Dbm &d, int i, int32_t limit, bool reached);
  */
 void dbmPoint(const Dbm &d, bool lowest, int32_t spare, int32_t *point);
 
+/*
+ * Widens a to the smallest matrix that holds both sets (both canonical, same
+ * size): every bound the larger of the two. The result is canonical; it may
+ * hold points of neither, except where b is a moved by whole steps along
+ * one direction, as a timer started at 0 or at -1 is.
+ */
+void dbmJoin(Dbm &a, const Dbm &b);
+
 /* Whether the point (point[0] = 0) lies in the set. */
 bool dbmContains(const Dbm &d, const int32_t *point);
 

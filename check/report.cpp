@@ -84,7 +84,7 @@ std::string counterexampleScenario(const CheckOptions &options, int property, co
     text += "\n# ";
     text += propertySentence(property);
     text += "\n";
-    text += "start " + std::to_string(options.start) + "\n";
+    text += "start " + std::to_string(run.start >= 0 ? static_cast<uint64_t>(run.start) : options.start) + "\n";
     uint32_t period = 200;
     for (size_t i = 0; i < run.steps.size(); i++) {
         const CounterStep &step = run.steps[i];
@@ -151,7 +151,6 @@ bool writeCounterexamples(const CheckOptions &options, const CheckReport &report
 void printReport(FILE *out, const CheckOptions &options, const CheckReport &report,
                  const std::vector<std::string> (&files)[PROPERTY_COUNT])
 {
-    (void)options;
     fprintf(out, "%-30s %-14s %s\n", "property", "verdict", "checked in");
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         const PropertyResult &result = report.properties[p];
@@ -163,6 +162,16 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
         for (const std::string &file : files[p]) {
             fprintf(out, "    counterexample: %s\n", file.c_str());
         }
+    }
+    if (!options.spacing.empty()) {
+        fprintf(out,
+                "symbolic states %llu (%llu lock states), standing for %llu states with whole-ms ages; real passes "
+                "%llu; parts whose two runs differed %llu\n",
+                static_cast<unsigned long long>(report.timedStates),
+                static_cast<unsigned long long>(report.timedLockStates),
+                static_cast<unsigned long long>(report.concreteStates),
+                static_cast<unsigned long long>(report.timedPasses),
+                static_cast<unsigned long long>(report.timedPremiseBreaks));
     }
     fprintf(out, "states %llu, transitions %llu, pairs %llu, keystroke states %llu, keystroke transitions %llu\n",
             static_cast<unsigned long long>(report.states), static_cast<unsigned long long>(report.transitions),

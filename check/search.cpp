@@ -11,6 +11,7 @@
  * shortest counterexample.
  */
 #include "search.h"
+#include "timed.h"
 
 #include "../sim/harness.h"
 #include "../src/Defind.h"
@@ -293,56 +294,18 @@ void noteViolation(int property, uint32_t source, uint32_t how, const char *expe
     v.note = note;
 }
 
-/*
- * The properties of one pass, from the state before (b) to the state after
- * (a): 1, 4, 5 and 7. Returns the observer's bit for the state after.
- */
+/* The properties of one pass (1, 4, 5 and 7), recorded as the search's first violations. */
 uint32_t checkPass(const SharedSnapshot &b, uint32_t ghost, int taken, const SharedSnapshot &a, uint32_t source,
                    uint32_t how)
 {
-    bool rightFourth = false;
-    const uint32_t ghostAfter = nextGhost(b, ghost, taken, a, rightFourth);
-    PropertyResult *p = S.report->properties;
-
-    /* 1: the locking device opens only by the key sensor, the lock button or a right fourth digit. */
-    p[P_OPENS_ONLY_BY_RIGHT].checked++;
-    if (b.values[var.lock] == CLOSED && a.values[var.lock] == OPENED && taken != SCENARIO_KEY_LEFT &&
-        taken != SCENARIO_KEY_UP && !rightFourth) {
-        noteViolation(P_OPENS_ONLY_BY_RIGHT, source, how, "lock", CLOSED,
-                      "the locking device opened in a pass that took neither the key sensor, nor the lock button, "
-                      "nor the fourth digit of a matching entry");
+    std::vector<PassBreak> broken;
+    uint64_t checked[PROPERTY_COUNT] = {};
+    const uint32_t ghostAfter = checkPassProperties(b, ghost, taken, a, checked, broken);
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        S.report->properties[p].checked += checked[p];
     }
-
-    /* 4: once set, the password never changes. */
-    if (!inSettingPhase(b.values[var.passwordState])) {
-        p[P_PASSWORD_FIXED].checked++;
-        for (int i = 0; i < 4; i++) {
-            if (a.values[var.password[i]] != b.values[var.password[i]]) {
-                static const char *const names[4] = {"password[0]", "password[1]", "password[2]", "password[3]"};
-                noteViolation(P_PASSWORD_FIXED, source, how, names[i], b.values[var.password[i]],
-                              "a digit of the password changed after it was set");
-                break;
-            }
-        }
-    }
-
-    /* 5: at the end of every pass the lock state and the locking device agree. */
-    p[P_LOCK_AGREES].checked++;
-    const int lockState = a.values[var.lockState];
-    const int lockLevel = a.values[var.lock];
-    if (!((lockState == STATE_LOCK_OPEN && lockLevel == OPENED) ||
-          (lockState == STATE_LOCK_CLOSE && lockLevel == CLOSED))) {
-        noteViolation(P_LOCK_AGREES, source, how, "lock", lockState == STATE_LOCK_OPEN ? OPENED : CLOSED,
-                      "the lock state and the locking device disagree at the end of a pass");
-    }
-
-    /* 7: in the normal phase a pass that takes the key sensor leaves the lock open. */
-    if (taken == SCENARIO_KEY_LEFT && !inSettingPhase(b.values[var.passwordState])) {
-        p[P_KEY_ALWAYS_OPENS].checked++;
-        if (a.values[var.lockState] != STATE_LOCK_OPEN || a.values[var.lock] != OPENED) {
-            noteViolation(P_KEY_ALWAYS_OPENS, source, how, "lock", OPENED,
-                          "a pass that took the key sensor left the lock closed");
-        }
+    for (const PassBreak &br : broken) {
+        noteViolation(br.property, source, how, br.expectName, br.expectValue, br.note);
     }
     return ghostAfter;
 }
@@ -1030,6 +993,59 @@ void runLoopQuietly(uint32_t (*boundary)())
 
 } // namespace
 
+bool passPropertiesPrepare(std::string &error)
+{
+    return findNames(error);
+}
+
+uint32_t checkPassProperties(const SharedSnapshot &b, uint32_t ghost, int taken, const SharedSnapshot &a,
+                             uint64_t *checked, std::vector<PassBreak> &broken)
+{
+    bool rightFourth = false;
+    const uint32_t ghostAfter = nextGhost(b, ghost, taken, a, rightFourth);
+
+    /* 1: the locking device opens only by the key sensor, the lock button or a right fourth digit. */
+    checked[P_OPENS_ONLY_BY_RIGHT]++;
+    if (b.values[var.lock] == CLOSED && a.values[var.lock] == OPENED && taken != SCENARIO_KEY_LEFT &&
+        taken != SCENARIO_KEY_UP && !rightFourth) {
+        broken.push_back({P_OPENS_ONLY_BY_RIGHT, "lock", CLOSED,
+                          "the locking device opened in a pass that took neither the key sensor, nor the lock "
+                          "button, nor the fourth digit of a matching entry"});
+    }
+
+    /* 4: once set, the password never changes. */
+    if (!inSettingPhase(b.values[var.passwordState])) {
+        checked[P_PASSWORD_FIXED]++;
+        for (int i = 0; i < 4; i++) {
+            if (a.values[var.password[i]] != b.values[var.password[i]]) {
+                static const char *const names[4] = {"password[0]", "password[1]", "password[2]", "password[3]"};
+                broken.push_back({P_PASSWORD_FIXED, names[i], b.values[var.password[i]],
+                                  "a digit of the password changed after it was set"});
+                break;
+            }
+        }
+    }
+
+    /* 5: at the end of every pass the lock state and the locking device agree. */
+    checked[P_LOCK_AGREES]++;
+    const int lockState = a.values[var.lockState];
+    const int lockLevel = a.values[var.lock];
+    if (!((lockState == STATE_LOCK_OPEN && lockLevel == OPENED) ||
+          (lockState == STATE_LOCK_CLOSE && lockLevel == CLOSED))) {
+        broken.push_back({P_LOCK_AGREES, "lock", lockState == STATE_LOCK_OPEN ? OPENED : CLOSED,
+                          "the lock state and the locking device disagree at the end of a pass"});
+    }
+
+    /* 7: in the normal phase a pass that takes the key sensor leaves the lock open. */
+    if (taken == SCENARIO_KEY_LEFT && !inSettingPhase(b.values[var.passwordState])) {
+        checked[P_KEY_ALWAYS_OPENS]++;
+        if (a.values[var.lockState] != STATE_LOCK_OPEN || a.values[var.lock] != OPENED) {
+            broken.push_back({P_KEY_ALWAYS_OPENS, "lock", OPENED, "a pass that took the key sensor left the lock closed"});
+        }
+    }
+    return ghostAfter;
+}
+
 const char *propertyName(int property)
 {
     static const char *const names[PROPERTY_COUNT] = {
@@ -1077,6 +1093,10 @@ bool propertyFails(const CheckReport &report, int property, bool strict)
 
 void runCheck(const CheckOptions &options, CheckReport &report)
 {
+    if (!options.spacing.empty()) {
+        runTimedCheck(options, report);
+        return;
+    }
     S = Search();
     S.options = &options;
     S.report = &report;

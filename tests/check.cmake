@@ -52,7 +52,7 @@ foreach(usage_case
     "a_spacing_whose_min_exceeds_its_max_is_a_usage_error|--spacing=250-150|--spacing must be MIN-MAX"
     "a_spacing_of_zero_is_a_usage_error|--spacing=0-200|--spacing must be MIN-MAX"
     "a_spacing_that_is_no_number_is_a_usage_error|--spacing=abc-200|--spacing must be MIN-MAX"
-    "a_spacing_without_a_range_is_a_usage_error|--spacing=200|--spacing must be MIN-MAX"
+    "a_spacing_with_an_empty_end_is_a_usage_error|--spacing=150-|--spacing must be MIN-MAX"
     "a_spacing_past_an_hour_is_a_usage_error|--spacing=1-3600001|--spacing must be MIN-MAX"
     "a_spacing_given_twice_is_a_usage_error|--spacing=150-250+--spacing=1-2|--spacing given more than once"
     "spacing_and_periods_are_refused_together|--spacing=150-250+--periods=200|--spacing and --periods cannot be combined"

@@ -275,3 +275,37 @@ TEST(Dbm, APointIsInTheSetAndTakesTheAskedEnd)
     dbmPoint(open, false, 100, p);
     EXPECT_EQ(p[1], 107);
 }
+
+TEST(Dbm, JoiningASetWithItsStartAtMinusOneHoldsExactlyBoth)
+{
+    /* A timer (or two, started together) at 0, joined with the same at -1: the points of both, no others. */
+    Dice dice{4242};
+    for (int round = 0; round < 200; round++) {
+        const Dbm z = randomZone(dice);
+        const int first = dice.roll(1, CLOCKS);
+        const int second = dice.roll(1, CLOCKS);
+        Dbm atZero = z;
+        Dbm atMinusOne = z;
+        for (int clock : {first, second}) {
+            dbmAssign(atZero, clock, 0);
+            dbmAssign(atMinusOne, clock, -1);
+        }
+        Points both = pointsOf(atZero);
+        const Points other = pointsOf(atMinusOne);
+        both.insert(other.begin(), other.end());
+        Dbm joined = atZero;
+        dbmJoin(joined, atMinusOne);
+        Dbm closed = joined;
+        dbmClose(closed);
+        ASSERT_TRUE(dbmEqual(closed, joined)) << "the join is canonical";
+        ASSERT_EQ(pointsOf(joined), both) << "round " << round;
+    }
+    /* In general the join may hold more: x1 = 0 joined with x1 = 5 holds 1 to 4 too. */
+    Dbm a;
+    dbmZero(a, 2);
+    Dbm b = a;
+    dbmAssign(b, 1, 5);
+    dbmJoin(a, b);
+    EXPECT_EQ(dbmUpper(a, 1), 5);
+    EXPECT_EQ(dbmLower(a, 1), 0);
+}
