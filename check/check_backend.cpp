@@ -4,11 +4,17 @@
  */
 #include "check_backend.h"
 
+#include "../sim/harness.h"
 #include "../src/Defind.h"
+
+#include <stdio.h>
+
+#include <vector>
 
 namespace {
 
-uint32_t (*passBoundary)() = nullptr;
+PassBoundary passBoundary = nullptr;
+void *passSearch = nullptr;
 uint32_t marks = 0;
 int takenKey = -1;
 
@@ -34,9 +40,25 @@ int keyIndexOf(int keyCode)
 
 } // namespace
 
-void backendSetBoundary(uint32_t (*boundary)())
+void backendRunLoop(PassBoundary boundary, void *search)
 {
+    fflush(stdout);
+    FILE *const saved = stdout;
+    FILE *const sink = fopen("/dev/null", "w");
+    std::vector<char> sinkBuffer(1 << 16);
+    if (sink != nullptr) {
+        setvbuf(sink, sinkBuffer.data(), _IOFBF, sinkBuffer.size());
+        stdout = sink;
+    }
     passBoundary = boundary;
+    passSearch = search;
+    harnessRunLoop();
+    passBoundary = nullptr;
+    passSearch = nullptr;
+    if (sink != nullptr) {
+        stdout = saved;
+        fclose(sink);
+    }
 }
 
 void backendSetMarks(uint32_t newMarks)
@@ -73,7 +95,7 @@ int platformKeyPressed(int keyCode)
 
 uint32_t platformTickCount()
 {
-    return passBoundary();
+    return passBoundary(passSearch);
 }
 
 void platformSleep(int milliseconds)

@@ -3,6 +3,8 @@
  *
  * The keyboard answers from a set of marks, one per key, as the system's own
  * key query does: a key is "pressed" when marked, and asking clears its mark.
+ * The system calls these services as free functions, so the marks and the
+ * boundary of the search under way are the backend's own variables.
  * The clock is the search itself: the read at the start of every pass hands
  * over to the boundary function, which records what the previous pass did
  * and loads the next state and keys to explore, so the whole search runs
@@ -17,8 +19,16 @@
 
 /* Keys are numbered as in scenarios (ScenarioKey): 0-9 the digits, then left, down, up, right. */
 
-/* Called at every clock read: returns the count of the pass about to run. */
-void backendSetBoundary(uint32_t (*boundary)());
+/* Called at every clock read with the search under way: returns the count of the pass about to run. */
+typedef uint32_t (*PassBoundary)(void *search);
+
+/*
+ * Runs the system's main loop with the search's boundary at every clock read,
+ * until the boundary ends it (harnessEnd). What the system writes through the
+ * C library's own functions (putchar is an inline putc on stdout) goes to the
+ * null device meanwhile; puts and printf are the trace sink's.
+ */
+void backendRunLoop(PassBoundary boundary, void *search);
 
 /* The marks, one bit per key; setting them also forgets which key was taken. */
 void backendSetMarks(uint32_t newMarks);

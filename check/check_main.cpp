@@ -41,6 +41,8 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "                   terminal and web backends, default), sampled (the system's\n"
                      "                   own key query: Windows, doorlock-replay), or none\n"
                      "  --burst N        the most keys tapped between two passes, 1 to 4 (default 4)\n"
+                     "  --property NAME  check only this property (repeatable; default every one);\n"
+                     "                   the report marks the others skipped\n"
                      "  --out DIR        where counterexamples are written (default check-out)\n"
                      "  --json           the report as JSON\n"
                      "  --strict         the known limit of the sampled key model counts as a\n"
@@ -159,6 +161,9 @@ const char *valueName(const std::string &arg)
     if (arg == "--out") {
         return "a folder";
     }
+    if (arg == "--property") {
+        return "a property's name";
+    }
     return nullptr;
 }
 
@@ -207,6 +212,21 @@ int setValueOption(const std::string &arg, const std::string &value, CheckOption
         } else {
             return usageError("--keys must be queued, sampled or none, not '" + value + "'");
         }
+    } else if (arg == "--property") {
+        const int property = propertyFind(value);
+        if (property < 0) {
+            std::string names;
+            for (int p = 0; p < PROPERTY_COUNT; p++) {
+                names += std::string(p > 0 ? ", " : "") + propertyName(p);
+            }
+            return usageError("--property must name one of " + names + ", not '" + value + "'");
+        }
+        const uint32_t every = (1u << PROPERTY_COUNT) - 1;
+        const uint32_t before = (options.selected & every) == every ? 0 : options.selected;
+        if ((before & propertyBit(property)) != 0) {
+            return usageError("--property " + value + " given more than once");
+        }
+        options.selected = before | propertyBit(property);
     } else if (arg == "--out") {
         if (value.empty()) {
             return usageError("--out needs a folder");

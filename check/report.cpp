@@ -25,6 +25,8 @@ const char *verdictName(int verdict)
         return "known limit";
     case VERDICT_BY_DIGITS:
         return "by two digits";
+    case VERDICT_SKIPPED:
+        return "skipped";
     default:
         return "not checked";
     }
@@ -151,10 +153,14 @@ bool writeCounterexamples(const CheckOptions &options, const CheckReport &report
 void printReport(FILE *out, const CheckOptions &options, const CheckReport &report,
                  const std::vector<std::string> (&files)[PROPERTY_COUNT])
 {
-    fprintf(out, "%-30s %-14s %s\n", "property", "verdict", "checked in");
+    fprintf(out, "%2s %-30s %-14s %s\n", "#", "property", "verdict", "checked in");
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         const PropertyResult &result = report.properties[p];
-        fprintf(out, "%-30s %-14s %llu %s\n", propertyName(p), verdictName(result.verdict),
+        if (result.verdict == VERDICT_SKIPPED) {
+            fprintf(out, "%2d %-30s %s\n", propertyRow(p).number, propertyName(p), verdictName(result.verdict));
+            continue;
+        }
+        fprintf(out, "%2d %-30s %-14s %llu %s\n", propertyRow(p).number, propertyName(p), verdictName(result.verdict),
                 static_cast<unsigned long long>(result.checked), result.where.c_str());
         if (!result.note.empty() && result.verdict != VERDICT_HOLDS) {
             fprintf(out, "    %s\n", result.note.c_str());
@@ -166,8 +172,8 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
     if (!options.spacing.empty()) {
         fprintf(out,
                 "symbolic states %llu (%llu lock states), standing for %llu states with whole-ms ages; real passes "
-                "%llu; parts whose two runs differed %llu\n",
-                static_cast<unsigned long long>(report.timedStates),
+                "%llu; parts whose runs differed %llu\n",
+                static_cast<unsigned long long>(report.states),
                 static_cast<unsigned long long>(report.timedLockStates),
                 static_cast<unsigned long long>(report.concreteStates),
                 static_cast<unsigned long long>(report.timedPasses),
@@ -199,17 +205,29 @@ void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         const PropertyResult &result = report.properties[p];
         fprintf(out,
-                "    {\"name\": \"%s\", \"verdict\": \"%s\", \"checked\": %llu, \"in\": %s, \"note\": %s, "
-                "\"counterexamples\": [",
-                propertyName(p), verdictName(result.verdict), static_cast<unsigned long long>(result.checked),
-                jsonString(result.where).c_str(), jsonString(result.note).c_str());
+                "    {\"number\": %d, \"name\": \"%s\", \"verdict\": \"%s\", \"checked\": %llu, \"in\": %s, "
+                "\"note\": %s, \"counterexamples\": [",
+                propertyRow(p).number, propertyName(p), verdictName(result.verdict),
+                static_cast<unsigned long long>(result.checked), jsonString(result.where).c_str(),
+                jsonString(result.note).c_str());
         for (size_t f = 0; f < files[p].size(); f++) {
             fprintf(out, "%s%s", f > 0 ? ", " : "", jsonString(files[p][f]).c_str());
         }
         fprintf(out, "]}%s\n", p + 1 < PROPERTY_COUNT ? "," : "");
     }
+    fputs("  ],\n", out);
+    if (!options.spacing.empty()) {
+        fputs("  \"spacing\": [", out);
+        for (size_t i = 0; i < options.spacing.size(); i++) {
+            fprintf(out, "%s[%u, %u]", i > 0 ? ", " : "", options.spacing[i].low, options.spacing[i].high);
+        }
+        fprintf(out, "],\n  \"lock_states\": %llu,\n  \"concrete_states\": %llu,\n  \"real_passes\": %llu,\n",
+                static_cast<unsigned long long>(report.timedLockStates),
+                static_cast<unsigned long long>(report.concreteStates),
+                static_cast<unsigned long long>(report.timedPasses));
+    }
     fprintf(out,
-            "  ],\n  \"states\": %llu,\n  \"transitions\": %llu,\n  \"pairs\": %llu,\n  \"keystroke_states\": %llu,\n"
+            "  \"states\": %llu,\n  \"transitions\": %llu,\n  \"pairs\": %llu,\n  \"keystroke_states\": %llu,\n"
             "  \"keystroke_transitions\": %llu,\n  \"seconds\": %.3f,\n  \"search_seconds\": %.3f,\n  \"peak_bytes\": "
             "%llu,\n  \"store_bytes\": %llu\n}\n",
             static_cast<unsigned long long>(report.states), static_cast<unsigned long long>(report.transitions),

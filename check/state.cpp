@@ -5,10 +5,6 @@
 
 namespace {
 
-int fieldOffset[SHARED_VARIABLE_COUNT];
-int fieldWidth[SHARED_VARIABLE_COUNT];
-int registryBits = 0;
-
 const int CODE_BITS = 6;
 const int DIGIT_BITS = 4;
 const int STAMP_BITS = 12;
@@ -30,6 +26,41 @@ int widthOfKind(int kind)
     default:
         return -1;
     }
+}
+
+/* Every registry variable's field, in registry order; built once, from the registry alone. */
+struct Layout {
+    int offset[SHARED_VARIABLE_COUNT] = {};
+    int width[SHARED_VARIABLE_COUNT] = {};
+    int registryBits = 0;
+    const char *error = nullptr; /* why the registry does not fit */
+};
+
+Layout buildLayout()
+{
+    Layout built;
+    int offset = 0;
+    for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
+        const int width = widthOfKind(sharedVariable(v).kind);
+        if (width < 0) {
+            built.error = "a shared variable has a kind the packing does not know";
+            return built;
+        }
+        built.offset[v] = offset;
+        built.width[v] = width;
+        offset += width;
+    }
+    if (offset > STATE_BITS) {
+        built.error = "the shared variables do not fit in the packed state";
+    }
+    built.registryBits = offset;
+    return built;
+}
+
+const Layout &layout()
+{
+    static const Layout built = buildLayout();
+    return built;
 }
 
 } // namespace
@@ -60,42 +91,28 @@ void stateBitsSet(PackedState &state, int offset, int width, uint32_t value)
 
 bool stateLayoutBuild(const char *&error)
 {
-    int offset = 0;
-    for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
-        const int width = widthOfKind(sharedVariable(v).kind);
-        if (width < 0) {
-            error = "a shared variable has a kind the packing does not know";
-            return false;
-        }
-        fieldOffset[v] = offset;
-        fieldWidth[v] = width;
-        offset += width;
-    }
-    if (offset > STATE_BITS) {
-        error = "the shared variables do not fit in the packed state";
-        return false;
-    }
-    registryBits = offset;
-    return true;
+    error = layout().error;
+    return error == nullptr;
 }
 
 int stateRegistryBits()
 {
-    return registryBits;
+    return layout().registryBits;
 }
 
 int stateFieldOffset(int variable)
 {
-    return fieldOffset[variable];
+    return layout().offset[variable];
 }
 
 int stateFieldWidth(int variable)
 {
-    return fieldWidth[variable];
+    return layout().width[variable];
 }
 
 int statePack(const SharedSnapshot &values, uint32_t count, PackedState &out)
 {
+    const Layout &fields = layout();
     out.word[0] = 0;
     out.word[1] = 0;
     for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
@@ -141,15 +158,16 @@ int statePack(const SharedSnapshot &values, uint32_t count, PackedState &out)
         default:
             return v;
         }
-        stateBitsSet(out, fieldOffset[v], fieldWidth[v], field);
+        stateBitsSet(out, fields.offset[v], fields.width[v], field);
     }
     return -1;
 }
 
 int stateValue(const PackedState &in, int variable, uint32_t count)
 {
-    const int width = fieldWidth[variable];
-    const uint32_t field = width == 0 ? 0 : stateBitsGet(in, fieldOffset[variable], width);
+    const Layout &fields = layout();
+    const int width = fields.width[variable];
+    const uint32_t field = width == 0 ? 0 : stateBitsGet(in, fields.offset[variable], width);
     switch (sharedVariable(variable).kind) {
     case SHARED_COUNT:
         return static_cast<int>(count);

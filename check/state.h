@@ -27,14 +27,20 @@
 #define DOORLOCK_CHECK_STATE_H
 
 #include "../sim/registry.h"
+#include "../src/Defind.h"
 
 #include <stdint.h>
 
 const int STATE_WORDS = 2;
 const int STATE_BITS = 64 * STATE_WORDS;
 
-/* The longest limit of the system's timers, in ms (the auto-lock). */
-const int STAMP_AGE_CLIP = 3000;
+constexpr int longerOf(int a, int b)
+{
+    return a > b ? a : b;
+}
+
+/* The longest limit of the system's timers, in ms. */
+const int STAMP_AGE_CLIP = longerOf(longerOf(ALARM_TIMEOUT_MS, ENTRY_TIMEOUT_MS), longerOf(AUTO_LOCK_MS, BACKLIGHT_MS));
 
 struct PackedState {
     uint64_t word[STATE_WORDS];
@@ -45,7 +51,7 @@ inline bool operator==(const PackedState &a, const PackedState &b)
     return a.word[0] == b.word[0] && a.word[1] == b.word[1];
 }
 
-/* Builds the layout from the registry; false (with a message) when it does not fit. */
+/* The layout is built from the registry once; false (with a message) when it does not fit. */
 bool stateLayoutBuild(const char *&error);
 
 /* Bits used by the registry's fields; the free bits start here. */

@@ -48,11 +48,6 @@ uint64_t traceSinkHash()
     return traceHash;
 }
 
-bool traceSinkPanelWritten()
-{
-    return inPanel;
-}
-
 /* The C library's output functions, as the system calls them. */
 extern "C" {
 

@@ -19,7 +19,4 @@ void traceSinkBeginPass();
 /* The hash of the trace lines written so far in this pass (0 for none). */
 uint64_t traceSinkHash();
 
-/* Whether this pass has written a status panel. */
-bool traceSinkPanelWritten();
-
 #endif

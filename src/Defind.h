@@ -94,6 +94,16 @@ void KVRNLockController(int inputValue);
 void KVRNBacklightController(int inputValue);
 
 /*
+ * The timers' limits, in ms: the one place they are written. The controllers
+ * test their stamps against them, and the checker's response properties take
+ * their bounds from them.
+ */
+const int ALARM_TIMEOUT_MS = 500;  /* every alarm channel on, from the last start */
+const int ENTRY_TIMEOUT_MS = 2000; /* an unfinished entry, from its last compared digit */
+const int AUTO_LOCK_MS = 3000;     /* an open lock, from the door first reported closed */
+const int BACKLIGHT_MS = 2000;     /* the keypad light, from the last key or cover opening */
+
+/*
  * Timer stamps. A stamp holds -1 while its timer is idle, or the tick of the
  * pass that started it. These two helpers are the one place where every
  * timer is started and tested.

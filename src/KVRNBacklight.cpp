@@ -4,8 +4,6 @@
  */
 #include "Defind.h"
 
-static const int BACKLIGHT_MS = 2000;
-
 void backlightManager(int command)
 {
     puts("KVRNBacklight backlightManager()");

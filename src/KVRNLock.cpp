@@ -5,8 +5,6 @@
  */
 #include "Defind.h"
 
-static const int AUTO_LOCK_MS = 3000;
-
 /* The one operation that changes lock_state and drives the locking device. */
 void lockManager(int command)
 {

@@ -9,8 +9,6 @@
  */
 #include "Defind.h"
 
-static const int ENTRY_TIMEOUT_MS = 2000;
-
 void setPassword(int inputValue)
 {
     puts("KVRNPassword setPassword()");

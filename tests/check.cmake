@@ -65,7 +65,7 @@ foreach(usage_case
   check_run(${name} -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=${args}" -DSTATUS=2 "-DSTDERR_CONTAINS=${message}")
 endforeach()
 check_run(help_documents_every_option -DCHECK=$<TARGET_FILE:doorlock-check> -DARGS=--help -DSTATUS=0
-  "-DSTDOUT_CONTAINS=--digits;--periods;--spacing;--start;--keys;--burst;--out;--json;--strict;--help")
+  "-DSTDOUT_CONTAINS=--digits;--periods;--spacing;--start;--keys;--burst;--property;--out;--json;--strict;--help")
 
 # Faulty modules, each replacing one module of the system at link time:
 # NAME|MODULE|PROPERTY it breaks.
@@ -79,7 +79,7 @@ foreach(fault
   list(GET parts 1 module)
   list(GET parts 2 property)
   doorlock_sim_variant(doorlock_sim_${name} ${module} ${CMAKE_CURRENT_SOURCE_DIR}/faults/${name}.cpp)
-  add_executable(doorlock-check-${name} ${DOORLOCK_CHECK_SOURCES})
+  add_executable(doorlock-check-${name} $<TARGET_OBJECTS:doorlock_check_objects>)
   target_link_libraries(doorlock-check-${name} PRIVATE doorlock_sim_${name})
   add_executable(doorlock-replay-${name} ${PROJECT_SOURCE_DIR}/replay/replay_main.cpp)
   target_link_libraries(doorlock-replay-${name} PRIVATE doorlock_sim_${name})

@@ -4,8 +4,6 @@
  */
 #include "Defind.h"
 
-static const int ALARM_TIMEOUT_MS = 500;
-
 void alarm1(int command)
 {
     if (command == ENABLE) {

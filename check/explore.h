@@ -1,0 +1,113 @@
+/*
+ * explore.h - the input-code search: breadth-first over every state the
+ * lock reaches from start-up, running the system's own main loop pass by
+ * pass (check_backend.h), one key (or none) per pass, at each listed period.
+ *
+ * Its result is the stored graph: the states, and for each (state, action)
+ * the state the pass left and its trace lines, which the monitors of the
+ * graph read (monitors/). The pass monitors (monitors/pass.h) are run on
+ * every pass; their first violations are the search's findings.
+ */
+#ifndef DOORLOCK_CHECK_EXPLORE_H
+#define DOORLOCK_CHECK_EXPLORE_H
+
+#include "options.h"
+#include "progress.h"
+#include "properties.h"
+#include "store.h"
+#include "vars.h"
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+/*
+ * The stored graph. An action is (input, period): input * periodCount +
+ * period index; input 0 is no key, then the digits, then the four arrows.
+ */
+struct Graph {
+    const CheckOptions *options = nullptr;
+    SystemVars vars{};
+    int observerOffset = 0;     /* the observer's bit (monitors/pass.h) among the free bits */
+    std::vector<int> inputKeys; /* scenario key of each input, -1 for none */
+    int periodCount = 1;
+    int actions = 0;
+    bool fullEdges = false; /* every action's edge is kept, else only the idle ones */
+    Store store;
+    std::vector<uint32_t> edgeTarget; /* per state and action (fullEdges), else per state and period */
+    std::vector<uint8_t> edgeTrace;   /* the trace lines of the pass, as an interned id (fullEdges) */
+    bool traceIdsFull = false;        /* more trace-line sequences than the ids tell apart */
+    bool passAtMinusOne = false;      /* a pass read the count 4294967295 (-1) */
+    uint64_t transitions = 0;
+
+    uint32_t states() const
+    {
+        return static_cast<uint32_t>(store.states.size());
+    }
+    int inputOf(uint32_t how) const
+    {
+        return static_cast<int>(how) / periodCount;
+    }
+    int periodOf(uint32_t how) const
+    {
+        return static_cast<int>(how) % periodCount;
+    }
+    int keyOf(uint32_t how) const
+    {
+        return inputKeys[static_cast<size_t>(inputOf(how))];
+    }
+    uint32_t action(int input, int periodIndex) const
+    {
+        return static_cast<uint32_t>(input * periodCount + periodIndex);
+    }
+    PackedView view(uint32_t s) const
+    {
+        return PackedView{store.states[s], store.count[s]};
+    }
+    int value(uint32_t s, int variable) const
+    {
+        return stateValue(store.states[s], variable, store.count[s]);
+    }
+    uint64_t edge(uint32_t s, uint32_t how) const
+    {
+        return static_cast<uint64_t>(s) * actions + how;
+    }
+    /* The state a pass with no key at the period leaves. */
+    uint32_t idleTarget(uint32_t s, int periodIndex) const
+    {
+        const uint64_t width = fullEdges ? static_cast<uint64_t>(actions) : static_cast<uint64_t>(periodCount);
+        return edgeTarget[static_cast<uint64_t>(s) * width + static_cast<uint32_t>(periodIndex)];
+    }
+};
+
+/* Where a pass property first broke, and how often it applied. */
+struct PassFindings {
+    struct First {
+        bool found = false;
+        uint32_t source = 0; /* the state the pass started from */
+        uint32_t how = 0;    /* the action */
+        const char *expectName = "";
+        int expectValue = 0;
+        const char *note = "";
+    };
+    First first[PROPERTY_COUNT];
+    uint64_t checked[PROPERTY_COUNT] = {};
+};
+
+/* Sets up the graph's inputs for the options: false with a message when the registry does not fit. */
+bool graphPrepare(Graph &graph, const CheckOptions &options, std::string &error);
+
+/* Runs the search; the pass monitors' findings are added to findings. */
+void exploreInputCodes(Graph &graph, PassFindings &findings, Progress &progress);
+
+/*
+ * The shared variables as they stand, packed at the count (now receives
+ * them); a value no field can hold stops the check with status 2.
+ */
+PackedState packSharedNow(uint32_t count, SharedSnapshot &now);
+
+/* Runs every pass monitor on one pass and records its findings. */
+void monitorPass(const PassView &view, uint32_t source, uint32_t how, PassFindings &findings);
+
+#endif

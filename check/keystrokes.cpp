@@ -1,0 +1,366 @@
+/*
+ * keystrokes.cpp - property 2 under the queued and the sampled key model;
+ * see keystrokes.h.
+ */
+#include "keystrokes.h"
+
+#include "../sim/harness.h"
+#include "../src/Defind.h"
+#include "check_backend.h"
+#include "monitors/pass.h"
+#include "queue_order.h"
+#include "trace_sink.h"
+
+namespace {
+
+const int RECORD_MAX = 6; /* digit keystrokes kept in the state, 2 bits each */
+
+/* The keys tapped before one pass: the arrows (a set), the digits in order, the period. */
+struct Burst {
+    uint32_t arrows;
+    int digits[4];
+    int digitCount;
+    int period;
+};
+
+/* The keystroke search under way. */
+struct KeystrokeSearch {
+    KeystrokeSearch(const Graph &searched, Progress &shown) : graph(searched), progress(shown)
+    {
+    }
+
+    const Graph &graph;
+    Progress &progress;
+    Store store;
+    int marksOffset = 0;  /* 14 bits: the keys marked */
+    int lengthOffset = 0; /* 3 bits: the keystrokes in the record */
+    int recordOffset = 0; /* RECORD_MAX entries of 2 bits: digit keystrokes in typed order */
+
+    std::vector<Burst> bursts; /* those of the state being expanded */
+    uint32_t source = 0;
+    size_t next = 0;
+    bool loaded = false;
+    SharedSnapshot before{};
+    uint32_t ghost = 0;
+    uint32_t marks = 0;
+    int record[RECORD_MAX + 4] = {};
+    int length = 0;
+
+    bool passRunning = false;
+    Burst running{};
+    uint32_t passCount = 0;
+    int typed[RECORD_MAX + 4] = {};
+    int typedLength = 0;
+
+    uint64_t transitions = 0;
+    uint64_t openings = 0;     /* keypad openings checked */
+    uint64_t beyondRecord = 0; /* passes whose record outgrew RECORD_MAX: not followed */
+
+    bool found = false;
+    uint32_t foundSource = 0;
+    Burst foundBurst{};
+};
+
+uint32_t encodeBurst(const Burst &burst)
+{
+    uint32_t code =
+        burst.arrows | (static_cast<uint32_t>(burst.period) << 4) | (static_cast<uint32_t>(burst.digitCount) << 8);
+    for (int i = 0; i < burst.digitCount; i++) {
+        code |= static_cast<uint32_t>(burst.digits[i]) << (12 + 4 * i);
+    }
+    return code;
+}
+
+Burst decodeBurst(uint32_t code)
+{
+    Burst burst{};
+    burst.arrows = code & 0xF;
+    burst.period = static_cast<int>((code >> 4) & 0xF);
+    burst.digitCount = static_cast<int>((code >> 8) & 0xF);
+    for (int i = 0; i < burst.digitCount; i++) {
+        burst.digits[i] = static_cast<int>((code >> (12 + 4 * i)) & 0xF);
+    }
+    return burst;
+}
+
+/* The sequences of distinct unmarked digits, at most `most` long, shortest first. */
+std::vector<std::vector<int>> digitSequences(uint32_t marks, int digits, int most)
+{
+    std::vector<std::vector<int>> sequences{{}};
+    for (size_t at = 0; at < sequences.size(); at++) {
+        if (static_cast<int>(sequences[at].size()) >= most) {
+            continue;
+        }
+        for (int d = 0; d < digits; d++) {
+            bool used = (marks & (1u << d)) != 0;
+            for (int x : sequences[at]) {
+                used = used || x == d;
+            }
+            if (!used) {
+                std::vector<int> longer = sequences[at];
+                longer.push_back(d);
+                sequences.push_back(longer);
+            }
+        }
+    }
+    return sequences;
+}
+
+/* Every burst of keys not marked: a set of arrows and an order of digits, at most --burst in all. */
+void listBursts(KeystrokeSearch &search, uint32_t marks)
+{
+    const CheckOptions &options = *search.graph.options;
+    search.bursts.clear();
+    for (int pi = 0; pi < search.graph.periodCount; pi++) {
+        for (uint32_t arrows = 0; arrows < 16; arrows++) {
+            const int arrowCount = __builtin_popcount(arrows);
+            if ((arrows & (marks >> SCENARIO_KEY_LEFT)) != 0 || arrowCount > options.burst) {
+                continue;
+            }
+            for (const std::vector<int> &sequence : digitSequences(marks, options.digits, options.burst - arrowCount)) {
+                Burst burst{};
+                burst.arrows = arrows;
+                burst.period = pi;
+                burst.digitCount = static_cast<int>(sequence.size());
+                for (size_t i = 0; i < sequence.size(); i++) {
+                    burst.digits[i] = sequence[i];
+                }
+                search.bursts.push_back(burst);
+            }
+        }
+    }
+}
+
+/* The last index of a digit key in a record, or -1. */
+int lastIndexOf(const int *record, int length, int key)
+{
+    for (int i = length - 1; i >= 0; i--) {
+        if (record[i] == key) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+/* The keypad opened the lock: the four keystrokes typed up to the one taken must be the password. */
+void checkOpening(KeystrokeSearch &search, int taken, const SharedSnapshot &after)
+{
+    const SystemVars &v = search.graph.vars;
+    if (taken < 0 || taken > 9 || search.before.values[v.lock] != CLOSED || after.values[v.lock] != OPENED) {
+        return;
+    }
+    search.openings++;
+    const int at = lastIndexOf(search.typed, search.typedLength, taken);
+    bool typedRight = at >= 3;
+    for (int i = 0; i < 4 && typedRight; i++) {
+        typedRight = search.typed[at - 3 + i] == search.before.values[v.password[i]];
+    }
+    if (!typedRight && !search.found) {
+        search.found = true;
+        search.foundSource = search.source;
+        search.foundBurst = search.running;
+    }
+}
+
+/* Stores the state the pass left, with the marks and the record: the pending keystrokes and the three before. */
+void storeKeystrokeState(KeystrokeSearch &search, PackedState packed, uint32_t ghost)
+{
+    const uint32_t marks = backendMarks();
+    int earliestPending = search.typedLength;
+    for (int i = 0; i < search.typedLength; i++) {
+        const int typed = search.typed[i];
+        if ((marks & (1u << typed)) != 0 && lastIndexOf(search.typed, search.typedLength, typed) == i) {
+            earliestPending = i;
+            break;
+        }
+    }
+    const int keepFrom = earliestPending >= 3 ? earliestPending - 3 : 0;
+    const int length = search.typedLength - keepFrom;
+    if (length > RECORD_MAX) {
+        /* A key left pending while six digits are typed after it: beyond the record, not followed. */
+        search.beyondRecord++;
+        return;
+    }
+    stateBitsSet(packed, search.graph.observerOffset, 1, ghost);
+    stateBitsSet(packed, search.marksOffset, SCENARIO_KEY_COUNT, marks);
+    stateBitsSet(packed, search.lengthOffset, 3, static_cast<uint32_t>(length));
+    for (int i = 0; i < length; i++) {
+        stateBitsSet(packed, search.recordOffset + 2 * i, 2, static_cast<uint32_t>(search.typed[keepFrom + i]));
+    }
+    bool added = false;
+    storeInsert(search.store, packed, search.passCount, search.source, encodeBurst(search.running), added);
+}
+
+void finishKeystrokePass(KeystrokeSearch &search)
+{
+    SharedSnapshot after;
+    const PackedState packed = packSharedNow(search.passCount, after);
+    const int taken = backendTakenKey();
+    bool rightFourth = false;
+    const uint32_t ghost = observeEntry(search.graph.vars, search.before, search.ghost, taken, after, rightFourth);
+    search.transitions++;
+    search.progress.passes++;
+    checkOpening(search, taken, after);
+    storeKeystrokeState(search, packed, ghost);
+}
+
+void loadKeystrokeSource(KeystrokeSearch &search)
+{
+    const PackedState &state = search.store.states[search.source];
+    stateUnpack(state, search.store.count[search.source], search.before);
+    search.ghost = stateBitsGet(state, search.graph.observerOffset, 1);
+    search.marks = stateBitsGet(state, search.marksOffset, SCENARIO_KEY_COUNT);
+    search.length = static_cast<int>(stateBitsGet(state, search.lengthOffset, 3));
+    for (int i = 0; i < search.length; i++) {
+        search.record[i] = static_cast<int>(stateBitsGet(state, search.recordOffset + 2 * i, 2));
+    }
+    listBursts(search, search.marks);
+    search.next = 0;
+    search.loaded = true;
+    progressShow(search.progress, search.store.states.size(), search.store.states.size() - search.source);
+}
+
+/* Starts the next burst's pass: the record so far and the burst's digits typed, their keys marked. */
+uint32_t startKeystrokePass(KeystrokeSearch &search)
+{
+    search.running = search.bursts[search.next++];
+    uint32_t marks = search.marks | (search.running.arrows << SCENARIO_KEY_LEFT);
+    search.typedLength = search.length;
+    for (int i = 0; i < search.length; i++) {
+        search.typed[i] = search.record[i];
+    }
+    for (int i = 0; i < search.running.digitCount; i++) {
+        marks |= 1u << search.running.digits[i];
+        search.typed[search.typedLength++] = search.running.digits[i];
+    }
+    sharedSnapshotRestore(search.before);
+    backendSetMarks(marks);
+    traceSinkBeginPass();
+    const CheckOptions &options = *search.graph.options;
+    search.passCount = search.source == 0 ? options.start
+                                          : search.store.count[search.source] +
+                                                options.periods[static_cast<size_t>(search.running.period)];
+    search.passRunning = true;
+    return search.passCount;
+}
+
+uint32_t keystrokeBoundary(void *context)
+{
+    KeystrokeSearch &search = *static_cast<KeystrokeSearch *>(context);
+    if (search.store.states.empty()) {
+        /* The first clock read, after init: the state init left is the root, 0. */
+        SharedSnapshot start;
+        bool added = false;
+        storeInsert(search.store, packSharedNow(static_cast<uint32_t>(tick), start), static_cast<uint32_t>(tick),
+                    NO_STATE, 0, added);
+    }
+    if (search.passRunning) {
+        finishKeystrokePass(search);
+        search.passRunning = false;
+        if (search.found) {
+            harnessEnd(0);
+        }
+    }
+    if (search.loaded && search.next >= search.bursts.size()) {
+        search.source++;
+        search.loaded = false;
+    }
+    if (search.source >= search.store.states.size()) {
+        harnessEnd(0);
+    }
+    if (!search.loaded) {
+        loadKeystrokeSource(search);
+    }
+    return startKeystrokePass(search);
+}
+
+CounterStep keystrokeStep(const CheckOptions &options, uint32_t how)
+{
+    const Burst burst = decodeBurst(how);
+    CounterStep step;
+    step.period = options.periods[static_cast<size_t>(burst.period)];
+    for (int k = 0; k < 4; k++) {
+        if ((burst.arrows & (1u << k)) != 0) {
+            step.keys.push_back(SCENARIO_KEY_LEFT + k);
+        }
+    }
+    for (int i = 0; i < burst.digitCount; i++) {
+        step.keys.push_back(burst.digits[i]);
+    }
+    return step;
+}
+
+/* The queued model: the real queue keeps the typed order, and the property is opens-only-by-right's. */
+PropertyResult checkQueued(const CheckOptions &options, const PropertyResult &opensOnlyByRight)
+{
+    PropertyResult result;
+    result.where = "arrival sequences";
+    std::vector<int> keyCodes;
+    for (int d = 0; d < options.digits; d++) {
+        keyCodes.push_back(KEYCODE_0 + d);
+    }
+    for (int code : {KEYCODE_LEFT, KEYCODE_DOWN, KEYCODE_UP, KEYCODE_RIGHT}) {
+        keyCodes.push_back(code);
+    }
+    std::string failure;
+    result.checked =
+        queueDeliversTypedOrder(keyCodes.data(), static_cast<int>(keyCodes.size()), options.burst, 2, failure);
+    if (!failure.empty()) {
+        result.verdict = VERDICT_VIOLATED;
+        result.note = "the key queue does not deliver the typed order: " + failure;
+    } else if (opensOnlyByRight.verdict == VERDICT_VIOLATED) {
+        result.verdict = VERDICT_VIOLATED;
+        result.note = "reduced to opens-only-by-right, which is violated";
+    } else {
+        result.note = "the key queue delivers the typed order; reduced to opens-only-by-right";
+    }
+    return result;
+}
+
+PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCounts &counts)
+{
+    PropertyResult result;
+    result.where = "keypad openings";
+    KeystrokeSearch search(graph, progress);
+    search.marksOffset = graph.observerOffset + 1;
+    search.lengthOffset = search.marksOffset + SCENARIO_KEY_COUNT;
+    search.recordOffset = search.lengthOffset + 3;
+    if (search.recordOffset + 2 * RECORD_MAX > STATE_BITS) {
+        result.verdict = VERDICT_NOT_CHECKED;
+        result.note = "the keystroke record does not fit in the packed state";
+        return result;
+    }
+    progress.passes = 0;
+    backendRunLoop(keystrokeBoundary, &search);
+    progressEnd(progress);
+    counts.states = search.store.states.size();
+    counts.transitions = search.transitions;
+    result.checked = search.openings;
+    if (!search.found) {
+        return result;
+    }
+    /* Under the sampled key query the reordering of a burst is the known limit. */
+    result.verdict = VERDICT_KNOWN_LIMIT;
+    result.note = "keys tapped between two passes are taken in the key query's order, not in the order typed";
+    std::vector<uint32_t> hows = storePathTo(search.store, search.foundSource);
+    hows.push_back(encodeBurst(search.foundBurst));
+    CounterRun run;
+    for (uint32_t how : hows) {
+        run.steps.push_back(keystrokeStep(*graph.options, how));
+    }
+    run.expectName = "lock";
+    run.expectValue = CLOSED;
+    result.runs.push_back(run);
+    return result;
+}
+
+} // namespace
+
+PropertyResult checkTypedPassword(const Graph &graph, const PropertyResult &opensOnlyByRight, Progress &progress,
+                                  KeystrokeCounts &counts)
+{
+    if (graph.options->keys == KEYS_QUEUED) {
+        return checkQueued(*graph.options, opensOnlyByRight);
+    }
+    return checkSampled(graph, progress, counts);
+}

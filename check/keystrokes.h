@@ -1,0 +1,37 @@
+/*
+ * keystrokes.h - property 2, opens-only-by-typed-password, under each key
+ * model: how the keys a person types reach the system.
+ *
+ * queued: the terminal and web backends give the system the presses one per
+ * pass in arrival order through the shared key queue; once the real queue
+ * code is shown to keep the order (queue_order.h), the system takes the codes
+ * of single presses, which the input-code search covers, and the property is
+ * opens-only-by-right's.
+ *
+ * sampled: the system's own key query. A breadth-first search of its own adds
+ * the key marks and the digit keystrokes in typed order to the state: between
+ * two passes any set of keys not yet marked may be tapped, the digits among
+ * them in any order (at most --burst keys); the key query then takes the
+ * first marked key in its polling order, and the others keep their marks. It
+ * stops at the first counterexample.
+ */
+#ifndef DOORLOCK_CHECK_KEYSTROKES_H
+#define DOORLOCK_CHECK_KEYSTROKES_H
+
+#include "explore.h"
+#include "search.h"
+
+struct KeystrokeCounts {
+    uint64_t states = 0;
+    uint64_t transitions = 0;
+};
+
+/*
+ * The verdict under the options' key model. opensOnlyByRight is property 1's
+ * verdict, to which the queued model reduces; the graph gives the options and
+ * the variables (its stored states are not used).
+ */
+PropertyResult checkTypedPassword(const Graph &graph, const PropertyResult &opensOnlyByRight, Progress &progress,
+                                  KeystrokeCounts &counts);
+
+#endif

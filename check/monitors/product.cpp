@@ -1,0 +1,220 @@
+/*
+ * product.cpp - property 3 on the product of two runs; see product.h.
+ */
+#include "product.h"
+
+#include "../../src/Defind.h"
+#include "../trace.h"
+
+#include <algorithm>
+
+namespace {
+
+/* Per state, what the product compares: the five outputs (bits 0-4), and these. */
+const uint8_t OUTPUT_BITS = 0x1F;
+const uint8_t FOURTH_READY = 0x20; /* a digit taken now would be the fourth of an entry */
+const uint8_t COVER_OPEN = 0x40;
+
+std::vector<uint8_t> pairInfo(const Graph &graph)
+{
+    const SystemVars &v = graph.vars;
+    std::vector<uint8_t> info(graph.states());
+    const int outputs[5] = {v.backlight, v.lock, v.alarm[0], v.alarm[1], v.alarm[2]};
+    for (uint32_t s = 0; s < graph.states(); s++) {
+        const PackedView state = graph.view(s);
+        uint8_t bits = 0;
+        for (int o = 0; o < 5; o++) {
+            bits = static_cast<uint8_t>(bits | ((state(outputs[o]) & 1) << o));
+        }
+        const int passwordState = state(v.passwordState);
+        if (!inSettingPhase(passwordState) && state(v.lockState) == STATE_LOCK_CLOSE &&
+            entryPosition(passwordState) == 3) {
+            bits |= FOURTH_READY;
+        }
+        if (state(v.cover) == OPENED) {
+            bits |= COVER_OPEN;
+        }
+        info[s] = bits;
+    }
+    return info;
+}
+
+/* A pair of states (first < second), with the pair it was reached from and the two actions. */
+struct Pair {
+    uint32_t first, second;
+    uint32_t parent; /* index in pairs, or NO_STATE for a pair that starts from one state */
+    uint32_t origin; /* the common state the two runs start from */
+    uint16_t howFirst, howSecond;
+};
+
+uint64_t pairKey(uint32_t a, uint32_t b)
+{
+    return a < b ? (static_cast<uint64_t>(a) << 32) | b : (static_cast<uint64_t>(b) << 32) | a;
+}
+
+uint64_t pairHash(uint64_t key)
+{
+    key ^= key >> 33;
+    key *= 0xFF51AFD7ED558CCDull;
+    key ^= key >> 33;
+    return key;
+}
+
+/* The pair search under way. */
+struct Product {
+    const Graph &graph;
+    const std::vector<uint8_t> info;
+    std::vector<Pair> pairs;
+    OpenTable<uint64_t> seen; /* the pairs queued, by pairKey */
+    uint64_t checked = 0;
+    bool broken = false;
+    Pair brokenStep{}; /* parent, origin and actions of the step that broke; first, second: its targets */
+};
+
+/* A digit taken from the state (its cover open) that is the fourth of an entry. */
+bool takesFourth(const Product &product, uint32_t state, uint32_t how)
+{
+    const int pressed = product.graph.keyOf(how);
+    return pressed >= 0 && pressed <= 9 &&
+           (product.info[state] & (FOURTH_READY | COVER_OPEN)) == (FOURTH_READY | COVER_OPEN);
+}
+
+/* Queues the pair when new. */
+void addPair(Product &product, const Pair &pair)
+{
+    const uint64_t key = pairKey(pair.first, pair.second);
+    uint64_t slot = 0;
+    if (product.seen.find(
+            pairHash(key), [key](uint64_t at) { return at == key; }, slot) != product.seen.EMPTY) {
+        return;
+    }
+    product.pairs.push_back(pair);
+    product.seen.put(slot, key, product.pairs.size(), pairHash);
+}
+
+/* One step of both runs from (a, b): compares the passes, and queues the pair they reach. */
+void step(Product &product, uint32_t a, uint32_t b, uint32_t howA, uint32_t howB, uint32_t parent, uint32_t origin)
+{
+    if (takesFourth(product, a, howA) || takesFourth(product, b, howB)) {
+        return;
+    }
+    const Graph &graph = product.graph;
+    const uint64_t ea = graph.edge(a, howA);
+    const uint64_t eb = graph.edge(b, howB);
+    const uint32_t ta = graph.edgeTarget[ea];
+    const uint32_t tb = graph.edgeTarget[eb];
+    product.checked++;
+    const Pair reached{ta, tb, parent, origin, static_cast<uint16_t>(howA), static_cast<uint16_t>(howB)};
+    if (!product.broken &&
+        (graph.edgeTrace[ea] != graph.edgeTrace[eb] || ((product.info[ta] ^ product.info[tb]) & OUTPUT_BITS) != 0)) {
+        product.broken = true;
+        product.brokenStep = reached;
+        return;
+    }
+    if (ta != tb) { /* where the runs meet, they are one run from there on */
+        addPair(product, reached);
+    }
+}
+
+void explorePairs(Product &product, Progress &progress)
+{
+    const Graph &graph = product.graph;
+    const int digits = graph.options->digits;
+    const int digitInput0 = 1;
+    for (uint32_t s = 0; s < graph.states() && !product.broken; s++) {
+        for (int pi = 0; pi < graph.periodCount; pi++) {
+            for (int d1 = 0; d1 < digits; d1++) {
+                for (int d2 = d1 + 1; d2 < digits; d2++) {
+                    step(product, s, s, graph.action(digitInput0 + d1, pi), graph.action(digitInput0 + d2, pi),
+                         NO_STATE, s);
+                }
+            }
+        }
+    }
+    for (size_t head = 0; head < product.pairs.size() && !product.broken; head++) {
+        const Pair pair = product.pairs[head];
+        const uint32_t from = static_cast<uint32_t>(head);
+        for (int input = 0; input < static_cast<int>(graph.inputKeys.size()); input++) {
+            const int pressed = graph.inputKeys[static_cast<size_t>(input)];
+            for (int pi = 0; pi < graph.periodCount; pi++) {
+                const uint32_t how = graph.action(input, pi);
+                if (pressed < 0 || pressed > 9) {
+                    step(product, pair.first, pair.second, how, how, from, pair.origin);
+                    continue;
+                }
+                for (int d2 = 0; d2 < digits; d2++) {
+                    step(product, pair.first, pair.second, how, graph.action(digitInput0 + d2, pi), from, pair.origin);
+                }
+            }
+        }
+        if ((head & 0xFFFF) == 0) {
+            progressShow(progress, product.pairs.size(), product.pairs.size() - head);
+        }
+    }
+}
+
+/* Both runs of the break: the path to the common state, then each run's own actions. */
+void brokenRuns(const Product &product, PropertyResult &result)
+{
+    const Graph &graph = product.graph;
+    const Pair &broke = product.brokenStep;
+    std::vector<uint32_t> first{broke.howFirst};
+    std::vector<uint32_t> second{broke.howSecond};
+    for (uint32_t at = broke.parent; at != NO_STATE; at = product.pairs[at].parent) {
+        first.push_back(product.pairs[at].howFirst);
+        second.push_back(product.pairs[at].howSecond);
+    }
+    std::reverse(first.begin(), first.end());
+    std::reverse(second.begin(), second.end());
+    CounterRun runA = graphRun(graph, broke.origin, first);
+    CounterRun runB = graphRun(graph, broke.origin, second);
+    /* Each run expects what the other shows where they part; a difference in trace lines alone has no expect. */
+    const SystemVars &v = graph.vars;
+    const struct {
+        int index;
+        const char *name;
+    } shown[] = {{v.backlight, "backlight"},
+                 {v.lock, "lock"},
+                 {v.alarm[0], ALARM_NAMES[0]},
+                 {v.alarm[1], ALARM_NAMES[1]},
+                 {v.alarm[2], ALARM_NAMES[2]}};
+    for (const auto &output : shown) {
+        const int a = graph.value(broke.first, output.index);
+        const int b = graph.value(broke.second, output.index);
+        if (a != b) {
+            runA.expectName = output.name;
+            runA.expectValue = b;
+            runB.expectName = output.name;
+            runB.expectValue = a;
+            break;
+        }
+    }
+    if (runA.expectName.empty()) {
+        result.note += " (in their trace lines only)";
+    }
+    result.runs.push_back(runA);
+    result.runs.push_back(runB);
+}
+
+} // namespace
+
+PropertyResult checkRevealsOnlyAtFourth(const Graph &graph, Progress &progress, uint64_t &pairs)
+{
+    PropertyResult result;
+    result.where = "pairs of states";
+    if (graph.traceIdsFull) {
+        result.verdict = VERDICT_NOT_CHECKED;
+        result.note = "too many different trace-line sequences to compare";
+        return result;
+    }
+    Product product{graph, pairInfo(graph), {}, {}, 0, false, {}};
+    explorePairs(product, progress);
+    pairs = product.pairs.size();
+    result.checked = product.checked;
+    if (product.broken) {
+        result.verdict = VERDICT_VIOLATED;
+        result.note = "two runs that differ only in digits told them apart before the fourth digit of an entry";
+        brokenRuns(product, result);
+    }
+    return result;
+}

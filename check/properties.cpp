@@ -1,0 +1,81 @@
+/*
+ * properties.cpp - the table of properties; see properties.h. Each row
+ * names its monitor; the soundness argument of each is in docs/checker.md
+ * under the same number.
+ */
+#include "properties.h"
+
+#include "monitors/pass.h"
+#include "monitors/response.h"
+#include "options.h"
+
+namespace {
+
+const unsigned EVERY_MODEL = (1u << KEYS_NONE) | (1u << KEYS_SAMPLED) | (1u << KEYS_QUEUED);
+const unsigned TYPING_MODELS = (1u << KEYS_SAMPLED) | (1u << KEYS_QUEUED);
+
+const PropertyRow rows[PROPERTY_COUNT] = {
+    {1, "opens-only-by-right",
+     "the locking device opens only in a pass that took the key sensor, the lock button, or the fourth digit of an "
+     "entry whose four digits all matched the password",
+     MONITOR_PASS, EVERY_MODEL, "docs/checker.md#1-opens-only-by-right", opensOnlyByRight, nullptr},
+    {2, "opens-only-by-typed-password",
+     "a keypad opening needs the four digit keystrokes the entry took, in the order they were typed, to be the "
+     "password",
+     MONITOR_KEYSTROKES, TYPING_MODELS, "docs/checker.md#2-opens-only-by-typed-password", nullptr, nullptr},
+    {3, "reveals-only-at-fourth",
+     "two runs that differ only in digits give the same outputs and trace lines until the fourth digit of an entry",
+     MONITOR_PRODUCT, EVERY_MODEL, "docs/checker.md#3-reveals-only-at-fourth", nullptr, nullptr},
+    {4, "password-fixed", "once the fourth setting digit is stored, the password never changes", MONITOR_PASS,
+     EVERY_MODEL, "docs/checker.md#4-password-fixed", passwordFixed, nullptr},
+    {5, "lock-agrees", "at the end of every pass the lock state and the locking device agree", MONITOR_PASS,
+     EVERY_MODEL, "docs/checker.md#5-lock-agrees", lockAgrees, nullptr},
+    {6, "alarms-end", "with no key pressed, every alarm channel turns off within %d ms, rounded up to the next pass",
+     MONITOR_RESPONSE, EVERY_MODEL, "docs/checker.md#6-to-9-the-responses", nullptr, &ALARMS_END},
+    {7, "entry-times-out",
+     "with no key pressed, an unfinished entry is cancelled within %d ms, rounded up to the next pass",
+     MONITOR_RESPONSE, EVERY_MODEL, "docs/checker.md#6-to-9-the-responses", nullptr, &ENTRY_TIMES_OUT},
+    {8, "auto-locks",
+     "with no key pressed, an open lock with the door closed closes within %d ms of the next pass, rounded up",
+     MONITOR_RESPONSE, EVERY_MODEL, "docs/checker.md#6-to-9-the-responses", nullptr, &AUTO_LOCKS},
+    {9, "backlight-dims", "with no key pressed, the keypad light of the normal phase goes out within %d ms, rounded up",
+     MONITOR_RESPONSE, EVERY_MODEL, "docs/checker.md#6-to-9-the-responses", nullptr, &BACKLIGHT_DIMS},
+    {10, "key-always-opens", "in the normal phase a pass that takes the key sensor leaves the lock open", MONITOR_PASS,
+     EVERY_MODEL, "docs/checker.md#10-key-always-opens", keyAlwaysOpens, nullptr},
+    {11, "recoverable", "from every state some keys lead back to the lock open, the entry idle and every alarm off",
+     MONITOR_RECOVERABLE, EVERY_MODEL, "docs/checker.md#11-recoverable", nullptr, nullptr},
+};
+
+} // namespace
+
+const PropertyRow &propertyRow(int property)
+{
+    return rows[property];
+}
+
+const char *propertyName(int property)
+{
+    return rows[property].name;
+}
+
+std::string propertySentence(int property)
+{
+    const PropertyRow &row = rows[property];
+    if (row.response == nullptr) {
+        return row.sentence;
+    }
+    /* A response's limit is the system's own, written into its sentence. */
+    std::string text = row.sentence;
+    const size_t at = text.find("%d");
+    return text.replace(at, 2, std::to_string(row.response->limitMs));
+}
+
+int propertyFind(const std::string &name)
+{
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        if (name == rows[p].name) {
+            return p;
+        }
+    }
+    return -1;
+}
