@@ -88,6 +88,36 @@ foreach(fault
     "-DARGS=--keys|none" -DSTATUS=1 -DPROPERTY=${property} -DVERDICT=VIOLATED)
 endforeach()
 
+# A timing fault that only some spacings show: the entry time-out tested
+# against 10 ms less than its limit. At 200 ms apart the early and the right
+# limit fire in the same pass, so the default check cannot see it; the timed
+# search at 1 ms resolution must catch it (the lower bound of entry-times-out)
+# with a counterexample that replays. The faulty module is the system's own,
+# patched here; the build stops when the patch no longer applies.
+file(READ ${PROJECT_SOURCE_DIR}/src/KVRNPassword.cpp password_source)
+set(entry_test "timerRunOut(password_tick, ENTRY_TIMEOUT_MS)")
+string(FIND "${password_source}" "${entry_test}" entry_test_at)
+if(entry_test_at EQUAL -1)
+  message(FATAL_ERROR "the planted timing fault no longer applies: src/KVRNPassword.cpp has no '${entry_test}'")
+endif()
+string(REPLACE "${entry_test}" "timerRunOut(password_tick, ENTRY_TIMEOUT_MS - 10)" password_source "${password_source}")
+set(entry_early ${CMAKE_CURRENT_BINARY_DIR}/faults/entry_times_out_early.cpp)
+file(WRITE ${entry_early}.new "${password_source}")
+configure_file(${entry_early}.new ${entry_early} COPYONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/KVRNPassword.cpp)
+doorlock_sim_variant(doorlock_sim_entry_times_out_early src/KVRNPassword.cpp ${entry_early})
+add_executable(doorlock-check-entry_times_out_early $<TARGET_OBJECTS:doorlock_check_objects>)
+target_link_libraries(doorlock-check-entry_times_out_early PRIVATE doorlock_sim_entry_times_out_early)
+add_executable(doorlock-replay-entry_times_out_early ${PROJECT_SOURCE_DIR}/replay/replay_main.cpp)
+target_link_libraries(doorlock-replay-entry_times_out_early PRIVATE doorlock_sim_entry_times_out_early)
+check_run(an_entry_timing_out_10_ms_early_passes_at_200_ms
+  -DCHECK=$<TARGET_FILE:doorlock-check-entry_times_out_early>
+  -DREPLAY=$<TARGET_FILE:doorlock-replay-entry_times_out_early> "-DARGS=--keys|none" -DSTATUS=0)
+check_run(an_entry_timing_out_10_ms_early_is_caught_at_1_ms_resolution
+  -DCHECK=$<TARGET_FILE:doorlock-check-entry_times_out_early>
+  -DREPLAY=$<TARGET_FILE:doorlock-replay-entry_times_out_early> "-DARGS=--keys|none|--spacing|150-250"
+  -DSTATUS=1 -DPROPERTY=entry-times-out -DVERDICT=VIOLATED)
+
 # The packing of the state stores every variable of the registry.
 # The shared key queue delivers the typed order (what reduces the keystroke
 # property under the queued model to the input codes).
