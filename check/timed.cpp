@@ -22,6 +22,7 @@
 #include "keystrokes.h"
 #include "monitors/bounds.h"
 #include "monitors/pass.h"
+#include "monitors/timed_recoverable.h"
 #include "progress.h"
 #include "timed_trace.h"
 #include "trace_sink.h"
@@ -81,6 +82,7 @@ struct TimedSearch {
     PassResult results[PASS_RUNS];
     bool passRunning = false;
 
+    TimedEdges edges; /* for recoverable */
     TimedViolation violation[PROPERTY_COUNT];
     uint64_t passes = 0;
     uint64_t premiseBreaks = 0;
@@ -246,7 +248,11 @@ void addSuccessor(TimedSearch &s, const Dbm &part, const PassResult &r, const Pa
     dbmExtrapolate(next, s.trace.extrapolation);
     const Job &job = s.jobs[s.job];
     bool added = false;
-    zoneStoreInsert(s.store, r.q, next, s.source, encodeVia(job.input, job.split, job.range, s.run), r.started, added);
+    const uint32_t target =
+        zoneStoreInsert(s.store, r.q, next, s.source, encodeVia(job.input, job.split, job.range, s.run), r.started, added);
+    s.edges.source.push_back(s.source);
+    s.edges.target.push_back(target);
+    s.edges.input.push_back(job.input);
 }
 
 /*
@@ -485,12 +491,14 @@ void runTimedCheck(const CheckOptions &options, CheckReport &report)
     report.storeBytes = zoneStoreBytes(s.store);
     reportViolations(s);
 
-    for (int p : {P_REVEALS_ONLY_AT_FOURTH, P_RECOVERABLE}) {
-        report.properties[p].verdict = VERDICT_NOT_CHECKED;
-        report.properties[p].where = "symbolic states";
-        report.properties[p].checked = 0;
-        report.properties[p].note = "not decided by the timed search: see docs/checker.md, \"Every spacing at once\"";
-    }
+    report.properties[P_REVEALS_ONLY_AT_FOURTH] = PropertyResult();
+    report.properties[P_REVEALS_ONLY_AT_FOURTH].verdict = VERDICT_NOT_CHECKED;
+    report.properties[P_REVEALS_ONLY_AT_FOURTH].where = "symbolic states";
+    report.properties[P_REVEALS_ONLY_AT_FOURTH].note =
+        "not decided by the timed search: see docs/checker.md, \"Every spacing at once\"";
+    report.properties[P_RECOVERABLE] =
+        checkTimedRecoverable(s.store, s.trace.vars, s.edges, static_cast<int>(s.trace.inputKeys.size()));
+    s.edges = TimedEdges();
     PropertyResult &typed = report.properties[P_OPENS_ONLY_BY_TYPED_PASSWORD];
     if (options.keys == KEYS_QUEUED) {
         Graph graph;

@@ -79,12 +79,13 @@ uint32_t zoneStoreInsert(ZoneStore &store, const PackedState &q, const Dbm &set,
         }
     }
     for (uint32_t at = latest; at != NO_NODE; at = store.nodes[at].nextSame) {
-        if (cellsWithin(&store.cells[static_cast<size_t>(at) * CELLS], cells)) {
+        if (store.nodes[at].covered == 0 && cellsWithin(&store.cells[static_cast<size_t>(at) * CELLS], cells)) {
             store.nodes[at].covered = 1;
+            store.nodes[at].coveredBy = static_cast<uint32_t>(store.nodes.size());
         }
     }
     const uint32_t index = static_cast<uint32_t>(store.nodes.size());
-    store.nodes.push_back({q, parent, via, latest, started, 0});
+    store.nodes.push_back({q, parent, via, latest, NO_NODE, started, 0});
     store.cells.insert(store.cells.end(), cells, cells + CELLS);
     store.table[slot] = index;
     added = true;

@@ -56,9 +56,10 @@ struct ZoneNode {
     PackedState q;
     uint32_t parent;
     uint32_t via;
-    uint32_t nextSame; /* the next state with the same lock state */
-    uint8_t started;   /* the timers the pass that reached it started */
-    uint8_t covered;   /* its set lies inside a later one's */
+    uint32_t nextSame;  /* the next state with the same lock state */
+    uint32_t coveredBy; /* the later state whose set holds its set, NO_NODE while none does */
+    uint8_t started;    /* the timers the pass that reached it started */
+    uint8_t covered;    /* coveredBy is set */
 };
 
 struct ZoneStore {
