@@ -162,6 +162,22 @@ void dbmAdvance(Dbm &d, int32_t low, int32_t high)
     }
 }
 
+void dbmBeforeAdvance(Dbm &d, int c)
+{
+    if (dbmEmpty(d)) {
+        return;
+    }
+    /* x = y - y[c]: differences stay, x[i] = y[i] - y[c], and x[c] = 0. */
+    for (int i = 1; i < d.size; i++) {
+        if (i != c) {
+            d.m[i][0] = d.m[i][c];
+            d.m[0][i] = d.m[c][i];
+        }
+    }
+    dbmAssign(d, c, 0);
+    dbmClose(d);
+}
+
 void dbmAssign(Dbm &d, int i, int32_t value)
 {
     if (dbmEmpty(d)) {

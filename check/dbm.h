@@ -70,6 +70,13 @@ inline int32_t dbmUpper(const Dbm &d, int i)
  */
 void dbmAdvance(Dbm &d, int32_t low, int32_t high);
 
+/*
+ * The points the set's points were at before their last advance, when clock
+ * c was set to 0 at its start and so measures the advance: every x with
+ * x[c] = 0 such that x + t, for some t, lies in the set with clock c at t.
+ */
+void dbmBeforeAdvance(Dbm &d, int c);
+
 /* Sets clock i to the value (a timer started: 0; or -1, see the timed search). */
 void dbmAssign(Dbm &d, int i, int32_t value);
 

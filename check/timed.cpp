@@ -24,6 +24,7 @@
 #include "monitors/pass.h"
 #include "monitors/timed_recoverable.h"
 #include "progress.h"
+#include "timed_pass.h"
 #include "timed_trace.h"
 #include "trace_sink.h"
 #include "zones.h"
@@ -36,22 +37,6 @@
 
 namespace {
 
-/* The count an ordinary pass runs at: far from -1 and from the wrap, so no stamp reads -1 by chance. */
-const uint32_t ORDINARY_COUNT = 0x40000000u;
-const uint32_t MINUS_ONE_COUNT = 0xFFFFFFFFu;
-const int SPLITS = 1 << TIMERS;
-
-/* What one real pass did. */
-struct PassResult {
-    SharedSnapshot after;
-    PackedState q;   /* the lock state after, as stored */
-    uint8_t started; /* timers started in the pass */
-    int taken;       /* the key the pass took, -1 for none */
-    uint64_t trace;  /* its trace lines */
-    uint32_t ghost;  /* the entry observer's bit after */
-    int32_t point[ZONE_SIZE];
-    uint32_t count;
-};
 
 /* A key at a part of the advanced set: one pass, run at the part's lowest ages, highest, and at -1. */
 struct Job {
@@ -64,18 +49,16 @@ struct TimedSearch {
     const CheckOptions *options = nullptr;
     CheckReport *report = nullptr;
     TimedTrace trace;
-    int tickVariable = 0;
-    int observerOffset = 0;
+    TimedPassContext context;
     ZoneStore store;
     Progress progress;
 
     /* The state under expansion. */
     uint32_t source = 0;
     bool loaded = false;
-    SharedSnapshot before{};
-    uint32_t ghost = 0;
-    uint32_t running = 0;
-    std::vector<Dbm> parts; /* per range, SPLITS parts */
+    PassStart start;
+    std::vector<Dbm> parts;
+    std::vector<uint8_t> reachedByAll; /* per part: every point of the set reaches it by some spacing */ /* per range, SPLITS parts */
     std::vector<Job> jobs;
     size_t job = 0;
     int run = RUN_LOWEST;
@@ -93,11 +76,6 @@ struct TimedSearch {
     fflush(stdout);
     fprintf(stderr, "doorlock-check: error: %s\n", message.c_str());
     exit(2);
-}
-
-bool timerRuns(const TimedSearch &s, const PackedState &q, int t)
-{
-    return stateBitsGet(q, stateFieldOffset(s.trace.stamps[t]), 1) != 0;
 }
 
 const Dbm &partOf(const TimedSearch &s, const Job &job)
@@ -147,112 +125,27 @@ void monitorRun(TimedSearch &s, const Dbm &part, const PassResult &r, const int3
 {
     uint64_t checked[PROPERTY_COUNT] = {};
     std::vector<TimedBreak> broken;
-    checkTimedPass(s.trace.vars, s.trace.stamps, s.before, s.ghost, r.taken, r.after, s.running, low, high, checked,
-                   broken);
+    checkTimedPass(s.trace.vars, s.trace.stamps, s.start.before, s.start.ghost, r.taken, r.after, s.start.running, low,
+                   high, checked, broken);
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         s.report->properties[p].checked += checked[p];
     }
     noteBreaks(s, part, r, broken, exact);
 }
 
-/* ---------------------------------------------------------------- one real pass */
-
-/* Sets the shared variables for a pass at the count with the running timers at the point's ages. */
-void loadPass(TimedSearch &s, const int32_t *point, uint32_t count, int input)
-{
-    SharedSnapshot now = s.before;
-    for (int t = 0; t < TIMERS; t++) {
-        now.values[s.trace.stamps[t]] =
-            (s.running >> t & 1) != 0 ? static_cast<int>(count - static_cast<uint32_t>(point[t + 1])) : -1;
-    }
-    now.values[s.tickVariable] = static_cast<int>(count);
-    sharedSnapshotRestore(now);
-    backendSetMarks(input < 0 ? 0 : 1u << input);
-    traceSinkBeginPass();
-}
-
-/* Reads what the pass did into r; a stamp set to anything but idle, kept or this pass's start stops the check. */
-void finishPass(TimedSearch &s, PassResult &r)
-{
-    sharedSnapshotTake(r.after);
-    if (backendMarks() != 0) {
-        fatal("a key pressed in a pass was not asked about in it");
-    }
-    r.taken = backendTakenKey();
-    r.trace = traceSinkHash();
-    r.started = 0;
-    const int startStamp = r.count == MINUS_ONE_COUNT ? 0 : static_cast<int>(r.count);
-    SharedSnapshot packable = r.after;
-    for (int t = 0; t < TIMERS; t++) {
-        const int stamp = r.after.values[s.trace.stamps[t]];
-        const int was = (s.running >> t & 1) != 0 ? static_cast<int>(r.count - static_cast<uint32_t>(r.point[t + 1]))
-                                                  : -1;
-        if (stamp == -1) {
-            continue;
-        }
-        if (stamp == startStamp) {
-            r.started = static_cast<uint8_t>(r.started | 1u << t);
-        } else if (stamp != was) {
-            fatal(std::string("a pass set the stamp ") + RESPONSE_BOUNDS[t].stamp +
-                  " to neither idle, nor its old value, nor the pass's start: the system uses time other than "
-                  "through its timer helpers");
-        }
-        packable.values[s.trace.stamps[t]] = static_cast<int>(r.count);
-    }
-    const int bad = statePack(packable, r.count, r.q);
-    if (bad >= 0) {
-        fatal(std::string("the shared variable ") + sharedVariable(bad).name + " holds " +
-              std::to_string(r.after.values[bad]) + ", which its kind does not allow");
-    }
-    for (int t = 0; t < TIMERS; t++) {
-        const int variable = s.trace.stamps[t];
-        stateBitsSet(r.q, stateFieldOffset(variable), stateFieldWidth(variable), r.after.values[variable] != -1 ? 1 : 0);
-    }
-    bool rightFourth = false;
-    r.ghost = observeEntry(s.trace.vars, s.before, s.ghost, r.taken, r.after, rightFourth);
-    stateBitsSet(r.q, s.observerOffset, 1, r.ghost);
-    s.passes++;
-    s.progress.passes++;
-}
-
-bool sameOutcome(const PassResult &a, const PassResult &b)
-{
-    return a.q == b.q && a.started == b.started && a.trace == b.trace && a.taken == b.taken;
-}
-
-/* ---------------------------------------------------------------- successors */
-
-/* The part after run r: the timers it started at their first age (0, or -1), those it stopped released. */
-Dbm successorSet(const TimedSearch &s, const Dbm &part, const PassResult &r, int32_t firstAge)
-{
-    Dbm next = part;
-    for (int t = 0; t < TIMERS; t++) {
-        if (!timerRuns(s, r.q, t)) {
-            dbmRelease(next, t + 1);
-        } else if ((r.started >> t & 1) != 0) {
-            dbmAssign(next, t + 1, firstAge);
-        }
-    }
-    dbmRelease(next, SPACING_CLOCK);
-    return next;
-}
-
 /* Adds the successor of run r; minusOne (when not null) did the same at -1: its first age -1 is joined in. */
-void addSuccessor(TimedSearch &s, const Dbm &part, const PassResult &r, const PassResult *minusOne)
+void addSuccessor(TimedSearch &s, const Dbm &part, const PassResult &r, const PassResult *minusOne, bool choosable)
 {
-    Dbm next = successorSet(s, part, r, r.count == MINUS_ONE_COUNT ? -1 : 0);
-    if (minusOne != nullptr) {
-        /* Exactly the points of both: the started timers move together by one step. */
-        dbmJoin(next, successorSet(s, part, *minusOne, -1));
-    }
-    dbmExtrapolate(next, s.trace.extrapolation);
+    const Dbm next = timedSuccessor(s.context, part, r, minusOne);
     const Job &job = s.jobs[s.job];
     bool added = false;
     const uint32_t target =
         zoneStoreInsert(s.store, r.q, next, s.source, encodeVia(job.input, job.split, job.range, s.run), r.started, added);
+    /* Every successor, and whether keys and spacings can choose it: every point reaches its part, its runs agree. */
     s.edges.source.push_back(s.source);
     s.edges.target.push_back(target);
     s.edges.input.push_back(job.input);
+    s.edges.chosen.push_back(choosable && s.reachedByAll[static_cast<size_t>(job.range) * SPLITS + job.split] != 0);
 }
 
 /*
@@ -274,67 +167,54 @@ void completeJob(TimedSearch &s)
         low[t] = dbmLower(part, t + 1);
         high[t] = dbmUpper(part, t + 1);
     }
-    const bool agree = sameOutcome(lowest, highest);
-    const bool minusAgrees = ranAtMinusOne && sameOutcome(lowest, minusOne);
+    const bool agree = timedSameOutcome(lowest, highest);
+    const bool minusAgrees = ranAtMinusOne && timedSameOutcome(lowest, minusOne);
     if (agree) {
         s.run = RUN_LOWEST;
         monitorRun(s, part, lowest, low, high, true);
-        addSuccessor(s, part, lowest, minusAgrees ? &minusOne : nullptr);
+        addSuccessor(s, part, lowest, minusAgrees ? &minusOne : nullptr, true);
     } else {
         s.premiseBreaks++;
         for (int run : {RUN_LOWEST, RUN_HIGHEST}) {
             const PassResult &r = s.results[run];
             s.run = run;
             monitorRun(s, part, r, r.point + 1, r.point + 1, false);
-            addSuccessor(s, part, r, nullptr);
+            addSuccessor(s, part, r, nullptr, false);
         }
     }
     if (ranAtMinusOne && (!agree || !minusAgrees)) {
         s.run = RUN_MINUS_ONE;
         monitorRun(s, part, minusOne, low, high, agree);
-        addSuccessor(s, part, minusOne, nullptr);
+        addSuccessor(s, part, minusOne, nullptr, false);
     }
 }
 
-/* The parts of the state's set: per spacing range, advanced and split by each running timer's limit. */
+/* The parts of the state's set, and a job per key at each non-empty part. */
 void loadSource(TimedSearch &s)
 {
     const ZoneNode &node = s.store.nodes[s.source];
-    stateUnpack(node.q, ORDINARY_COUNT, s.before);
-    s.ghost = stateBitsGet(node.q, s.observerOffset, 1);
-    s.running = 0;
-    for (int t = 0; t < TIMERS; t++) {
-        s.running |= timerRuns(s, node.q, t) ? 1u << t : 0u;
-    }
+    s.start = timedPassStart(s.context, node.q);
     Dbm set;
     zoneStoreSet(s.store, s.source, set);
-    const std::vector<SpacingRange> &ranges = s.options->spacing;
-    s.parts.resize(ranges.size() * SPLITS);
+    timedParts(set, s.start.running, s.options->spacing, s.parts);
+    s.reachedByAll.assign(s.parts.size(), 0);
+    for (size_t part = 0; part < s.parts.size(); part++) {
+        Dbm before = s.parts[part];
+        dbmBeforeAdvance(before, SPACING_CLOCK);
+        s.reachedByAll[part] = !dbmEmpty(s.parts[part]) && dbmIncluded(set, before) ? 1 : 0;
+    }
     s.jobs.clear();
-    for (size_t r = 0; r < ranges.size(); r++) {
-        Dbm advanced = set;
-        dbmAdvance(advanced, static_cast<int32_t>(ranges[r].low), static_cast<int32_t>(ranges[r].high));
-        for (uint32_t split = 0; split < SPLITS; split++) {
-            if ((split & ~s.running) != 0) {
-                continue;
+    for (size_t part = 0; part < s.parts.size(); part++) {
+        if (dbmEmpty(s.parts[part])) {
+            continue;
+        }
+        for (size_t input = 0; input < s.trace.inputKeys.size(); input++) {
+            const int keyOf = s.trace.inputKeys[input];
+            if (keyOf >= 0 && keyOf <= 9 && s.start.before.values[s.trace.vars.cover] == CLOSED) {
+                continue; /* a digit behind a closed cover is not asked about: the idle pass */
             }
-            Dbm part = advanced;
-            for (int t = 0; t < TIMERS && !dbmEmpty(part); t++) {
-                if ((s.running >> t & 1) != 0) {
-                    dbmSplit(part, t + 1, RESPONSE_BOUNDS[t].limitMs, (split >> t & 1) != 0);
-                }
-            }
-            if (dbmEmpty(part)) {
-                continue;
-            }
-            s.parts[r * SPLITS + split] = part;
-            for (size_t input = 0; input < s.trace.inputKeys.size(); input++) {
-                const int keyOf = s.trace.inputKeys[input];
-                if (keyOf >= 0 && keyOf <= 9 && s.before.values[s.trace.vars.cover] == CLOSED) {
-                    continue; /* a digit behind a closed cover is not asked about: the idle pass */
-                }
-                s.jobs.push_back({static_cast<uint8_t>(r), static_cast<uint8_t>(split), static_cast<uint8_t>(input)});
-            }
+            s.jobs.push_back({static_cast<uint8_t>(part / SPLITS), static_cast<uint8_t>(part % SPLITS),
+                              static_cast<uint8_t>(input)});
         }
     }
     s.job = 0;
@@ -357,7 +237,7 @@ uint32_t timedBoundary(void *search)
             }
         }
         PackedState root;
-        if (statePack(start, static_cast<uint32_t>(start.values[s.tickVariable]), root) >= 0) {
+        if (statePack(start, static_cast<uint32_t>(start.values[s.context.tickVariable]), root) >= 0) {
             fatal("a shared variable holds a value its kind does not allow at start-up");
         }
         Dbm zero;
@@ -366,7 +246,9 @@ uint32_t timedBoundary(void *search)
         zoneStoreInsert(s.store, root, zero, NO_NODE, 0, 0, added);
     }
     if (s.passRunning) {
-        finishPass(s, s.results[s.run]);
+        timedPassFinish(s.context, s.start, s.results[s.run]);
+        s.passes++;
+        s.progress.passes++;
         s.passRunning = false;
         s.run++;
     }
@@ -398,7 +280,7 @@ uint32_t timedBoundary(void *search)
         PassResult &r = s.results[s.run];
         dbmPoint(partOf(s, job), s.run != RUN_HIGHEST, 1, r.point);
         r.count = s.run == RUN_MINUS_ONE ? MINUS_ONE_COUNT : ORDINARY_COUNT;
-        loadPass(s, r.point, r.count, s.trace.inputKeys[job.input]);
+        timedPassLoad(s.context, s.start, r.point, r.count, s.trace.inputKeys[job.input]);
         s.passRunning = true;
         return r.count;
     }
@@ -444,7 +326,8 @@ bool prepare(TimedSearch &s, const CheckOptions &options, CheckReport &report)
     if (!systemVarsFind(s.trace.vars, report.error)) {
         return false;
     }
-    s.tickVariable = sharedVariableFind("tick");
+    s.context.trace = &s.trace;
+    s.context.tickVariable = sharedVariableFind("tick");
     for (int t = 0; t < TIMERS; t++) {
         s.trace.stamps[t] = sharedVariableFind(RESPONSE_BOUNDS[t].stamp);
         if (s.trace.stamps[t] < 0 || sharedVariable(s.trace.stamps[t]).kind != SHARED_STAMP) {
@@ -459,7 +342,7 @@ bool prepare(TimedSearch &s, const CheckOptions &options, CheckReport &report)
         longest = range.high > longest ? range.high : longest;
     }
     s.trace.extrapolation[SPACING_CLOCK] = static_cast<int32_t>(longest);
-    s.observerOffset = stateRegistryBits();
+    s.context.observerOffset = stateRegistryBits();
     s.trace.inputKeys.push_back(-1);
     for (int d = 0; d < options.digits; d++) {
         s.trace.inputKeys.push_back(d);

@@ -43,10 +43,15 @@ bool due(int property, const SystemVars &v, const SharedSnapshot &s)
     }
 }
 
-/* The cancellation alarm came on: the entry was cancelled by its time-out. */
-bool entryCancelled(const SystemVars &v, const SharedSnapshot &b, const SharedSnapshot &a)
+/*
+ * The entry's time-out fired in the pass: the cancellation alarm came on, or
+ * the entry's timer stopped in a pass that took no digit (only the fourth
+ * digit stops it otherwise; the alarm may still be on from an earlier cancel).
+ */
+bool entryCancelled(const SystemVars &v, const SharedSnapshot &b, const SharedSnapshot &a, int taken)
 {
-    return b.values[v.alarm[2]] == OFF && a.values[v.alarm[2]] == ON;
+    const bool timerStopped = b.values[v.passwordTick] != -1 && a.values[v.passwordTick] == -1;
+    return (b.values[v.alarm[2]] == OFF && a.values[v.alarm[2]] == ON) || (timerStopped && !(taken >= 0 && taken <= 9));
 }
 
 /* The alarm channel that went off in the pass (ended), or is still on after it; -1 for none. */
@@ -70,7 +75,7 @@ bool came(int property, const BoundsView &w)
     case P_ALARMS_END:
         return alarmChannel(v, w.before, w.after, true) >= 0;
     case P_ENTRY_TIMES_OUT:
-        return entryCancelled(v, w.before, w.after);
+        return entryCancelled(v, w.before, w.after, w.taken);
     default:
         return normalPhase(v, w.before) && w.before.values[v.backlight] == ON && w.after.values[v.backlight] == OFF &&
                w.taken != SCENARIO_KEY_DOWN;
@@ -129,7 +134,7 @@ BoundsVerdict checkBounds(const ResponseBounds &bounds, const BoundsView &view)
     }
     /* With no key pressed, still due after the pass. An alarm restarted by the entry's time-out in this pass
        starts its limit again (the alarm channels share one stamp). */
-    const bool restarted = property == P_ALARMS_END && entryCancelled(view.vars, view.before, view.after);
+    const bool restarted = property == P_ALARMS_END && entryCancelled(view.vars, view.before, view.after, view.taken);
     if (view.runs && view.highAge >= bounds.limitMs && !restarted) {
         verdict.broken = true;
         verdict.side = BOUND_LATE;

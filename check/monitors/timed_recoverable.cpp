@@ -50,13 +50,10 @@ PropertyResult checkTimedRecoverable(const ZoneStore &store, const SystemVars &v
     std::vector<uint32_t> first;
     std::vector<uint32_t> into;
     buckets(states, edges.target, first, into);
+    /* A covered state is recoverable when the state that covers it is. */
     std::vector<uint32_t> coverer(states, 0);
-    std::vector<uint8_t> hasCoverer(states, 0);
     for (size_t n = 0; n < states; n++) {
-        if (store.nodes[n].coveredBy != NO_NODE) {
-            coverer[n] = store.nodes[n].coveredBy;
-            hasCoverer[n] = 1;
-        }
+        coverer[n] = store.nodes[n].coveredBy != NO_NODE ? store.nodes[n].coveredBy : static_cast<uint32_t>(n);
     }
     std::vector<uint32_t> coveredFirst;
     std::vector<uint32_t> covered;
@@ -64,10 +61,15 @@ PropertyResult checkTimedRecoverable(const ZoneStore &store, const SystemVars &v
 
     std::vector<uint8_t> shown(states, 0);
     std::vector<uint32_t> queue;
-    for (uint32_t n = 0; n < states; n++) {
-        if (isGoal(vars, store.nodes[n].q)) {
+    auto show = [&shown, &queue](uint32_t n) {
+        if (shown[n] == 0) {
             shown[n] = 1;
             queue.push_back(n);
+        }
+    };
+    for (uint32_t n = 0; n < states; n++) {
+        if (isGoal(vars, store.nodes[n].q)) {
+            show(n);
         }
     }
     for (size_t head = 0; head < queue.size(); head++) {
@@ -75,25 +77,20 @@ PropertyResult checkTimedRecoverable(const ZoneStore &store, const SystemVars &v
         for (uint32_t i = first[n]; i < first[n + 1]; i++) {
             const uint32_t e = into[i];
             const uint32_t source = edges.source[e];
-            if (--pending[static_cast<size_t>(source) * inputs + edges.input[e]] == 0 && shown[source] == 0) {
-                shown[source] = 1;
-                queue.push_back(source);
+            if (edges.chosen[e] != 0 || --pending[static_cast<size_t>(source) * inputs + edges.input[e]] == 0) {
+                show(source);
             }
         }
         for (uint32_t i = coveredFirst[n]; i < coveredFirst[n + 1]; i++) {
-            const uint32_t c = covered[i];
-            if (hasCoverer[c] != 0 && shown[c] == 0) {
-                shown[c] = 1;
-                queue.push_back(c);
-            }
+            show(covered[i]);
         }
     }
     result.checked = states;
     const uint64_t unshown = states - queue.size();
     if (unshown != 0) {
         result.verdict = VERDICT_NOT_CHECKED;
-        result.note = std::to_string(unshown) + " symbolic states not shown recoverable for every spacing (which asks "
-                      "more than the property: see docs/checker.md)";
+        result.note = std::to_string(unshown) +
+                      " symbolic states not shown recoverable by keys and spacings chosen for their whole set";
     }
     return result;
 }

@@ -176,6 +176,27 @@ TEST(Dbm, EveryOperationGivesExactlyTheSetItMeans)
         dbmClose(closed);
         ASSERT_TRUE(dbmEqual(closed, advanced)) << "advancing keeps the matrix canonical";
 
+        /* Before the advance: the points with clock 3 at 0 whose advance by some t lands in the set. */
+        Dbm before = advanced;
+        dbmSplit(before, 1, dice.roll(2, 8), dice.roll(0, 1) == 1);
+        const Points landed = pointsOf(before);
+        dbmBeforeAdvance(before, 3);
+        want.clear();
+        for (const Point &p : pointsOf(z)) {
+            for (int t = 0; t <= HIGH; t++) {
+                if (p[2] == 0 && landed.count({p[0] + t, p[1] + t, t}) == 1) {
+                    want.insert(p);
+                }
+            }
+        }
+        Points got;
+        for (const Point &p : pointsOf(before)) {
+            if (zp.count(p) == 1) {
+                got.insert(p);
+            }
+        }
+        ASSERT_EQ(got, want) << "before the advance, round " << round;
+
         /* Assign a clock (a timer started at 0 or -1). */
         const int clock = dice.roll(1, CLOCKS);
         const int32_t value = dice.roll(-1, 0);
