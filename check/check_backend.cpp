@@ -6,6 +6,7 @@
 
 #include "../sim/harness.h"
 #include "../src/Defind.h"
+#include "../tables/keys.h"
 
 #include <stdio.h>
 
@@ -17,26 +18,6 @@ PassBoundary passBoundary = nullptr;
 void *passSearch = nullptr;
 uint32_t marks = 0;
 int takenKey = -1;
-
-/* The checker's key number of a virtual-key code, -1 for the others. */
-int keyIndexOf(int keyCode)
-{
-    if (keyCode >= KEYCODE_0 && keyCode < KEYCODE_0 + 10) {
-        return keyCode - KEYCODE_0;
-    }
-    switch (keyCode) {
-    case KEYCODE_LEFT:
-        return SCENARIO_KEY_LEFT;
-    case KEYCODE_DOWN:
-        return SCENARIO_KEY_DOWN;
-    case KEYCODE_UP:
-        return SCENARIO_KEY_UP;
-    case KEYCODE_RIGHT:
-        return SCENARIO_KEY_RIGHT;
-    default:
-        return -1;
-    }
-}
 
 } // namespace
 
@@ -82,7 +63,7 @@ int platformKeyPressed(int keyCode)
     if (marks == 0) {
         return 0;
     }
-    const int index = keyIndexOf(keyCode);
+    const int index = keyRowOfCode(keyCode);
     if (index < 0 || (marks & (1u << index)) == 0) {
         return 0;
     }

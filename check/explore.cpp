@@ -133,13 +133,7 @@ uint32_t codeBoundary(void *context)
 {
     CodeSearch &search = *static_cast<CodeSearch *>(context);
     Graph &graph = search.graph;
-    if (graph.store.states.empty()) {
-        /* The first clock read, after init: the state init left is the root, 0. */
-        SharedSnapshot start;
-        bool added = false;
-        storeInsert(graph.store, packSharedNow(static_cast<uint32_t>(tick), start), static_cast<uint32_t>(tick),
-                    NO_STATE, 0, added);
-    }
+    storeRootAtFirstRead(graph.store);
     if (search.passRunning) {
         finishPass(search);
         search.passRunning = false;
@@ -190,6 +184,16 @@ PackedState packSharedNow(uint32_t count, SharedSnapshot &now)
         exit(2);
     }
     return packed;
+}
+
+void storeRootAtFirstRead(Store &store)
+{
+    if (store.states.empty()) {
+        SharedSnapshot start;
+        bool added = false;
+        storeInsert(store, packSharedNow(static_cast<uint32_t>(tick), start), static_cast<uint32_t>(tick), NO_STATE, 0,
+                    added);
+    }
 }
 
 void monitorPass(const PassView &view, uint32_t source, uint32_t how, PassFindings &findings)

@@ -107,6 +107,9 @@ void exploreInputCodes(Graph &graph, PassFindings &findings, Progress &progress)
  */
 PackedState packSharedNow(uint32_t count, SharedSnapshot &now);
 
+/* At the first clock read, after init, the state init left is stored as the root, 0. */
+void storeRootAtFirstRead(Store &store);
+
 /* Runs every pass monitor on one pass and records its findings. */
 void monitorPass(const PassView &view, uint32_t source, uint32_t how, PassFindings &findings);
 

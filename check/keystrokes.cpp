@@ -6,9 +6,11 @@
 
 #include "../sim/harness.h"
 #include "../src/Defind.h"
+#include "../tables/keys.h"
 #include "check_backend.h"
 #include "monitors/pass.h"
 #include "queue_order.h"
+#include "trace.h"
 #include "trace_sink.h"
 
 namespace {
@@ -53,8 +55,7 @@ struct KeystrokeSearch {
     int typedLength = 0;
 
     uint64_t transitions = 0;
-    uint64_t openings = 0;     /* keypad openings checked */
-    uint64_t beyondRecord = 0; /* passes whose record outgrew RECORD_MAX: not followed */
+    uint64_t openings = 0; /* keypad openings checked */
 
     bool found = false;
     uint32_t foundSource = 0;
@@ -178,7 +179,6 @@ void storeKeystrokeState(KeystrokeSearch &search, PackedState packed, uint32_t g
     const int length = search.typedLength - keepFrom;
     if (length > RECORD_MAX) {
         /* A key left pending while six digits are typed after it: beyond the record, not followed. */
-        search.beyondRecord++;
         return;
     }
     stateBitsSet(packed, search.graph.observerOffset, 1, ghost);
@@ -247,13 +247,7 @@ uint32_t startKeystrokePass(KeystrokeSearch &search)
 uint32_t keystrokeBoundary(void *context)
 {
     KeystrokeSearch &search = *static_cast<KeystrokeSearch *>(context);
-    if (search.store.states.empty()) {
-        /* The first clock read, after init: the state init left is the root, 0. */
-        SharedSnapshot start;
-        bool added = false;
-        storeInsert(search.store, packSharedNow(static_cast<uint32_t>(tick), start), static_cast<uint32_t>(tick),
-                    NO_STATE, 0, added);
-    }
+    storeRootAtFirstRead(search.store);
     if (search.passRunning) {
         finishKeystrokePass(search);
         search.passRunning = false;
@@ -290,32 +284,31 @@ CounterStep keystrokeStep(const CheckOptions &options, uint32_t how)
     return step;
 }
 
-/* The queued model: the real queue keeps the typed order, and the property is opens-only-by-right's. */
-PropertyResult checkQueued(const CheckOptions &options, const PropertyResult &opensOnlyByRight)
+/* A keypad opening of the input-code graph whose last four typed digits are not the password: its run. */
+bool keypadOpeningRun(const Graph &graph, const PassFindings::First &first, CounterRun &run)
 {
-    PropertyResult result;
-    result.where = "arrival sequences";
-    std::vector<int> keyCodes;
-    for (int d = 0; d < options.digits; d++) {
-        keyCodes.push_back(KEYCODE_0 + d);
+    if (!first.found || graph.keyOf(first.how) < 0 || graph.keyOf(first.how) > 9) {
+        return false;
     }
-    for (int code : {KEYCODE_LEFT, KEYCODE_DOWN, KEYCODE_UP, KEYCODE_RIGHT}) {
-        keyCodes.push_back(code);
+    run = graphRun(graph, first.source, {first.how});
+    std::vector<int> typed;
+    for (const CounterStep &step : run.steps) {
+        for (int pressed : step.keys) {
+            if (pressed <= 9) {
+                typed.push_back(pressed);
+            }
+        }
     }
-    std::string failure;
-    result.checked =
-        queueDeliversTypedOrder(keyCodes.data(), static_cast<int>(keyCodes.size()), options.burst, 2, failure);
-    if (!failure.empty()) {
-        result.verdict = VERDICT_VIOLATED;
-        result.note = "the key queue does not deliver the typed order: " + failure;
-    } else if (opensOnlyByRight.verdict == VERDICT_VIOLATED) {
-        result.verdict = VERDICT_VIOLATED;
-        result.note = "reduced to opens-only-by-right, which is violated";
-    } else {
-        result.note = "the key queue delivers the typed order; reduced to opens-only-by-right";
+    bool typedRight = typed.size() >= 4;
+    for (size_t i = 0; i < 4 && typedRight; i++) {
+        typedRight = typed[typed.size() - 4 + i] == graph.value(first.source, graph.vars.password[i]);
     }
-    return result;
+    run.expectName = "lock";
+    run.expectValue = CLOSED;
+    return !typedRight;
 }
+
+} // namespace
 
 PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCounts &counts)
 {
@@ -354,13 +347,34 @@ PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCou
     return result;
 }
 
-} // namespace
-
-PropertyResult checkTypedPassword(const Graph &graph, const PropertyResult &opensOnlyByRight, Progress &progress,
-                                  KeystrokeCounts &counts)
+/* The real queue keeps the typed order, and the property is opens-only-by-right's. */
+PropertyResult checkQueued(const Graph &graph, const PropertyResult &opensOnlyByRight, const PassFindings::First &first)
 {
-    if (graph.options->keys == KEYS_QUEUED) {
-        return checkQueued(*graph.options, opensOnlyByRight);
+    const CheckOptions &options = *graph.options;
+    PropertyResult result;
+    result.where = "arrival sequences";
+    std::vector<int> keyCodes;
+    for (int row = 0; row < SCENARIO_KEY_COUNT; row++) {
+        if (row >= options.digits && row <= SCENARIO_KEY_0 + 9) {
+            continue; /* the digits not in the search */
+        }
+        keyCodes.push_back(KEY_TABLE[row].code);
     }
-    return checkSampled(graph, progress, counts);
+    std::string failure;
+    result.checked =
+        queueDeliversTypedOrder(keyCodes.data(), static_cast<int>(keyCodes.size()), options.burst, 2, failure);
+    if (!failure.empty()) {
+        result.verdict = VERDICT_VIOLATED;
+        result.note = "the key queue does not deliver the typed order: " + failure;
+    } else if (opensOnlyByRight.verdict == VERDICT_VIOLATED) {
+        result.verdict = VERDICT_VIOLATED;
+        result.note = "reduced to opens-only-by-right, which is violated";
+        CounterRun run;
+        if (keypadOpeningRun(graph, first, run)) {
+            result.runs.push_back(run);
+        }
+    } else {
+        result.note = "the key queue delivers the typed order; reduced to opens-only-by-right";
+    }
+    return result;
 }

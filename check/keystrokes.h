@@ -27,11 +27,16 @@ struct KeystrokeCounts {
 };
 
 /*
- * The verdict under the options' key model. opensOnlyByRight is property 1's
- * verdict, to which the queued model reduces; the graph gives the options and
- * the variables (its stored states are not used).
+ * The verdict under the queued model. opensOnlyByRight is property 1's
+ * verdict and first its first violation on the graph: when that pass is a
+ * keypad opening whose last four typed digits are not the password, its run
+ * (one key per pass, as the queue delivers them) is this property's
+ * counterexample too.
  */
-PropertyResult checkTypedPassword(const Graph &graph, const PropertyResult &opensOnlyByRight, Progress &progress,
-                                  KeystrokeCounts &counts);
+PropertyResult checkQueued(const Graph &graph, const PropertyResult &opensOnlyByRight,
+                           const PassFindings::First &first);
+
+/* The verdict under the sampled model; the graph gives the options and the variables, not its states. */
+PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCounts &counts);
 
 #endif

@@ -5,6 +5,7 @@
 #include "queue_order.h"
 
 #include "../platform/key_queue.h"
+#include "../tables/timing.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void runArrangement(Enumeration &e)
         if (key != 0) {
             delivered[deliveredCount++] = key;
         }
-        now += 200;
+        now += DEFAULT_PERIOD_MS;
     }
     while (keyQueueWaiting(&queue) > 0 && deliveredCount <= arrivedCount) {
         delivered[deliveredCount++] = keyQueueNextPass(&queue);

@@ -87,7 +87,7 @@ std::string counterexampleScenario(const CheckOptions &options, int property, co
     text += propertySentence(property);
     text += "\n";
     text += "start " + std::to_string(run.start >= 0 ? static_cast<uint64_t>(run.start) : options.start) + "\n";
-    uint32_t period = 200;
+    uint32_t period = DEFAULT_PERIOD_MS; /* what a scenario starts with */
     for (size_t i = 0; i < run.steps.size(); i++) {
         const CounterStep &step = run.steps[i];
         if (i > 0 && step.period != period) {

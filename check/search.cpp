@@ -67,22 +67,25 @@ void decideOnGraph(const Graph &graph, const PassFindings &findings, Progress &p
     progressEnd(progress);
 }
 
-/* Property 2, under the key model; the input-code graph's states are no longer needed. */
-void decideTyping(Graph &graph, Progress &progress, CheckReport &report)
+/* Property 2, under the key model; the sampled model's own search no longer needs the graph's states. */
+void decideTyping(Graph &graph, const PassFindings &findings, Progress &progress, CheckReport &report)
 {
     PropertyResult &result = report.properties[P_OPENS_ONLY_BY_TYPED_PASSWORD];
-    if ((propertyRow(P_OPENS_ONLY_BY_TYPED_PASSWORD).keyModels & (1u << graph.options->keys)) == 0) {
+    const int keys = graph.options->keys;
+    if ((propertyRow(P_OPENS_ONLY_BY_TYPED_PASSWORD).keyModels & (1u << keys)) == 0) {
         result.verdict = VERDICT_NOT_CHECKED;
         result.where = "keystroke states";
-        return;
+    } else if (keys == KEYS_QUEUED) {
+        result = checkQueued(graph, report.properties[P_OPENS_ONLY_BY_RIGHT], findings.first[P_OPENS_ONLY_BY_RIGHT]);
+    } else {
+        graph.store = Store();
+        graph.edgeTarget = std::vector<uint32_t>();
+        graph.edgeTrace = std::vector<uint8_t>();
+        KeystrokeCounts counts;
+        result = checkSampled(graph, progress, counts);
+        report.keystrokeStates = counts.states;
+        report.keystrokeTransitions = counts.transitions;
     }
-    graph.store = Store();
-    graph.edgeTarget = std::vector<uint32_t>();
-    graph.edgeTrace = std::vector<uint8_t>();
-    KeystrokeCounts counts;
-    result = checkTypedPassword(graph, report.properties[P_OPENS_ONLY_BY_RIGHT], progress, counts);
-    report.keystrokeStates = counts.states;
-    report.keystrokeTransitions = counts.transitions;
 }
 
 /* A property not selected by --property is reported skipped, whatever found it. */
@@ -121,7 +124,7 @@ void runCheck(const CheckOptions &options, CheckReport &report)
     decideOnGraph(graph, findings, progress, report);
     report.peakBytes = peakBytes();
     if (selected(options, P_OPENS_ONLY_BY_TYPED_PASSWORD)) {
-        decideTyping(graph, progress, report);
+        decideTyping(graph, findings, progress, report);
     }
     markSkipped(options, report);
     report.seconds = secondsNow() - progress.startSeconds;

@@ -388,8 +388,8 @@ void runTimedCheck(const CheckOptions &options, CheckReport &report)
         graph.options = &options;
         graph.vars = s.trace.vars;
         graph.inputKeys = s.trace.inputKeys;
-        KeystrokeCounts counts;
-        typed = checkTypedPassword(graph, report.properties[P_OPENS_ONLY_BY_RIGHT], s.progress, counts);
+        /* The queue argument; a violated opens-only-by-right already carries its own timed counterexample. */
+        typed = checkQueued(graph, report.properties[P_OPENS_ONLY_BY_RIGHT], PassFindings::First());
     } else {
         typed = PropertyResult();
         typed.verdict = VERDICT_NOT_CHECKED;

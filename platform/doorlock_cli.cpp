@@ -8,6 +8,8 @@
  */
 #include "console.h"
 
+#include "../tables/exit_status.h"
+
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
@@ -30,7 +32,7 @@ const char usage[] = "usage: doorlock [--record FILE]\n"
 int usageError(const char *message, const char *argument)
 {
     fprintf(stderr, "doorlock: error: %s '%s'\n%s", message, argument, usage);
-    return 2;
+    return EXIT_STATUS_USAGE;
 }
 
 } // namespace
@@ -58,7 +60,7 @@ int main(int argc, char **argv)
             recordPath = argv[++i];
             if (consoleCanRecord() == 0) {
                 fprintf(stderr, "doorlock: error: --record is not available on this console\n");
-                return 2;
+                return EXIT_STATUS_USAGE;
             }
             continue;
         }
@@ -68,7 +70,7 @@ int main(int argc, char **argv)
         const int error = consoleRecordTo(recordPath);
         if (error != 0) {
             fprintf(stderr, "doorlock: error: cannot create %s: %s\n", recordPath, strerror(error));
-            return 2;
+            return EXIT_STATUS_USAGE;
         }
     }
     consoleSetUp();

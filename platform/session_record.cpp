@@ -4,12 +4,10 @@
  */
 #include "session_record.h"
 
-#include "../src/Defind.h"
+#include "../tables/keys.h"
+#include "../tables/timing.h"
 
 namespace {
-
-/* The period a scenario starts with: the program's own pause. */
-const uint32_t DEFAULT_PERIOD = 200;
 
 /* Text into a fixed buffer; formatted by hand, so that a signal handler may use it. */
 struct Text {
@@ -59,7 +57,7 @@ void closeRun(const SessionRecord *record, Text &text)
 void sessionRecordInit(SessionRecord *record)
 {
     record->lastCount = 0;
-    record->period = DEFAULT_PERIOD;
+    record->period = DEFAULT_PERIOD_MS;
     record->openRun = 0;
 }
 
@@ -81,7 +79,7 @@ size_t sessionRecordPass(SessionRecord *record, uint32_t count, int keyCode, cha
         if (spacing == 0) {
             spacing = 1;
         }
-        if (spacing != record->period || keyName != nullptr || record->openRun == SESSION_RECORD_RUN_MAX) {
+        if (spacing != record->period || keyName != nullptr || record->openRun == PASS_RUN_MAX) {
             closeRun(record, written);
             record->openRun = 0;
         }
@@ -110,20 +108,6 @@ size_t sessionRecordEnd(const SessionRecord *record, char *text)
 
 const char *sessionRecordKeyName(int keyCode)
 {
-    static const char *const digitNames[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-    if (keyCode >= KEYCODE_0 && keyCode < KEYCODE_0 + 10) {
-        return digitNames[keyCode - KEYCODE_0];
-    }
-    switch (keyCode) {
-    case KEYCODE_LEFT:
-        return "left";
-    case KEYCODE_DOWN:
-        return "down";
-    case KEYCODE_UP:
-        return "up";
-    case KEYCODE_RIGHT:
-        return "right";
-    default:
-        return nullptr;
-    }
+    const int row = keyRowOfCode(keyCode);
+    return row >= 0 ? KEY_TABLE[row].name : nullptr;
 }

@@ -16,6 +16,7 @@
  *   tap KEY        before the pass that took KEY
  *   pass / pass N  one pass, or a run of N passes at one spacing of which at
  *                  most the first took a key: quiet stretches take one line
+ *                  (at most PASS_RUN_MAX passes, the format's limit on N)
  * Lines are handed out as they are complete. The run of passes still open is
  * written by sessionRecordEnd, so the text so far plus the end is a whole
  * scenario at every moment.
@@ -28,9 +29,6 @@
 
 /* Room enough for the text of any one pass, or of the end. */
 const size_t SESSION_RECORD_TEXT_MAX = 96;
-
-/* The longest run written as one line (the scenario format's limit on `pass N`). */
-const uint32_t SESSION_RECORD_RUN_MAX = 1000000000u;
 
 struct SessionRecord {
     uint32_t lastCount; /* the count of the latest pass */

@@ -13,6 +13,7 @@
 #include "../sim/scenario.h"
 #include "../sim/vcd.h"
 #include "../src/Defind.h"
+#include "../tables/exit_status.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -46,7 +47,7 @@ const char usage[] = "usage: doorlock-replay [--cp949] [--vcd FILE] [SCENARIO]\n
 int usageError(const std::string &message)
 {
     fprintf(stderr, "doorlock-replay: error: %s\n%s", message.c_str(), usage);
-    return 2;
+    return EXIT_STATUS_USAGE;
 }
 
 /* Files by descriptor, in the spelling of the platform. */
@@ -173,8 +174,8 @@ int endRun(int status)
         std::string error;
         if (!vcdClose(error)) {
             fprintf(stderr, "%s: error: %s\n", vcdPath, error.c_str());
-            if (status == 0) {
-                status = 3;
+            if (status == EXIT_STATUS_PASSED) {
+                status = EXIT_STATUS_OUTPUT;
             }
         }
     }
@@ -185,8 +186,8 @@ int endRun(int status)
     if (ferror(stdout) != 0) {
         fprintf(stderr, "doorlock-replay: error: cannot write the transcript to standard output: %s\n",
                 strerror(transcriptErrno != 0 ? transcriptErrno : EIO));
-        if (status == 0) {
-            status = 3;
+        if (status == EXIT_STATUS_PASSED) {
+            status = EXIT_STATUS_OUTPUT;
         }
     }
     return status;
@@ -206,9 +207,9 @@ int main(int argc, char **argv)
             if (fputs(usage, stdout) < 0 || fflush(stdout) != 0) {
                 fprintf(stderr, "doorlock-replay: error: cannot write the usage to standard output: %s\n",
                         strerror(errno != 0 ? errno : EIO));
-                return 3;
+                return EXIT_STATUS_OUTPUT;
             }
-            return 0;
+            return EXIT_STATUS_PASSED;
         }
         if (!optionsEnded && arg == "--cp949") {
             encoding = TEXT_CP949;
@@ -255,7 +256,7 @@ int main(int argc, char **argv)
         fd = openToRead(path);
         if (fd < 0) {
             fprintf(stderr, "%s: error: cannot open: %s\n", path, strerror(errno));
-            return 2;
+            return EXIT_STATUS_USAGE;
         }
     }
     std::string message;
@@ -273,13 +274,13 @@ int main(int argc, char **argv)
     if (!read) {
         fprintf(stderr, "%s: error: cannot read%s: %s\n", scenarioName.c_str(), fromStdin ? " standard input" : "",
                 strerror(readErrno));
-        return 2;
+        return EXIT_STATUS_USAGE;
     }
 
     std::string error;
     if (!parseScenario(text, scenarioName, scenario, error)) {
         fprintf(stderr, "%s\n", error.c_str());
-        return 2;
+        return EXIT_STATUS_USAGE;
     }
 
 #ifdef _WIN32
@@ -289,7 +290,7 @@ int main(int argc, char **argv)
     /* The dump is created only once the scenario is known to be good, before any pass. */
     if (vcdPath != nullptr && !vcdOpen(vcdPath, scenario.start, scenarioName.c_str(), error)) {
         fprintf(stderr, "%s: error: %s\n", vcdPath, error.c_str());
-        return 2;
+        return EXIT_STATUS_USAGE;
     }
 
     setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);

@@ -21,13 +21,6 @@
 
 namespace {
 
-const char *const keyNames[SCENARIO_KEY_COUNT] = {"0", "1", "2", "3",    "4",    "5",  "6",
-                                                  "7", "8", "9", "left", "down", "up", "right"};
-
-const int keyCodes[SCENARIO_KEY_COUNT] = {KEYCODE_0,     KEYCODE_0 + 1, KEYCODE_0 + 2, KEYCODE_0 + 3, KEYCODE_0 + 4,
-                                          KEYCODE_0 + 5, KEYCODE_0 + 6, KEYCODE_0 + 7, KEYCODE_0 + 8, KEYCODE_0 + 9,
-                                          KEYCODE_LEFT,  KEYCODE_DOWN,  KEYCODE_UP,    KEYCODE_RIGHT};
-
 /*
  * The length of the UTF-8 sequence of two to four bytes at text[at] when it
  * is well formed and shows as a character of its own: not one of the C1
@@ -219,11 +212,22 @@ int findVariable(const std::string &word)
 int findKey(const std::string &word)
 {
     for (int k = 0; k < SCENARIO_KEY_COUNT; k++) {
-        if (word == keyNames[k]) {
+        if (word == KEY_TABLE[k].name) {
             return k;
         }
     }
     return -1;
+}
+
+/* The keys' names as an error message lists them: "0 to 9, left, down, up, right". */
+std::string keyNameList()
+{
+    std::string list = std::string(KEY_TABLE[SCENARIO_KEY_0].name) + " to " + KEY_TABLE[SCENARIO_KEY_0 + 9].name;
+    for (int k = SCENARIO_KEY_0 + 10; k < SCENARIO_KEY_COUNT; k++) {
+        list += ", ";
+        list += KEY_TABLE[k].name;
+    }
+    return list;
 }
 
 std::vector<std::string> splitWords(const std::string &line)
@@ -275,7 +279,7 @@ bool parseLine(const std::vector<std::string> &words, int line, Scenario &out, b
             return false;
         }
         uint64_t count = 0;
-        if (!parseNumber(words[1], 0, 4294967295u, count, message)) {
+        if (!parseNumber(words[1], 0, UINT32_MAX, count, message)) {
             return false;
         }
         out.start = static_cast<uint32_t>(count);
@@ -285,7 +289,7 @@ bool parseLine(const std::vector<std::string> &words, int line, Scenario &out, b
     uint64_t number = 0;
     if (word == "period") {
         step.kind = STEP_PERIOD;
-        if (!wantArgs(1, 1, "one time in ms") || !parseNumber(words[1], 1, 4294967295u, number, message)) {
+        if (!wantArgs(1, 1, "one time in ms") || !parseNumber(words[1], 1, PERIOD_MAX_MS, number, message)) {
             return false;
         }
         step.number = static_cast<uint32_t>(number);
@@ -297,7 +301,7 @@ bool parseLine(const std::vector<std::string> &words, int line, Scenario &out, b
         for (size_t a = 1; a < words.size(); a++) {
             const int k = findKey(words[a]);
             if (k < 0) {
-                message = "unknown key " + quoted(words[a]) + " (keys: 0 to 9, left, down, up, right)";
+                message = "unknown key " + quoted(words[a]) + " (keys: " + keyNameList() + ")";
                 return false;
             }
             step.keys = static_cast<uint16_t>(step.keys | (1u << k));
@@ -305,14 +309,14 @@ bool parseLine(const std::vector<std::string> &words, int line, Scenario &out, b
     } else if (word == "pass") {
         step.kind = STEP_PASS;
         number = 1;
-        if (!wantArgs(0, 1, "one count") || (args == 1 && !parseNumber(words[1], 1, 1000000000, number, message))) {
+        if (!wantArgs(0, 1, "one count") || (args == 1 && !parseNumber(words[1], 1, PASS_RUN_MAX, number, message))) {
             return false;
         }
         step.number = static_cast<uint32_t>(number);
         passSeen = true;
     } else if (word == "wait") {
         step.kind = STEP_WAIT;
-        if (!wantArgs(1, 1, "one time in ms") || !parseNumber(words[1], 1, 4294967295u, number, message)) {
+        if (!wantArgs(1, 1, "one time in ms") || !parseNumber(words[1], 1, PERIOD_MAX_MS, number, message)) {
             return false;
         }
         step.number = static_cast<uint32_t>(number);
@@ -323,7 +327,7 @@ bool parseLine(const std::vector<std::string> &words, int line, Scenario &out, b
             return false;
         }
         if (!isDigits(words[1]) || words[1].size() > static_cast<size_t>(SCENARIO_TYPE_MAX)) {
-            message = "type needs 1 to 64 digits, not " + quoted(words[1]);
+            message = "type needs 1 to " + std::to_string(SCENARIO_TYPE_MAX) + " digits, not " + quoted(words[1]);
             return false;
         }
         step.number = static_cast<uint32_t>(words[1].size());
@@ -457,18 +461,13 @@ bool readScenarioText(int fd, std::string &text)
 
 const char *scenarioKeyName(int scenarioKey)
 {
-    return scenarioKey >= 0 && scenarioKey < SCENARIO_KEY_COUNT ? keyNames[scenarioKey] : "?";
-}
-
-int scenarioKeyCode(int scenarioKey)
-{
-    return keyCodes[scenarioKey];
+    return scenarioKey >= 0 && scenarioKey < SCENARIO_KEY_COUNT ? KEY_TABLE[scenarioKey].name : "?";
 }
 
 uint64_t scenarioPassCount(const Scenario &scenario)
 {
     uint64_t passes = 0;
-    uint64_t period = 200;
+    uint64_t period = DEFAULT_PERIOD_MS;
     for (const ScenarioStep &step : scenario.steps) {
         if (step.kind == STEP_PERIOD) {
             period = step.number;

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "../tables/keys.h"
+#include "../tables/limits.h"
+#include "../tables/timing.h"
+
 enum ScenarioStepKind {
     STEP_PERIOD,  /* number: ms between pass starts */
     STEP_PRESS,   /* keys go down and stay down */
@@ -22,32 +26,6 @@ enum ScenarioStepKind {
     STEP_EXPECT   /* variable holds value */
 };
 
-/* Keys of a scenario, as bit positions in ScenarioStep::keys. */
-enum ScenarioKey {
-    SCENARIO_KEY_0 = 0, /* 0 to 9: the digit keys */
-    SCENARIO_KEY_LEFT = 10,
-    SCENARIO_KEY_DOWN = 11,
-    SCENARIO_KEY_UP = 12,
-    SCENARIO_KEY_RIGHT = 13,
-    SCENARIO_KEY_COUNT = 14
-};
-
-const int SCENARIO_TYPE_MAX = 64;
-
-/*
- * The limits of a scenario, so that no input, however long, takes more than
- * a bounded amount of memory: the bytes of the whole file, and the bytes of
- * one line, its line end not counted.
- */
-const size_t SCENARIO_SIZE_MAX = 16u * 1024 * 1024;
-const size_t SCENARIO_LINE_MAX = 4096;
-
-/*
- * A word quoted in an error message shows at most this many of its bytes,
- * then "...".
- */
-const size_t SCENARIO_WORD_SHOWN = 80;
-
 /*
  * One step: 16 bytes, as a scenario at the size limit may hold millions of
  * them (one per "pass" line).
@@ -56,7 +34,7 @@ struct ScenarioStep {
     uint32_t number; /* period, pass, wait: its number; type: how many digits */
     int32_t line;
     int32_t value;    /* expect: the value wanted; type: where its digits begin in Scenario::digits */
-    uint16_t keys;    /* press, release, tap: one bit per ScenarioKey */
+    uint16_t keys;    /* press, release, tap: one bit per key, by its row in KEY_TABLE */
     uint8_t kind;     /* ScenarioStepKind */
     uint8_t variable; /* expect: index in the registry of shared variables */
 };
@@ -87,11 +65,8 @@ bool parseScenario(const std::string &text, const std::string &fileName, Scenari
  */
 bool readScenarioText(int fd, std::string &text);
 
-/* The name a scenario gives a key ("0" to "9", "left", "down", "up", "right"), or "?" for none. */
+/* The name a scenario gives a key (its row in KEY_TABLE), or "?" for none. */
 const char *scenarioKeyName(int scenarioKey);
-
-/* The platform's virtual-key code of a scenario key. */
-int scenarioKeyCode(int scenarioKey);
 
 /* How many passes the scenario runs: its pass, wait and type steps, each wait at the period then in force. */
 uint64_t scenarioPassCount(const Scenario &scenario);

@@ -6,6 +6,7 @@
 #include "scripted.h"
 
 #include "../src/Defind.h"
+#include "../tables/exit_status.h"
 #include "harness.h"
 #include "registry.h"
 
@@ -31,7 +32,7 @@ unsigned char keyState[256];
 int activeKeys = 0;
 
 uint32_t clockNow = 0;
-uint32_t period = 200;
+uint32_t period = DEFAULT_PERIOD_MS;
 uint64_t elapsed = 0;
 bool firstPass = true;
 uint64_t passesLeft = 0;
@@ -42,7 +43,7 @@ void forEachKey(uint32_t keys, void (*action)(int keyCode))
 {
     for (int k = 0; k < SCENARIO_KEY_COUNT; k++) {
         if ((keys & (1u << k)) != 0) {
-            action(scenarioKeyCode(k));
+            action(KEY_TABLE[k].code);
         }
     }
 }
@@ -130,7 +131,7 @@ void runStepsToNextPass()
                 fflush(stdout);
                 fprintf(stderr, "%s:%d: expect %s: wanted %s, got %s\n", scenarioFile, static_cast<int>(step.line),
                         variable.name, shownValue(variable, step.value).c_str(), shownValue(variable, got).c_str());
-                harnessEnd(1);
+                harnessEnd(EXIT_STATUS_FAILED);
             }
             break;
         }
@@ -139,7 +140,7 @@ void runStepsToNextPass()
         }
         nextStep++;
     }
-    harnessEnd(0);
+    harnessEnd(EXIT_STATUS_PASSED);
 }
 
 } // namespace
@@ -154,7 +155,7 @@ void scriptLoad(const Scenario *loaded, const char *fileName, int encoding)
     }
     activeKeys = 0;
     clockNow = loaded->start;
-    period = 200;
+    period = DEFAULT_PERIOD_MS;
     elapsed = 0;
     firstPass = true;
     passesLeft = 0;

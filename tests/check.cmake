@@ -1,7 +1,7 @@
-# doorlock-check: the real system keeps every promise, and faulty copies of
-# its modules are caught, each by the property it breaks, with a
-# counterexample that fails at its last expect when doorlock-replay, linked
-# with the same faulty module, runs it.
+# doorlock-check: the real system keeps every promise, and a fault planted in
+# a copy of the system is caught, for each property, by that property, with a
+# counterexample that fails at its last expect when doorlock-replay, built
+# with the same fault, runs it.
 set(check_dir ${CMAKE_CURRENT_SOURCE_DIR}/check)
 
 # check_run(NAME -DSETTING=VALUE...): the settings of check/run_check.cmake.
@@ -40,10 +40,13 @@ foreach(usage_case
     "digits_out_of_range_are_a_usage_error|--digits=11|--digits must be 1 to 10"
     "a_bad_period_list_is_a_usage_error|--periods=200,,5|--periods must list"
     "an_unknown_key_model_is_a_usage_error|--keys=held|--keys must be queued, sampled or none"
-    "the_keystroke_models_take_few_digits|--digits=10|the keystroke models take --digits 1 to 3")
+    "the_keystroke_models_take_few_digits|--digits=10|the keystroke models take --digits 1 to 3"
+    "an_unknown_property_is_a_usage_error|--property=opens-always|--property must name one of opens-only-by-right,"
+    "a_property_named_twice_is_a_usage_error|--property=lock-agrees&--property=lock-agrees|--property lock-agrees given more than once")
   string(REPLACE "|" ";" parts "${usage_case}")
   list(GET parts 0 name)
   list(GET parts 1 arg)
+  string(REPLACE "&" "|" arg "${arg}")
   list(GET parts 2 message)
   check_run(${name} -DCHECK=$<TARGET_FILE:doorlock-check> -DARGS=${arg} -DSTATUS=2 "-DSTDERR_CONTAINS=${message}")
 endforeach()
@@ -64,59 +67,96 @@ foreach(usage_case
   string(REPLACE "+" "|" args "${args}")
   check_run(${name} -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=${args}" -DSTATUS=2 "-DSTDERR_CONTAINS=${message}")
 endforeach()
+
+# --property checks the named properties only and reports the others skipped.
+check_run(property_checks_only_the_named_ones
+  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--property|alarms-end|--property|recoverable" -DSTATUS=0
+  "-DSTDOUT_CONTAINS=alarms-end                     holds;recoverable                    holds;opens-only-by-right            skipped;reveals-only-at-fourth         skipped")
 check_run(help_documents_every_option -DCHECK=$<TARGET_FILE:doorlock-check> -DARGS=--help -DSTATUS=0
   "-DSTDOUT_CONTAINS=--digits;--periods;--spacing;--start;--keys;--burst;--property;--out;--json;--strict;--help")
 
-# Faulty modules, each replacing one module of the system at link time:
-# NAME|MODULE|PROPERTY it breaks.
-foreach(fault
-    "lock_opens_on_door|src/KVRNLock.cpp|opens-only-by-right"
-    "alarm_channel2_never_ends|src/KVRNAlram.cpp|alarms-end"
-    "password_wrong_position|src/KVRNPassword.cpp|opens-only-by-right"
-    "password_tone_tells|src/KVRNPassword.cpp|reveals-only-at-fourth")
-  string(REPLACE "|" ";" parts "${fault}")
-  list(GET parts 0 name)
-  list(GET parts 1 module)
-  list(GET parts 2 property)
-  doorlock_sim_variant(doorlock_sim_${name} ${module} ${CMAKE_CURRENT_SOURCE_DIR}/faults/${name}.cpp)
+# Planted faults: each patch of tests/faults/ is applied to a copy of src/ in
+# the build tree (a patch that no longer applies fails the build), and the
+# checker and doorlock-replay are linked against the copy. The checker must
+# report the property the fault breaks VIOLATED, and every other property not
+# listed with it must not be; each counterexample must fail at its last
+# expect in the faulty doorlock-replay and pass in the real one.
+# NAME|PROPERTY it breaks|the others it breaks too (comma-separated).
+find_package(Python3 COMPONENTS Interpreter QUIET)
+if(NOT Python3_FOUND)
+  message(STATUS "python3 not found: the checker's planted faults are left out")
+  set(planted_faults)
+else()
+  set(planted_faults
+    "lock_opens_on_door|opens-only-by-right|opens-only-by-typed-password"
+    "password_wrong_position|opens-only-by-typed-password|opens-only-by-right"
+    "password_tone_tells|reveals-only-at-fourth|"
+    "wrong_entry_overwrites_password|password-fixed|"
+    "lock_button_leaves_device_open|lock-agrees|"
+    "alarm_lasts_longer|alarms-end|"
+    "alarm_channel2_never_ends|alarms-end|recoverable"
+    "entry_times_out_only_on_digits|entry-times-out|"
+    "auto_lock_late|auto-locks|"
+    "backlight_late|backlight-dims|"
+    "key_sensor_toggles|key-always-opens|"
+    "wrong_password_stays|recoverable|")
+endif()
+file(GLOB system_files ${PROJECT_SOURCE_DIR}/src/*)
+# plant_fault(NAME): the copy of src/ with tests/faults/NAME.patch applied,
+# and doorlock-check-NAME and doorlock-replay-NAME linked against it.
+function(plant_fault name)
+  set(patch ${CMAKE_CURRENT_SOURCE_DIR}/faults/${name}.patch)
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/faults/${name})
+  set(copied ${DOORLOCK_SYSTEM_SOURCES})
+  list(TRANSFORM copied REPLACE "^src/" "${copy}/")
+  add_custom_command(OUTPUT ${copy}/planted.stamp BYPRODUCTS ${copied}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/faults/apply_fault.py ${patch} ${PROJECT_SOURCE_DIR}/src ${copy}
+    COMMAND ${CMAKE_COMMAND} -E touch ${copy}/planted.stamp
+    DEPENDS ${patch} ${CMAKE_CURRENT_SOURCE_DIR}/faults/apply_fault.py ${system_files}
+    COMMENT "Planting the fault ${name}")
+  add_custom_target(plant_${name} DEPENDS ${copy}/planted.stamp)
+  doorlock_sim_variant(doorlock_sim_${name} ${copy})
+  add_dependencies(doorlock_sim_${name} plant_${name})
   add_executable(doorlock-check-${name} $<TARGET_OBJECTS:doorlock_check_objects>)
   target_link_libraries(doorlock-check-${name} PRIVATE doorlock_sim_${name})
   add_executable(doorlock-replay-${name} ${PROJECT_SOURCE_DIR}/replay/replay_main.cpp)
   target_link_libraries(doorlock-replay-${name} PRIVATE doorlock_sim_${name})
-  check_run(a_faulty_${name}_breaks_${property}
+endfunction()
+foreach(fault ${planted_faults})
+  string(REPLACE "|" ";" parts "${fault}")
+  list(GET parts 0 name)
+  list(GET parts 1 property)
+  list(GET parts 2 also)
+  plant_fault(${name})
+  check_run(a_planted_${name}_breaks_${property}
     -DCHECK=$<TARGET_FILE:doorlock-check-${name}> -DREPLAY=$<TARGET_FILE:doorlock-replay-${name}>
-    "-DARGS=--keys|none" -DSTATUS=1 -DPROPERTY=${property} -DVERDICT=VIOLATED)
+    -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> -DSTATUS=1 -DPROPERTY=${property} -DVERDICT=VIOLATED
+    "-DALSO=${also}")
 endforeach()
 
 # A timing fault that only some spacings show: the entry time-out tested
 # against 10 ms less than its limit. At 200 ms apart the early and the right
 # limit fire in the same pass, so the default check cannot see it; the timed
 # search at 1 ms resolution must catch it (the lower bound of entry-times-out)
-# with a counterexample that replays. The faulty module is the system's own,
-# patched here; the build stops when the patch no longer applies.
-file(READ ${PROJECT_SOURCE_DIR}/src/KVRNPassword.cpp password_source)
-set(entry_test "timerRunOut(password_tick, ENTRY_TIMEOUT_MS)")
-string(FIND "${password_source}" "${entry_test}" entry_test_at)
-if(entry_test_at EQUAL -1)
-  message(FATAL_ERROR "the planted timing fault no longer applies: src/KVRNPassword.cpp has no '${entry_test}'")
+# with a counterexample that fails in the faulty doorlock-replay and passes
+# in the real one.
+if(planted_faults)
+  plant_fault(entry_times_out_early)
+  check_run(an_entry_timing_out_10_ms_early_passes_at_200_ms
+    -DCHECK=$<TARGET_FILE:doorlock-check-entry_times_out_early>
+    -DREPLAY=$<TARGET_FILE:doorlock-replay-entry_times_out_early> "-DARGS=--keys|none" -DSTATUS=0)
+  check_run(an_entry_timing_out_10_ms_early_is_caught_at_1_ms_resolution
+    -DCHECK=$<TARGET_FILE:doorlock-check-entry_times_out_early>
+    -DREPLAY=$<TARGET_FILE:doorlock-replay-entry_times_out_early> -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay>
+    "-DARGS=--keys|none|--spacing|150-250" -DSTATUS=1 -DPROPERTY=entry-times-out -DVERDICT=VIOLATED)
 endif()
-string(REPLACE "${entry_test}" "timerRunOut(password_tick, ENTRY_TIMEOUT_MS - 10)" password_source "${password_source}")
-set(entry_early ${CMAKE_CURRENT_BINARY_DIR}/faults/entry_times_out_early.cpp)
-file(WRITE ${entry_early}.new "${password_source}")
-configure_file(${entry_early}.new ${entry_early} COPYONLY)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/KVRNPassword.cpp)
-doorlock_sim_variant(doorlock_sim_entry_times_out_early src/KVRNPassword.cpp ${entry_early})
-add_executable(doorlock-check-entry_times_out_early $<TARGET_OBJECTS:doorlock_check_objects>)
-target_link_libraries(doorlock-check-entry_times_out_early PRIVATE doorlock_sim_entry_times_out_early)
-add_executable(doorlock-replay-entry_times_out_early ${PROJECT_SOURCE_DIR}/replay/replay_main.cpp)
-target_link_libraries(doorlock-replay-entry_times_out_early PRIVATE doorlock_sim_entry_times_out_early)
-check_run(an_entry_timing_out_10_ms_early_passes_at_200_ms
-  -DCHECK=$<TARGET_FILE:doorlock-check-entry_times_out_early>
-  -DREPLAY=$<TARGET_FILE:doorlock-replay-entry_times_out_early> "-DARGS=--keys|none" -DSTATUS=0)
-check_run(an_entry_timing_out_10_ms_early_is_caught_at_1_ms_resolution
-  -DCHECK=$<TARGET_FILE:doorlock-check-entry_times_out_early>
-  -DREPLAY=$<TARGET_FILE:doorlock-replay-entry_times_out_early> "-DARGS=--keys|none|--spacing|150-250"
-  -DSTATUS=1 -DPROPERTY=entry-times-out -DVERDICT=VIOLATED)
+# A planted fault is caught by its property when only that one is asked for.
+if(TARGET doorlock-check-auto_lock_late)
+  check_run(a_named_property_alone_catches_its_planted_fault
+    -DCHECK=$<TARGET_FILE:doorlock-check-auto_lock_late> -DREPLAY=$<TARGET_FILE:doorlock-replay-auto_lock_late>
+    -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=--property|auto-locks" -DSTATUS=1 -DPROPERTY=auto-locks
+    -DVERDICT=VIOLATED)
+endif()
 
 # The packing of the state stores every variable of the registry.
 # The shared key queue delivers the typed order (what reduces the keystroke

@@ -3,6 +3,7 @@
  * call, the first key found pressed in the order digits 0 to 9, left, down,
  * up, right, and leaves every later key unqueried.
  */
+#include "../tables/keys.h"
 #include "system_test_support.h"
 
 #include <ostream>
@@ -45,6 +46,22 @@ TEST_F(KeyPolling, AKeyAfterTheReportedOneIsNotQueriedAndKeepsItsMark)
     keyboard("tap 3 right");
     EXPECT_EQ(getInput(), INPUT_3);
     EXPECT_NE(platformKeyPressed(KEYCODE_RIGHT), 0) << "the right arrow was queried after the 3";
+}
+
+TEST_F(KeyPolling, TheKeyTableIsInTheOrderTheSystemPollsTheKeys)
+{
+    /* Every key marked: each call must take the key of the next row of the table, and no later one. */
+    std::string all = "tap";
+    for (const KeyFact &fact : KEY_TABLE) {
+        all += std::string(" ") + fact.name;
+    }
+    keyboard(all);
+    for (int row = 0; row < SCENARIO_KEY_COUNT; row++) {
+        getInput();
+        resetButton();
+        EXPECT_EQ(platformKeyPressed(KEY_TABLE[row].code), 0)
+            << "row " << row << " (" << KEY_TABLE[row].name << ") was not the key taken by call " << row;
+    }
 }
 
 struct HeldTogether {

@@ -15,9 +15,23 @@ Run from the repository root:  python3 tools/gen_wrap_soak.py
 """
 
 import os
+import re
 import sys
 
-PERIOD = 200
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+
+
+def default_period():
+    """The period a scenario starts with, as tables/timing.h gives it."""
+    path = os.path.join(ROOT, "tables", "timing.h")
+    with open(path, encoding="utf-8") as header:
+        match = re.search(r"\bDEFAULT_PERIOD_MS\s*=\s*(\d+)", header.read())
+    if match is None:
+        sys.exit("%s: DEFAULT_PERIOD_MS not found" % path)
+    return int(match.group(1))
+
+
+PERIOD = default_period()
 WRAP = 1 << 32
 # The pass with the count 2^32 - 1 (tick -1) is pass number MINUS_ONE_PASS.
 MINUS_ONE_PASS = 15_000_000
@@ -301,8 +315,7 @@ def main():
 
     # The checked-in file, or the file named on the command line (the test
     # that compares the two writes a fresh copy elsewhere).
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "tests", "soak", "wrap_soak.scn")
+    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "tests", "soak", "wrap_soak.scn")
     with open(path, "w", newline="\n") as out:
         out.write("\n".join(s.lines) + "\n")
     print("%s: %d lines, %d passes" % (path, len(s.lines), s.passes), file=sys.stderr)

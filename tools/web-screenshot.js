@@ -28,12 +28,12 @@ async function main() {
   try {
     const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
     await page.goto(server.url, { waitUntil: 'load' });
-    await page.evaluate(([n, t]) => window.doorlockScenario.setScenario(n, t), [path.basename(scenarioPath), text]);
+    await page.evaluate(async ([n, t]) => (await import('/main.js')).scenario.setScenario(n, t), [path.basename(scenarioPath), text]);
     await page.click('#run-button');
     await page.waitForFunction(() => ['passed', 'failed', 'error', 'stopped'].includes(document.body.dataset.scenarioRun),
       null, { timeout: 30000 });
     if (cursor !== undefined) {
-      await page.evaluate((ms) => window.doorlockScenario.wave.setCursor(ms), Number(cursor));
+      await page.evaluate(async (ms) => (await import('/main.js')).scenario.wave.setCursor(ms), Number(cursor));
     }
     await page.waitForTimeout(300);
     await page.locator('#scenario').screenshot({ path: out });

@@ -1,18 +1,13 @@
 /*
  * replay-worker.js - runs doorlock-replay (WebAssembly) on one scenario, off
  * the page's thread, so that a long run never holds up the page. One worker
- * runs one scenario; the page stops a run by terminating the worker.
- *
- * The page sends { name, text }. The worker answers, in this order:
- *   { type: 'names', codes, levels }           the names of the codes, by value, and
- *       of the two levels of each level variable, by its name
- *   { type: 'chunk', transcript, vcd, passes } repeatedly: bytes written since
- *       the last chunk, and [elapsedMs, transcriptBytes] of every pass that
- *       wrote something (the transcript's length after that pass)
- *   { type: 'end', status, message }           the exit status and standard error
- * or { type: 'failed', message } when the program cannot be loaded or crashes.
+ * runs one scenario; the page stops a run by terminating the worker. What
+ * it takes and answers: shared/protocol.js.
  */
-'use strict';
+import createDoorlockReplay from './doorlock-replay.js';
+import { readFacts } from './shared/facts.js';
+import { scenarioFileName } from './shared/names.js';
+import { SCENARIO_FOLDER, WAVEFORM_FILE, WAVEFORM_FOLDER, replayArguments, runRequest } from './shared/protocol.js';
 
 /* Bytes are handed to the page at least this often while a run goes on. */
 const CHUNK_BYTES = 1 << 16;
@@ -80,34 +75,12 @@ function onReplayPass(elapsedMs) {
   }
 }
 
-/* A scenario name as a plain file name: it names the scenario in the program's messages. */
-function fileNameOf(name) {
-  const base = String(name || '').split(/[\\/]/).pop().replace(/[\u0000-\u001f\u007f]/g, '?');
-  return base === '' || base === '.' || base === '..' ? 'scenario.scn' : base;
-}
-
-function codeNames(module) {
-  const codes = {};
-  for (let value = -1; value < 256; value++) {
-    const pointer = module._webCodeName(value);
-    if (pointer !== 0) {
-      codes[value] = module.UTF8ToString(pointer);
-    }
+function decodeLatin1AsUtf8(text) {
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) {
+    bytes[i] = text.charCodeAt(i);
   }
-  return codes;
-}
-
-/* The names of the two levels of every level variable, by variable name. */
-function levelNames(module) {
-  const levels = {};
-  for (let index = 0; index < module._webVariableCount(); index++) {
-    const low = module._webVariableLevelName(index, 0);
-    const high = module._webVariableLevelName(index, 1);
-    if (low !== 0 && high !== 0) {
-      levels[module.UTF8ToString(module._webVariableName(index))] = [module.UTF8ToString(low), module.UTF8ToString(high)];
-    }
-  }
-  return levels;
+  return new TextDecoder('utf-8').decode(bytes);
 }
 
 let finished = false;
@@ -123,7 +96,6 @@ function finish(status) {
 }
 
 async function run(name, text) {
-  importScripts('doorlock-replay.js');
   let exitStatus = null;
   const module = await createDoorlockReplay({
     noInitialRun: true,
@@ -135,32 +107,31 @@ async function run(name, text) {
     onExit: (status) => {
       exitStatus = status;
     },
-    /* Only the waveform file: the program opens it once the scenario is known to be good. */
+    /* The waveform is a device in a folder of its own; the scenario is alone in the working folder. */
     preRun: [(m) => {
-      m.FS.mkdir('/run');
-      m.FS.chdir('/run');
-      m.FS.createDevice('/run', 'run.vcd', null, (byte) => vcd.push(byte & 0xff));
+      m.FS.mkdir(WAVEFORM_FOLDER);
+      m.FS.createDevice(WAVEFORM_FOLDER, WAVEFORM_FILE, null, (byte) => vcd.push(byte & 0xff));
+      m.FS.mkdir(SCENARIO_FOLDER);
+      m.FS.chdir(SCENARIO_FOLDER);
     }],
   });
-  postMessage({ type: 'names', codes: codeNames(module), levels: levelNames(module) });
-  const fileName = fileNameOf(name);
-  module.FS.writeFile('/run/' + fileName, text);
+  postMessage({ type: 'facts', facts: readFacts(module) });
+  const fileName = scenarioFileName(name);
+  module.FS.writeFile(SCENARIO_FOLDER + '/' + fileName, text);
   lastChunkAt = Date.now();
-  const returned = module.callMain(['--vcd', 'run.vcd', '--', fileName]);
+  const returned = module.callMain(replayArguments(fileName));
   finish(exitStatus !== null ? exitStatus : returned);
 }
 
-function decodeLatin1AsUtf8(text) {
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i++) {
-    bytes[i] = text.charCodeAt(i);
-  }
-  return new TextDecoder('utf-8').decode(bytes);
-}
-
 onmessage = (event) => {
-  const { name, text } = event.data;
-  run(name, text).catch((error) => {
+  let request;
+  try {
+    request = runRequest(event.data);
+  } catch (error) {
+    postMessage({ type: 'failed', message: error.message });
+    return;
+  }
+  run(request.name, request.text).catch((error) => {
     if (!finished) {
       finished = true;
       sendChunk();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The web page: builds both of its programs (doorlock, doorlock-replay) with
-# Emscripten, checks its Hangul font against the panel's texts, then plays a
-# session and runs scenarios in Debian's Chromium (tests/web). Expected
+# Emscripten, checks its Hangul font against the panel's texts, unit-tests
+# its modules under Node's test runner, then plays a session, types, walks
+# the page with Tab, runs axe-core and scenarios in Debian's Chromium under
+# the page's Content-Security-Policy (tests/web). Expected
 # duration: about two minutes when the packages are installed; installing
 # emscripten and chromium on a fresh machine adds a few minutes.
 set -euo pipefail
@@ -16,15 +18,19 @@ fi
 echo "== the page's font holds every Hangul syllable the panel writes"
 tools/make-web-font.sh --check
 
+echo "== the page's modules, under Node's test runner"
+node --test tests/web/unit/*.test.mjs
+
 echo "== build the page"
 timeout 600 web/build.sh build-web
 
-echo "== install the test's npm dependency (from the lock file)"
+echo "== install the tests' npm dependencies (from the lock file)"
 # playwright-core drives the system's Chromium; it never downloads a browser.
+# axe-core checks the page's accessibility (levels A and AA).
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 (cd tests/web && timeout 300 npm ci --no-audit --no-fund)
 
 echo "== browser test"
 # The test starts and stops its own local server and browser; the time-out
 # is a last resort against a hung browser (the whole group is ended).
-(cd tests/web && DOORLOCK_WEB_DIR="$PWD/../../build-web" timeout --kill-after=10 300 node --test --test-timeout=120000 doorlock-page.test.js scenario-page.test.js)
+(cd tests/web && DOORLOCK_WEB_DIR="$PWD/../../build-web" timeout --kill-after=10 300 node --test --test-timeout=120000 doorlock-page.test.js scenario-page.test.js keyboard-page.test.js)

@@ -3,18 +3,42 @@
  */
 #include "recoverable.h"
 
+#include "../../sim/scenario.h"
 #include "../../src/Defind.h"
 #include "../trace.h"
+#include "response.h"
+
+#include <array>
 
 namespace {
 
-bool isGoal(const Graph &graph, uint32_t s)
+/* The goal: the lock open, the entry idle and every alarm off, one condition each. */
+struct GoalCondition {
+    int index;
+    const char *name;
+    int wanted;
+};
+
+std::array<GoalCondition, 7> goalConditions(const SystemVars &v)
 {
-    const SystemVars &v = graph.vars;
-    const PackedView state = graph.view(s);
-    return state(v.lockState) == STATE_LOCK_OPEN && state(v.lock) == OPENED && state(v.passwordState) == STATE_PW_SET &&
-           state(v.passwordTick) == -1 && state(v.alarm[0]) == OFF && state(v.alarm[1]) == OFF &&
-           state(v.alarm[2]) == OFF;
+    return {{{v.lockState, "lock_state", STATE_LOCK_OPEN},
+             {v.lock, "lock", OPENED},
+             {v.passwordState, "password_state", STATE_PW_SET},
+             {v.alarm[0], ALARM_NAMES[0], OFF},
+             {v.alarm[1], ALARM_NAMES[1], OFF},
+             {v.alarm[2], ALARM_NAMES[2], OFF},
+             {v.passwordTick, "password_tick", -1}}};
+}
+
+/* The first condition of the goal the state misses, or null. */
+const GoalCondition *goalMissed(const Graph &graph, const std::array<GoalCondition, 7> &goal, uint32_t s)
+{
+    for (const GoalCondition &condition : goal) {
+        if (graph.value(s, condition.index) != condition.wanted) {
+            return &condition;
+        }
+    }
+    return nullptr;
 }
 
 /* The reversed edges: the sources of state s are from[first[s]] to from[first[s + 1] - 1]. */
@@ -38,6 +62,45 @@ void reverseEdges(const Graph &graph, std::vector<uint32_t> &first, std::vector<
     }
 }
 
+/*
+ * The keys that lead a correct lock back from every state of its normal
+ * phase: the key sensor opens the lock (and stops the auto-lock), then idle
+ * passes let a running entry time out and the last alarm end.
+ */
+std::vector<uint32_t> recoveryAttempt(const Graph &graph)
+{
+    int keySensor = 0;
+    while (graph.inputKeys[static_cast<size_t>(keySensor)] != SCENARIO_KEY_LEFT) {
+        keySensor++;
+    }
+    const int32_t idle = responsePasses(ENTRY_TIMEOUT_MS + ALARM_TIMEOUT_MS, graph.options->periods[0], true) + 1;
+    std::vector<uint32_t> attempt{graph.action(keySensor, 0)};
+    attempt.insert(attempt.end(), static_cast<size_t>(idle), graph.action(0, 0));
+    return attempt;
+}
+
+/*
+ * The counterexample from a state no keys lead back from: the path to it,
+ * then the recovery attempt, and an expect of the first condition of the
+ * goal the attempt leaves unmet (every state reached from there misses one).
+ */
+CounterRun unrecoverableRun(const Graph &graph, uint32_t s)
+{
+    const std::vector<uint32_t> attempt = recoveryAttempt(graph);
+    CounterRun run = graphRun(graph, s, attempt);
+    uint32_t end = s;
+    for (uint32_t how : attempt) {
+        end = graph.edgeTarget[graph.edge(end, how)];
+    }
+    const std::array<GoalCondition, 7> goal = goalConditions(graph.vars);
+    const GoalCondition *missed = goalMissed(graph, goal, end);
+    if (missed != nullptr) {
+        run.expectName = missed->name;
+        run.expectValue = missed->wanted;
+    }
+    return run;
+}
+
 } // namespace
 
 PropertyResult checkRecoverable(const Graph &graph)
@@ -50,8 +113,9 @@ PropertyResult checkRecoverable(const Graph &graph)
     reverseEdges(graph, first, from);
     std::vector<uint8_t> back(states, 0);
     std::vector<uint32_t> queue;
+    const std::array<GoalCondition, 7> goal = goalConditions(graph.vars);
     for (uint32_t s = 0; s < states; s++) {
-        if (isGoal(graph, s)) {
+        if (goalMissed(graph, goal, s) == nullptr) {
             back[s] = 1;
             queue.push_back(s);
         }
@@ -70,7 +134,7 @@ PropertyResult checkRecoverable(const Graph &graph)
         if (back[s] == 0) {
             result.verdict = VERDICT_VIOLATED;
             result.note = "from this state no keys lead back to the lock open, the entry idle and every alarm off";
-            result.runs.push_back(graphRun(graph, s, {}));
+            result.runs.push_back(unrecoverableRun(graph, s));
             break;
         }
     }

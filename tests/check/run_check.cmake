@@ -3,6 +3,11 @@
 #   WORK     a folder of its own  STATUS   the exit status wanted
 #   PROPERTY, VERDICT  the verdict wanted for one property; each of its
 #            counterexamples must make REPLAY exit 1 at the file's last expect
+#   REAL_REPLAY  doorlock-replay of the real system, which must pass each of
+#            them (of the two runs of reveals-only-at-fourth, one: a correct
+#            system gives both the same outputs, which one of the two expects)
+#   ALSO     with PROPERTY: the other properties that may be VIOLATED too
+#            (comma-separated); no other may be
 #   STDERR_CONTAINS, STDOUT_CONTAINS  texts wanted (a list for stdout)
 # Without PROPERTY and with STATUS 0 no property may be VIOLATED.
 file(REMOVE_RECURSE ${WORK})
@@ -39,6 +44,15 @@ string(REGEX MATCH "\n *[0-9]+ ${PROPERTY} +${VERDICT} [^\n]*" line "\n${out}")
 if(line STREQUAL "")
   message(FATAL_ERROR "${PROPERTY} is not '${VERDICT}':\n${out}")
 endif()
+string(REPLACE "," ";" also "${ALSO}")
+string(REGEX MATCHALL "\n *[0-9]+ [a-z-]+ +VIOLATED" violated "\n${out}")
+foreach(entry ${violated})
+  string(REGEX REPLACE "^\n *[0-9]+ ([a-z-]+) .*" "\\1" name "${entry}")
+  list(FIND also ${name} listed)
+  if(NOT name STREQUAL PROPERTY AND listed EQUAL -1)
+    message(FATAL_ERROR "${name} is VIOLATED too:\n${out}")
+  endif()
+endforeach()
 # Its counterexamples: the lines after the property's own, up to the next property.
 string(FIND "${out}" "${line}" begin)
 string(SUBSTRING "${out}" ${begin} -1 rest)
@@ -72,4 +86,17 @@ foreach(entry ${found})
   if(at EQUAL -1)
     message(FATAL_ERROR "${file}: replay did not fail at line ${last_expect}:\n${replay_err}")
   endif()
+  if(DEFINED REAL_REPLAY)
+    execute_process(COMMAND ${REAL_REPLAY} ${file} RESULT_VARIABLE real_status OUTPUT_QUIET ERROR_VARIABLE real_err)
+    if(real_status EQUAL 0)
+      set(real_passed TRUE)
+    elseif(PROPERTY STREQUAL "reveals-only-at-fourth")
+      message(STATUS "${file}: the real system shows the other run's outputs")
+    else()
+      message(FATAL_ERROR "${file}: the real system fails it too (status ${real_status}):\n${real_err}")
+    endif()
+  endif()
 endforeach()
+if(DEFINED REAL_REPLAY AND NOT real_passed)
+  message(FATAL_ERROR "the real system passes none of the counterexamples of ${PROPERTY}")
+endif()

@@ -14,7 +14,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 const { chromium } = require('playwright-core');
-const { launchBrowser, startStaticServer } = require('./static-server');
+const { launchBrowser, startStaticServer, watchPage } = require('./static-server');
 
 const WEB_DIR = path.resolve(process.env.DOORLOCK_WEB_DIR || path.join(__dirname, '..', '..', 'build-web'));
 const CHROMIUM = process.env.DOORLOCK_CHROMIUM || '/usr/bin/chromium';
@@ -109,17 +109,7 @@ before(async () => {
   /* Playwright starts the browser with a fresh, empty profile of its own. */
   browser = await launchBrowser(chromium, CHROMIUM);
   page = await browser.newPage({ viewport: { width: 1280, height: 760 } });
-  page.on('pageerror', (error) => pageErrors.push('page error: ' + error.message));
-  page.on('response', (response) => {
-    if (response.status() >= 400) {
-      pageErrors.push('HTTP ' + response.status() + ' for ' + response.url());
-    }
-  });
-  page.on('console', (message) => {
-    if (message.type() === 'error') {
-      pageErrors.push('console error: ' + message.text());
-    }
-  });
+  await watchPage(page, pageErrors, server.url);
   await page.goto(server.url, { waitUntil: 'load' });
 });
 

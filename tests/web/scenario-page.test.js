@@ -14,7 +14,7 @@ const zlib = require('node:zlib');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 const { chromium } = require('playwright-core');
-const { launchBrowser, startStaticServer } = require('./static-server');
+const { launchBrowser, startStaticServer, watchPage } = require('./static-server');
 
 const WEB_DIR = path.resolve(process.env.DOORLOCK_WEB_DIR || path.join(__dirname, '..', '..', 'build-web'));
 const CHROMIUM = process.env.DOORLOCK_CHROMIUM || '/usr/bin/chromium';
@@ -27,19 +27,19 @@ const pageErrors = [];
 
 async function openPage(hash = '') {
   const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
-  page.on('pageerror', (error) => pageErrors.push('page error: ' + error.message));
-  page.on('response', (response) => {
-    if (response.status() >= 400) {
-      pageErrors.push('HTTP ' + response.status() + ' for ' + response.url());
-    }
-  });
-  page.on('console', (message) => {
-    if (message.type() === 'error') {
-      pageErrors.push('console error: ' + message.text());
-    }
-  });
+  await watchPage(page, pageErrors, server.url);
   await page.goto(server.url + hash, { waitUntil: 'load' });
+  await exposeModules(page);
   return page;
+}
+
+/* The page keeps no globals: the test reaches its parts through its module, under names of the test's own. */
+async function exposeModules(page) {
+  await page.evaluate(async () => {
+    const main = await import('/main.js');
+    window.doorlockScenario = main.scenario;
+    window.doorlockLive = main.live;
+  });
 }
 
 /* Runs the text in the editor as NAME and waits for the outcome; gives what the page shows. */
@@ -102,7 +102,7 @@ after(async () => {
 
 test('every bundled example runs and every expect holds', async () => {
   const page = await openPage();
-  const names = await page.evaluate(() => self.doorlockExamples.map((example) => example.name));
+  const names = await page.evaluate(() => window.doorlockScenario.examples.map((example) => example.name));
   const inRepository = fs.readdirSync(path.join(__dirname, '..', '..', 'examples')).filter((f) => f.endsWith('.scn')).sort();
   assert.deepEqual(names, inRepository, 'the page bundles the files of examples/');
   for (let index = 0; index < names.length; index++) {
@@ -118,7 +118,7 @@ test('every bundled example runs and every expect holds', async () => {
 
 test('the waveform shows the lock closing 3000 ms after the door, with the states by name', async () => {
   const page = await openPage();
-  const index = await page.evaluate(() => self.doorlockExamples.findIndex((e) => e.name === '05-auto-lock.scn'));
+  const index = await page.evaluate(() => window.doorlockScenario.examples.findIndex((e) => e.name === '05-auto-lock.scn'));
   await page.selectOption('#scenario-example', String(index));
   await page.click('#run-button');
   assert.equal((await outcomeOf(page)).kind, 'passed');
@@ -234,10 +234,10 @@ test('a faulty scenario shows its line and the program\'s message', async (t) =>
     assert.match(message, /not a text file/);
   });
   await t.test('a scenario too long to run is refused at once', async () => {
-    await page.evaluate(() => window.doorlockScenario.setScenario('huge.scn', '# padding\n'.repeat(500000)));
+    await page.evaluate(() => window.doorlockScenario.setScenario('huge.scn', '# padding\n'.repeat(1700000)));
     await page.click('#run-button');
     await page.waitForFunction(() => document.getElementById('scenario-outcome').dataset.kind === 'error');
-    assert.match(await page.textContent('#scenario-message'), /at most 4194304/);
+    assert.match(await page.textContent('#scenario-message'), /at most 16777216/);
     assert.equal(await page.isEnabled('#run-button'), true);
   });
   await t.test('a file dropped on the Scenario part is loaded under its name', async () => {
@@ -266,7 +266,7 @@ test('a faulty scenario shows its line and the program\'s message', async (t) =>
   await page.close();
 });
 
-test('a shared link opens the page with the scenario and reproduces the run', async () => {
+test('a shared link opens the page with the scenario, which runs on Run and reproduces the run', async (t) => {
   const page = await openPage();
   const text = '# shared: a wrong entry\ntype 1234\ntap up\npass\ntype 1235\nexpect h_alarm2 OFF\n';
   const first = await runScenario(page, 'shared-case.scn', text);
@@ -274,22 +274,34 @@ test('a shared link opens the page with the scenario and reproduces the run', as
   const address = await page.evaluate(() => window.doorlockScenario.shareAddress());
   assert.match(address, /#scenario=shared-case\.scn:[A-Za-z0-9_-]+$/);
   await page.close();
+  const same = (result) => ({ kind: result.kind, message: result.message, line: result.markedLine, transcript: result.transcript });
 
-  const opened = await openPage(address.slice(address.indexOf('#')));
-  const again = await outcomeOf(opened);
-  assert.equal(await opened.inputValue('#scenario-text'), text);
-  assert.equal(await opened.textContent('#scenario-name'), 'shared-case.scn');
-  assert.deepEqual(
-    { kind: again.kind, message: again.message, line: again.markedLine, transcript: again.transcript },
-    { kind: first.kind, message: first.message, line: first.markedLine, transcript: first.transcript });
-  await opened.close();
+  await t.test('the link loads and shows the scenario, and waits for Run', async () => {
+    const opened = await openPage(address.slice(address.indexOf('#')));
+    await opened.waitForFunction(() => document.getElementById('scenario-name').textContent === 'shared-case.scn');
+    assert.equal(await opened.inputValue('#scenario-text'), text);
+    await opened.waitForTimeout(300);
+    assert.equal(await opened.evaluate(() => window.doorlockScenario.run()), null, 'nothing runs before Run');
+    await opened.click('#run-button');
+    assert.deepEqual(same(await outcomeOf(opened)), same(first));
+    await opened.close();
+  });
+
+  await t.test('a link that ends in &run runs its small scenario at once', async () => {
+    const opened = await openPage(address.slice(address.indexOf('#')) + '&run');
+    assert.deepEqual(same(await outcomeOf(opened)), same(first));
+    await opened.close();
+  });
 });
 
 test('a link that holds no readable scenario says so, and runs nothing', async (t) => {
-  const bomb = zlib.deflateRawSync(Buffer.alloc(8 << 20, 0x23)).toString('base64url');
+  const bomb = zlib.deflateRawSync(Buffer.alloc(20 << 20, 0x23)).toString('base64url');
   const cases = [
-    { what: 'data that does not inflate', hash: '#scenario=bad.scn:AAAA', message: /./ },
-    { what: 'a scenario that unpacks past the limit', hash: '#scenario=bomb.scn:' + bomb, message: /more than 4194304 bytes/ },
+    { what: 'data that does not inflate', hash: '#scenario=bad.scn:AAAA', message: /does not unpack/ },
+    { what: 'data with base64 padding', hash: '#scenario=bad.scn:AAAA==', message: /no padding/ },
+    { what: 'data with a character outside base64url', hash: '#scenario=bad.scn:AA+A', message: /not base64url/ },
+    { what: 'no name and data apart', hash: '#scenario=bad.scn', message: /no ":"/ },
+    { what: 'a scenario that unpacks past the limit', hash: '#scenario=bomb.scn:' + bomb, message: /more than 16777216 bytes/ },
   ];
   for (const c of cases) {
     await t.test(c.what, async () => {
@@ -303,6 +315,99 @@ test('a link that holds no readable scenario says so, and runs nothing', async (
   }
 });
 
+/* The memory of this test's browser renderers (resident, bytes), from /proc: every renderer below this process. */
+function rendererMemory() {
+  const parents = new Map();
+  const renderers = [];
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = fs.readFileSync('/proc/' + pid + '/stat', 'utf8');
+      parents.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+      if (fs.readFileSync('/proc/' + pid + '/cmdline', 'utf8').includes('--type=renderer')) {
+        renderers.push(Number(pid));
+      }
+    } catch (error) {
+      /* a process that ended meanwhile */
+    }
+  }
+  const ours = (pid) => {
+    for (let at = pid; at > 1; at = parents.get(at) || 0) {
+      if (at === process.pid) {
+        return true;
+      }
+    }
+    return false;
+  };
+  return renderers.filter(ours).reduce((sum, pid) => {
+    const rss = /VmRSS:\s+(\d+) kB/.exec(fs.readFileSync('/proc/' + pid + '/status', 'utf8'));
+    return sum + (rss ? Number(rss[1]) * 1024 : 0);
+  }, 0);
+}
+
+test('every input is checked before it is read', async (t) => {
+  const page = await openPage();
+  await page.waitForFunction(() => document.querySelectorAll('#keys button').length > 0);
+
+  await t.test('a 1 GiB file is refused by its size, before any of it is read', async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'doorlock-huge-'));
+    const huge = path.join(folder, 'huge.scn');
+    fs.writeFileSync(huge, '');
+    fs.truncateSync(huge, 1 << 30);
+    try {
+      await page.evaluate(() => {
+        window.fileReads = 0;
+        const read = Blob.prototype.arrayBuffer;
+        Blob.prototype.arrayBuffer = function () {
+          window.fileReads++;
+          return read.call(this);
+        };
+      });
+      const memory = rendererMemory();
+      const started = Date.now();
+      await page.setInputFiles('#scenario-file', huge);
+      await page.waitForFunction(() => document.getElementById('scenario-outcome').dataset.kind === 'error');
+      const took = Date.now() - started;
+      assert.match(await page.textContent('#scenario-message'), /1073741824 bytes; a scenario may have at most 16777216/);
+      assert.equal(await page.evaluate(() => window.fileReads), 0, 'nothing of the file was read');
+      assert.ok(took < 3000, 'refused after ' + took + ' ms');
+      const grown = rendererMemory() - memory;
+      assert.ok(grown < 64 << 20, 'the renderers grew by ' + grown + ' bytes');
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  await t.test('names of any length stay on one line, with direction marks and controls escaped', async () => {
+    const cases = [
+      { name: 'n'.repeat(200) + '.scn', shown: 'n'.repeat(59) + '…' },
+      { name: 'x'.repeat(100000) + '.scn', shown: 'x'.repeat(59) + '…' },
+      { name: 'invoice-red\u202Egnp.scn', shown: 'invoice-red\\xe2\\x80\\xaegnp.scn' },
+      { name: 'two\nlines\t.scn', shown: 'two\\x0alines\\t.scn' },
+    ];
+    for (const c of cases) {
+      await page.evaluate(([n]) => window.doorlockScenario.setScenario(n, 'pass\n'), [c.name]);
+      const view = await page.evaluate(() => {
+        const name = document.getElementById('scenario-name');
+        return { text: name.textContent, height: name.getBoundingClientRect().height,
+          pageWidth: document.documentElement.scrollWidth, window: window.innerWidth };
+      });
+      assert.equal(view.text, c.shown);
+      assert.ok(view.pageWidth <= view.window, 'the page is ' + view.pageWidth + ' px wide in ' + view.window);
+      assert.ok(view.height < 30, 'one line: ' + view.height + ' px');
+    }
+  });
+
+  await t.test('a scenario named like the worker\'s waveform runs, and its waveform is a waveform', async () => {
+    const result = await runScenario(page, 'run.vcd', 'type 1234\ntap up\npass\nexpect lock CLOSED\n');
+    assert.equal(result.kind, 'passed', result.message);
+    assert.ok(result.vcdLink, 'the waveform is offered');
+    /* What the download holds (the policy lets no script fetch a blob: the test reads the run's bytes). */
+    const dump = await page.evaluate(async () => (await new Blob(window.doorlockScenario.run().vcd).text()).slice(0, 9));
+    assert.equal(dump, '$comment\n');
+  });
+  await page.close();
+});
+
 test('a run that would never end is stopped, and what it wrote is kept', async () => {
   const page = await openPage();
   await page.evaluate(() => window.doorlockScenario.setScenario('forever.scn', 'type 1234\npass 1000000000\n'));
@@ -314,7 +419,11 @@ test('a run that would never end is stopped, and what it wrote is kept', async (
   await page.evaluate(() => document.getElementById('scenario-outcome').textContent);
   assert.ok(Date.now() - started < 1000, 'the page answered after ' + (Date.now() - started) + ' ms');
   assert.equal(await page.evaluate(() => document.body.dataset.scenarioRun), 'running');
+  const stopping = Date.now();
   await page.click('#stop-button');
+  await page.waitForFunction(() => document.body.dataset.scenarioRun === 'stopped', null, { polling: 10 });
+  const stopMs = Date.now() - stopping;
+  assert.ok(stopMs < 1000, 'the run stopped ' + stopMs + ' ms after Stop');
   const result = await outcomeOf(page, 5000);
   assert.equal(result.kind, 'stopped');
   assert.ok(result.transcript.startsWith('KVRNMain init()\n'));

@@ -1,6 +1,7 @@
 /*
- * A small static file server on 127.0.0.1 for the browser test: serves one
- * folder, read-only, on a free port. The .wasm type matters: the browser
+ * A small static file server on 127.0.0.1 for the browser tests: serves one
+ * folder, read-only, on a free port; and how the tests start Chromium and
+ * watch a page for what it should never do. The .wasm type matters: the browser
  * compiles the program while it downloads only when it is application/wasm.
  */
 'use strict';
@@ -71,4 +72,36 @@ function launchBrowser(chromium, executablePath) {
   });
 }
 
-module.exports = { startStaticServer, launchBrowser };
+/*
+ * Notes in problems everything a page should never do: an uncaught error,
+ * a console error (a Content-Security-Policy violation among them, which
+ * Chromium reports there and the page's own securitypolicyviolation event
+ * repeats), a failed load, and a request to anywhere but origin (or data:
+ * and blob: addresses of its own).
+ */
+async function watchPage(page, problems, origin) {
+  await page.addInitScript(() => {
+    document.addEventListener('securitypolicyviolation', (event) => {
+      console.error('policy violation: ' + event.violatedDirective + ' ' + event.blockedURI);
+    });
+  });
+  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') {
+      problems.push('console error: ' + message.text());
+    }
+  });
+  page.on('request', (request) => {
+    const url = request.url();
+    if (!url.startsWith(origin) && !url.startsWith('data:') && !url.startsWith('blob:')) {
+      problems.push('a request left the origin: ' + url);
+    }
+  });
+  page.on('response', (response) => {
+    if (response.status() >= 400) {
+      problems.push('HTTP ' + response.status() + ' for ' + response.url());
+    }
+  });
+}
+
+module.exports = { startStaticServer, launchBrowser, watchPage };
