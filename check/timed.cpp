@@ -22,6 +22,7 @@
 #include "keystrokes.h"
 #include "monitors/bounds.h"
 #include "monitors/pass.h"
+#include "monitors/timed_product.h"
 #include "monitors/timed_recoverable.h"
 #include "progress.h"
 #include "timed_pass.h"
@@ -279,6 +280,11 @@ uint32_t timedBoundary(void *search)
         const Job &job = s.jobs[s.job];
         PassResult &r = s.results[s.run];
         dbmPoint(partOf(s, job), s.run != RUN_HIGHEST, 1, r.point);
+        if (s.run == RUN_HIGHEST && memcmp(r.point, s.results[RUN_LOWEST].point, sizeof r.point) == 0) {
+            r = s.results[RUN_LOWEST]; /* a part of one point: the same pass */
+            s.run++;
+            continue;
+        }
         r.count = s.run == RUN_MINUS_ONE ? MINUS_ONE_COUNT : ORDINARY_COUNT;
         timedPassLoad(s.context, s.start, r.point, r.count, s.trace.inputKeys[job.input]);
         s.passRunning = true;
@@ -374,11 +380,8 @@ void runTimedCheck(const CheckOptions &options, CheckReport &report)
     report.storeBytes = zoneStoreBytes(s.store);
     reportViolations(s);
 
-    report.properties[P_REVEALS_ONLY_AT_FOURTH] = PropertyResult();
-    report.properties[P_REVEALS_ONLY_AT_FOURTH].verdict = VERDICT_NOT_CHECKED;
-    report.properties[P_REVEALS_ONLY_AT_FOURTH].where = "symbolic states";
-    report.properties[P_REVEALS_ONLY_AT_FOURTH].note =
-        "not decided by the timed search: see docs/checker.md, \"Every spacing at once\"";
+    report.properties[P_REVEALS_ONLY_AT_FOURTH] =
+        checkTimedRevealsOnlyAtFourth(s.context, s.store, s.progress, report.pairs);
     report.properties[P_RECOVERABLE] =
         checkTimedRecoverable(s.store, s.trace.vars, s.edges, static_cast<int>(s.trace.inputKeys.size()));
     s.edges = TimedEdges();
