@@ -158,6 +158,33 @@ if(TARGET doorlock-check-auto_lock_late)
     -DVERDICT=VIOLATED)
 endif()
 
+# The timed search agrees with the explicit one where both run: a single
+# spacing, two listed spacings, and a whole small range listed spacing by
+# spacing (one digit key keeps the explicit searches small); and on a planted
+# fault that passes 200 ms apart late: both must report it.
+# NAME|CHECKER|explicit arguments|timed arguments (arguments joined by +).
+set(spacing_agreements
+  "one_spacing|doorlock-check|--keys+none|--keys+none+--spacing+200-200"
+  "two_spacings|doorlock-check|--keys+none+--digits+1+--periods+190,210|--keys+none+--digits+1+--spacing+190,210"
+  "a_whole_range|doorlock-check|--keys+none+--digits+1+--periods+198,199,200,201,202|--keys+none+--digits+1+--spacing+198-202")
+if(TARGET doorlock-check-auto_lock_late)
+  list(APPEND spacing_agreements
+    "a_late_auto_lock|doorlock-check-auto_lock_late|--keys+none+--digits+1|--keys+none+--digits+1+--spacing+200-200")
+endif()
+foreach(agreement ${spacing_agreements})
+  string(REPLACE "|" ";" parts "${agreement}")
+  list(GET parts 0 name)
+  list(GET parts 1 checker)
+  list(GET parts 2 explicit)
+  list(GET parts 3 timed)
+  string(REPLACE "+" "|" explicit "${explicit}")
+  string(REPLACE "+" "|" timed "${timed}")
+  add_test(NAME check.spacing_and_periods_agree_on_${name}
+    COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:${checker}> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/agree_${name}
+            "-DEXPLICIT=${explicit}" "-DTIMED=${timed}" -P ${check_dir}/compare_spacing.cmake)
+  set_tests_properties(check.spacing_and_periods_agree_on_${name} PROPERTIES TIMEOUT 1800)
+endforeach()
+
 # The packing of the state stores every variable of the registry.
 # The shared key queue delivers the typed order (what reduces the keystroke
 # property under the queued model to the input codes).
