@@ -65,6 +65,7 @@ struct TimedSearch {
     int run = RUN_LOWEST;
     PassResult results[PASS_RUNS];
     bool passRunning = false;
+    bool ranMinusOne = false; /* the job's pass also ran at the count -1 */
 
     TimedEdges edges; /* for recoverable */
     TimedViolation violation[PROPERTY_COUNT];
@@ -157,10 +158,23 @@ void addSuccessor(TimedSearch &s, const Dbm &part, const PassResult &r, const Pa
 void completeJob(TimedSearch &s)
 {
     const Dbm &part = partOf(s, s.jobs[s.job]);
+    /*
+     * A running timer of age 0 restarted in the pass keeps the same stamp:
+     * whether it restarted is read from the highest run, whose age is not 0.
+     */
+    for (int t = 0; t < TIMERS; t++) {
+        const uint8_t bit = static_cast<uint8_t>(1u << t);
+        if ((s.start.running & bit) != 0 && s.results[RUN_LOWEST].point[t + 1] == 0) {
+            for (int run : {RUN_LOWEST, RUN_MINUS_ONE}) {
+                PassResult &r = s.results[run];
+                r.started = static_cast<uint8_t>((r.started & ~bit) | (s.results[RUN_HIGHEST].started & bit));
+            }
+        }
+    }
     const PassResult &lowest = s.results[RUN_LOWEST];
     const PassResult &highest = s.results[RUN_HIGHEST];
     const PassResult &minusOne = s.results[RUN_MINUS_ONE];
-    const bool ranAtMinusOne = lowest.started != 0;
+    const bool ranAtMinusOne = s.ranMinusOne;
     s.report->transitions++;
     int32_t low[TIMERS];
     int32_t high[TIMERS];
@@ -169,7 +183,9 @@ void completeJob(TimedSearch &s)
         high[t] = dbmUpper(part, t + 1);
     }
     const bool agree = timedSameOutcome(lowest, highest);
-    const bool minusAgrees = ranAtMinusOne && timedSameOutcome(lowest, minusOne);
+    const PassResult &samePoint =
+        memcmp(minusOne.point, lowest.point, sizeof lowest.point) == 0 ? lowest : highest;
+    const bool minusAgrees = ranAtMinusOne && timedSameOutcome(samePoint, minusOne);
     if (agree) {
         s.run = RUN_LOWEST;
         monitorRun(s, part, lowest, low, high, true);
@@ -268,18 +284,34 @@ uint32_t timedBoundary(void *search)
             s.loaded = false;
             continue;
         }
-        if (s.run == RUN_MINUS_ONE && s.results[RUN_LOWEST].started == 0) {
-            s.run = PASS_RUNS; /* no timer started: the count -1 changes nothing */
+        const int32_t *minusPoint = nullptr;
+        if (s.run == RUN_MINUS_ONE) {
+            /* Where a running timer's age is 0 its stamp would read -1 at the count -1: not there. */
+            for (int run : {RUN_LOWEST, RUN_HIGHEST}) {
+                bool zero = false;
+                for (int t = 0; t < TIMERS; t++) {
+                    zero = zero || ((s.start.running >> t & 1) != 0 && s.results[run].point[t + 1] == 0);
+                }
+                minusPoint = minusPoint == nullptr && !zero ? s.results[run].point : minusPoint;
+            }
+            if (s.results[RUN_LOWEST].started == 0 || minusPoint == nullptr) {
+                s.run = PASS_RUNS; /* no timer started (the count -1 changes nothing), or it cannot read -1 */
+            }
         }
         if (s.run >= PASS_RUNS) {
             completeJob(s);
             s.job++;
             s.run = RUN_LOWEST;
+            s.ranMinusOne = false;
             continue;
         }
         const Job &job = s.jobs[s.job];
         PassResult &r = s.results[s.run];
         dbmPoint(partOf(s, job), s.run != RUN_HIGHEST, 1, r.point);
+        if (s.run == RUN_MINUS_ONE) {
+            memcpy(r.point, minusPoint, sizeof r.point);
+            s.ranMinusOne = true;
+        }
         if (s.run == RUN_HIGHEST && memcmp(r.point, s.results[RUN_LOWEST].point, sizeof r.point) == 0) {
             r = s.results[RUN_LOWEST]; /* a part of one point: the same pass */
             s.run++;
