@@ -63,8 +63,13 @@ int platformKeyPressed(int keyCode)
     if (marks == 0) {
         return 0;
     }
-    const int index = keyRowOfCode(keyCode);
-    if (index < 0 || (marks & (1u << index)) == 0) {
+    /* Only the marked keys' rows are compared: usually one. */
+    int index = -1;
+    for (uint32_t left = marks; left != 0 && index < 0; left &= left - 1) {
+        const int row = __builtin_ctz(left);
+        index = KEY_TABLE[row].code == keyCode ? row : -1;
+    }
+    if (index < 0) {
         return 0;
     }
     marks &= ~(1u << index);

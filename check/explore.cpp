@@ -31,6 +31,7 @@ struct CodeSearch {
     Graph &graph;
     PassFindings &findings;
     Progress &progress;
+    const PassMonitorList monitors = passMonitors();
     std::unordered_map<uint64_t, uint8_t> traceIds;
 
     /* The source being expanded. */
@@ -83,8 +84,8 @@ void finishPass(CodeSearch &search)
     const int taken = backendTakenKey();
     bool rightFourth = false;
     const uint32_t observer = observeEntry(graph.vars, search.before, search.beforeObserver, taken, after, rightFourth);
-    monitorPass(PassView{graph.vars, search.before, after, taken, rightFourth}, search.source, search.passAction,
-                search.findings);
+    monitorPass(search.monitors, PassView{graph.vars, search.before, after, taken, rightFourth}, search.source,
+                search.passAction, search.findings);
     stateBitsSet(packed, graph.observerOffset, 1, observer);
     bool added = false;
     const uint32_t target = storeInsert(graph.store, packed, search.passCount, search.source, search.passAction, added);
@@ -196,17 +197,28 @@ void storeRootAtFirstRead(Store &store)
     }
 }
 
-void monitorPass(const PassView &view, uint32_t source, uint32_t how, PassFindings &findings)
+PassMonitorList passMonitors()
 {
+    PassMonitorList list;
     for (int p = 0; p < PROPERTY_COUNT; p++) {
-        const PropertyRow &row = propertyRow(p);
-        if (row.kind != MONITOR_PASS) {
-            continue;
+        if (propertyRow(p).kind == MONITOR_PASS) {
+            list.property[list.count] = p;
+            list.monitor[list.count] = propertyRow(p).pass;
+            list.count++;
         }
-        const PassVerdict verdict = row.pass(view);
+    }
+    return list;
+}
+
+void monitorPass(const PassMonitorList &monitors, const PassView &view, uint32_t source, uint32_t how,
+                 PassFindings &findings)
+{
+    for (int m = 0; m < monitors.count; m++) {
+        const PassVerdict verdict = monitors.monitor[m](view);
         if (!verdict.applies) {
             continue;
         }
+        const int p = monitors.property[m];
         findings.checked[p]++;
         PassFindings::First &first = findings.first[p];
         if (verdict.broken && !first.found) {

@@ -110,7 +110,16 @@ PackedState packSharedNow(uint32_t count, SharedSnapshot &now);
 /* At the first clock read, after init, the state init left is stored as the root, 0. */
 void storeRootAtFirstRead(Store &store);
 
+/* The pass monitors of the property table, in table order. */
+struct PassMonitorList {
+    int count = 0;
+    int property[PROPERTY_COUNT] = {};
+    PassMonitor monitor[PROPERTY_COUNT] = {};
+};
+PassMonitorList passMonitors();
+
 /* Runs every pass monitor on one pass and records its findings. */
-void monitorPass(const PassView &view, uint32_t source, uint32_t how, PassFindings &findings);
+void monitorPass(const PassMonitorList &monitors, const PassView &view, uint32_t source, uint32_t how,
+                 PassFindings &findings);
 
 #endif

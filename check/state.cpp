@@ -57,10 +57,12 @@ Layout buildLayout()
     return built;
 }
 
+/* The registry's table is constant data, so the layout can be built before main. */
+const Layout fieldLayout = buildLayout();
+
 const Layout &layout()
 {
-    static const Layout built = buildLayout();
-    return built;
+    return fieldLayout;
 }
 
 } // namespace

@@ -64,6 +64,7 @@ uint64_t pairHash(uint64_t key)
 struct Product {
     const Graph &graph;
     const std::vector<uint8_t> info;
+    const std::vector<uint8_t> digitAction; /* per action: it presses a digit */
     std::vector<Pair> pairs;
     OpenTable<uint64_t> seen; /* the pairs queued, by pairKey */
     uint64_t checked = 0;
@@ -74,8 +75,7 @@ struct Product {
 /* A digit taken from the state (its cover open) that is the fourth of an entry. */
 bool takesFourth(const Product &product, uint32_t state, uint32_t how)
 {
-    const int pressed = product.graph.keyOf(how);
-    return pressed >= 0 && pressed <= 9 &&
+    return product.digitAction[how] != 0 &&
            (product.info[state] & (FOURTH_READY | COVER_OPEN)) == (FOURTH_READY | COVER_OPEN);
 }
 
@@ -207,7 +207,11 @@ PropertyResult checkRevealsOnlyAtFourth(const Graph &graph, Progress &progress, 
         result.note = "too many different trace-line sequences to compare";
         return result;
     }
-    Product product{graph, pairInfo(graph), {}, {}, 0, false, {}};
+    std::vector<uint8_t> digitAction(static_cast<size_t>(graph.actions));
+    for (uint32_t how = 0; how < digitAction.size(); how++) {
+        digitAction[how] = graph.keyOf(how) >= 0 && graph.keyOf(how) <= 9 ? 1 : 0;
+    }
+    Product product{graph, pairInfo(graph), digitAction, {}, {}, 0, false, {}};
     explorePairs(product, progress);
     pairs = product.pairs.size();
     result.checked = product.checked;
