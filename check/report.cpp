@@ -173,8 +173,7 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
         fprintf(out,
                 "symbolic states %llu (%llu lock states), standing for %llu states with whole-ms ages; real passes "
                 "%llu; parts whose runs differed %llu\n",
-                static_cast<unsigned long long>(report.states),
-                static_cast<unsigned long long>(report.timedLockStates),
+                static_cast<unsigned long long>(report.states), static_cast<unsigned long long>(report.timedLockStates),
                 static_cast<unsigned long long>(report.concreteStates),
                 static_cast<unsigned long long>(report.timedPasses),
                 static_cast<unsigned long long>(report.timedPremiseBreaks));

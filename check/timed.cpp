@@ -38,7 +38,6 @@
 
 namespace {
 
-
 /* A key at a part of the advanced set: one pass, run at the part's lowest ages, highest, and at -1. */
 struct Job {
     uint8_t range;
@@ -59,7 +58,8 @@ struct TimedSearch {
     bool loaded = false;
     PassStart start;
     std::vector<Dbm> parts;
-    std::vector<uint8_t> reachedByAll; /* per part: every point of the set reaches it by some spacing */ /* per range, SPLITS parts */
+    std::vector<uint8_t> reachedByAll;
+        /* per part: every point of the set reaches it by some spacing */ /* per range, SPLITS parts */
     std::vector<Job> jobs;
     size_t job = 0;
     int run = RUN_LOWEST;
@@ -92,8 +92,7 @@ const Dbm &partOf(const TimedSearch &s, const Job &job)
  * inside the part where the broken bound holds (exact: the part's runs
  * agree), else at the run's own ages.
  */
-void noteBreaks(TimedSearch &s, const Dbm &part, const PassResult &r, const std::vector<TimedBreak> &broken,
-                bool exact)
+void noteBreaks(TimedSearch &s, const Dbm &part, const PassResult &r, const std::vector<TimedBreak> &broken, bool exact)
 {
     for (const TimedBreak &b : broken) {
         TimedViolation &v = s.violation[b.property];
@@ -141,8 +140,8 @@ void addSuccessor(TimedSearch &s, const Dbm &part, const PassResult &r, const Pa
     const Dbm next = timedSuccessor(s.context, part, r, minusOne);
     const Job &job = s.jobs[s.job];
     bool added = false;
-    const uint32_t target =
-        zoneStoreInsert(s.store, r.q, next, s.source, encodeVia(job.input, job.split, job.range, s.run), r.started, added);
+    const uint32_t target = zoneStoreInsert(s.store, r.q, next, s.source,
+                                            encodeVia(job.input, job.split, job.range, s.run), r.started, added);
     /* Every successor, and whether keys and spacings can choose it: every point reaches its part, its runs agree. */
     s.edges.source.push_back(s.source);
     s.edges.target.push_back(target);
@@ -183,8 +182,7 @@ void completeJob(TimedSearch &s)
         high[t] = dbmUpper(part, t + 1);
     }
     const bool agree = timedSameOutcome(lowest, highest);
-    const PassResult &samePoint =
-        memcmp(minusOne.point, lowest.point, sizeof lowest.point) == 0 ? lowest : highest;
+    const PassResult &samePoint = memcmp(minusOne.point, lowest.point, sizeof lowest.point) == 0 ? lowest : highest;
     const bool minusAgrees = ranAtMinusOne && timedSameOutcome(samePoint, minusOne);
     if (agree) {
         s.run = RUN_LOWEST;
@@ -341,7 +339,8 @@ void reportViolations(TimedSearch &s)
         } else if (!timedConfirm(s.trace, p, run)) {
             result.verdict = VERDICT_NOT_CHECKED;
             result.note = "spurious: a violation on the sets of ages, but its run on the real loop keeps the "
-                          "property (" + v.note + ")";
+                          "property (" +
+                          v.note + ")";
         } else {
             result.verdict = VERDICT_VIOLATED;
             result.note = v.note + " (confirmed on the real loop)";

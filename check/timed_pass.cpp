@@ -104,7 +104,8 @@ void timedPassFinish(const TimedPassContext &context, const PassStart &start, Pa
     }
     for (int t = 0; t < TIMERS; t++) {
         const int variable = trace.stamps[t];
-        stateBitsSet(r.q, stateFieldOffset(variable), stateFieldWidth(variable), r.after.values[variable] != -1 ? 1 : 0);
+        stateBitsSet(r.q, stateFieldOffset(variable), stateFieldWidth(variable),
+                     r.after.values[variable] != -1 ? 1 : 0);
     }
     bool rightFourth = false;
     r.ghost = observeEntry(trace.vars, start.before, start.ghost, r.taken, r.after, rightFourth);

@@ -49,8 +49,8 @@ bool solveTimes(int passes, const std::vector<Constraint> &constraints, std::vec
 }
 
 /* The constraints of pass j on timer t, started at pass s (late: at the count -1, stamped 1 ms after it). */
-void timerConstraints(const TimedTrace &trace, const TimedViolation &v, bool last, uint32_t split, int t, int j,
-                      int s, int64_t late, std::vector<Constraint> &out)
+void timerConstraints(const TimedTrace &trace, const TimedViolation &v, bool last, uint32_t split, int t, int j, int s,
+                      int64_t late, std::vector<Constraint> &out)
 {
     /* The stamp's age at pass j is T[j] - T[s] - late. */
     const int64_t limit = RESPONSE_BOUNDS[t].limitMs;
@@ -182,9 +182,8 @@ uint64_t pointsIn(const TimedTrace &trace, const Dbm &d, const int *clocks, int 
     }
     if (count == 2) {
         const int e = clocks[1];
-        const int64_t n =
-            pointsInPlane(lo, hi, dbmLower(d, e), std::min(dbmUpper(d, e), trace.extrapolation[e] + 1),
-                          -static_cast<int64_t>(d.m[e][c]), d.m[c][e]);
+        const int64_t n = pointsInPlane(lo, hi, dbmLower(d, e), std::min(dbmUpper(d, e), trace.extrapolation[e] + 1),
+                                        -static_cast<int64_t>(d.m[e][c]), d.m[c][e]);
         return n > 0 ? static_cast<uint64_t>(n) : 0;
     }
     uint64_t total = 0;
@@ -300,7 +299,8 @@ bool timedConfirm(const TimedTrace &trace, int property, const CounterRun &run)
     }
     uint64_t checked[PROPERTY_COUNT] = {};
     std::vector<TimedBreak> broken;
-    checkTimedPass(trace.vars, trace.stamps, c.before, c.ghostBefore, c.taken, c.after, running, ages, ages, checked, broken);
+    checkTimedPass(trace.vars, trace.stamps, c.before, c.ghostBefore, c.taken, c.after, running, ages, ages, checked,
+                   broken);
     for (const TimedBreak &b : broken) {
         if (b.property == property) {
             return true;

@@ -32,7 +32,7 @@ struct TimedTrace {
     const ZoneStore *store = nullptr;
     std::vector<int> inputKeys; /* scenario key of each input, -1 for none */
     SystemVars vars{};
-    int stamps[TIMERS] = {};              /* registry indices of the timers' stamps */
+    int stamps[TIMERS] = {};               /* registry indices of the timers' stamps */
     int32_t extrapolation[ZONE_SIZE] = {}; /* past this age no test tells ages apart */
 };
 

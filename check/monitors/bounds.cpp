@@ -172,8 +172,8 @@ uint32_t checkTimedPass(const SystemVars &vars, const int *stamps, const SharedS
         const BoundsVerdict verdict = checkBounds(RESPONSE_BOUNDS[t], bounds);
         checked[RESPONSE_BOUNDS[t].property] += verdict.applies ? 1 : 0;
         if (verdict.broken) {
-            broken.push_back({RESPONSE_BOUNDS[t].property, t, verdict.side, verdict.expectName, verdict.expectValue,
-                              verdict.note});
+            broken.push_back(
+                {RESPONSE_BOUNDS[t].property, t, verdict.side, verdict.expectName, verdict.expectValue, verdict.note});
         }
     }
     return ghostAfter;

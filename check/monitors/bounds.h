@@ -64,8 +64,8 @@ BoundsVerdict checkBounds(const ResponseBounds &bounds, const BoundsView &view);
 /* A property that one pass of the timed search broke. */
 struct TimedBreak {
     int property;
-    int timer;   /* the response's timer (RESPONSE_BOUNDS), -1 for a pass property */
-    int side;    /* BoundSide, for a response */
+    int timer; /* the response's timer (RESPONSE_BOUNDS), -1 for a pass property */
+    int side;  /* BoundSide, for a response */
     const char *expectName;
     int expectValue;
     const char *note;

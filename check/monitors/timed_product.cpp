@@ -103,8 +103,9 @@ void listJobs(Product &p, bool itself)
                     continue;
                 }
                 /* A pair stops where either run takes a fourth digit; behind a closed cover a digit is idle. */
-                if (digits && (p.start[0].before.values[trace.vars.cover] == CLOSED ||
-                               fourthReady(trace.vars, p.start[0].before) || fourthReady(trace.vars, p.start[1].before))) {
+                if (digits &&
+                    (p.start[0].before.values[trace.vars.cover] == CLOSED ||
+                     fourthReady(trace.vars, p.start[0].before) || fourthReady(trace.vars, p.start[1].before))) {
                     continue;
                 }
                 p.jobs.push_back({static_cast<uint16_t>(part), static_cast<uint8_t>(a), static_cast<uint8_t>(b)});
@@ -177,7 +178,8 @@ bool loadNext(Product &p)
         timedParts(set, p.start[0].running, p.context->trace->options->spacing, p.parts);
         listJobs(p, !p.onPairs);
         p.loaded = true;
-        progressShow(*p.progress, p.pairs.nodes.size(), p.onPairs ? p.pairs.nodes.size() - p.source : p.store->nodes.size());
+        progressShow(*p.progress, p.pairs.nodes.size(),
+                     p.onPairs ? p.pairs.nodes.size() - p.source : p.store->nodes.size());
         return true;
     }
 }
@@ -212,8 +214,7 @@ uint32_t productBoundary(void *search)
     dbmPoint(p.parts[job.part], true, 1, r.point);
     r.count = ORDINARY_COUNT;
     const TimedTrace &trace = *p.context->trace;
-    timedPassLoad(*p.context, p.start[p.run], r.point, r.count,
-                  trace.inputKeys[p.run == 0 ? job.first : job.second]);
+    timedPassLoad(*p.context, p.start[p.run], r.point, r.count, trace.inputKeys[p.run == 0 ? job.first : job.second]);
     p.passRunning = true;
     return r.count;
 }
