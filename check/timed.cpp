@@ -59,7 +59,7 @@ struct TimedSearch {
     PassStart start;
     std::vector<Dbm> parts;
     std::vector<uint8_t> reachedByAll;
-        /* per part: every point of the set reaches it by some spacing */ /* per range, SPLITS parts */
+    /* per part: every point of the set reaches it by some spacing */ /* per range, SPLITS parts */
     std::vector<Job> jobs;
     size_t job = 0;
     int run = RUN_LOWEST;
@@ -146,7 +146,8 @@ void addSuccessor(TimedSearch &s, const Dbm &part, const PassResult &r, const Pa
     s.edges.source.push_back(s.source);
     s.edges.target.push_back(target);
     s.edges.input.push_back(job.input);
-    s.edges.chosen.push_back(choosable && s.reachedByAll[static_cast<size_t>(job.range) * SPLITS + job.split] != 0);
+    const bool reached = s.reachedByAll[static_cast<size_t>(job.range) * SPLITS + job.split] != 0;
+    s.edges.chosen.push_back(choosable && reached ? 1 : 0);
 }
 
 /*
@@ -306,7 +307,7 @@ uint32_t timedBoundary(void *search)
         const Job &job = s.jobs[s.job];
         PassResult &r = s.results[s.run];
         dbmPoint(partOf(s, job), s.run != RUN_HIGHEST, 1, r.point);
-        if (s.run == RUN_MINUS_ONE) {
+        if (s.run == RUN_MINUS_ONE && minusPoint != nullptr) {
             memcpy(r.point, minusPoint, sizeof r.point);
             s.ranMinusOne = true;
         }
