@@ -24,13 +24,9 @@ namespace {
 
 /* The search under way: the graph it fills and its cursor. */
 struct CodeSearch {
-    CodeSearch(Graph &filled, PassFindings &found, Progress &shown) : graph(filled), findings(found), progress(shown)
-    {
-    }
-
-    Graph &graph;
-    PassFindings &findings;
-    Progress &progress;
+    Graph *graph = nullptr;
+    PassFindings *findings = nullptr;
+    Progress *progress = nullptr;
     const PassMonitorList monitors = passMonitors();
     std::unordered_map<uint64_t, uint8_t> traceIds;
 
@@ -54,7 +50,7 @@ uint8_t traceId(CodeSearch &search, uint64_t hash)
         return found->second;
     }
     if (search.traceIds.size() >= 255) {
-        search.graph.traceIdsFull = true;
+        search.graph->traceIdsFull = true;
         return 255;
     }
     const uint8_t id = static_cast<uint8_t>(search.traceIds.size());
@@ -74,7 +70,7 @@ void recordEdge(Graph &graph, uint32_t source, uint32_t how, uint32_t target, ui
 
 void finishPass(CodeSearch &search)
 {
-    Graph &graph = search.graph;
+    Graph &graph = *search.graph;
     SharedSnapshot after;
     PackedState packed = packSharedNow(search.passCount, after);
     if (backendMarks() != 0) {
@@ -85,19 +81,19 @@ void finishPass(CodeSearch &search)
     bool rightFourth = false;
     const uint32_t observer = observeEntry(graph.vars, search.before, search.beforeObserver, taken, after, rightFourth);
     monitorPass(search.monitors, PassView{graph.vars, search.before, after, taken, rightFourth}, search.source,
-                search.passAction, search.findings);
+                search.passAction, *search.findings);
     stateBitsSet(packed, graph.observerOffset, 1, observer);
     bool added = false;
     const uint32_t target = storeInsert(graph.store, packed, search.passCount, search.source, search.passAction, added);
     recordEdge(graph, search.source, search.passAction, target, traceId(search, traceSinkHash()));
     graph.transitions++;
-    search.progress.passes++;
+    search.progress->passes++;
 }
 
 /* Loads the next source state: its variables, its observer bit, room for its edges. */
 void loadSource(CodeSearch &search)
 {
-    Graph &graph = search.graph;
+    Graph &graph = *search.graph;
     const uint32_t s = search.source;
     stateUnpack(graph.store.states[s], graph.store.count[s], search.before);
     search.beforeObserver = stateBitsGet(graph.store.states[s], graph.observerOffset, 1);
@@ -110,13 +106,13 @@ void loadSource(CodeSearch &search)
             graph.edgeTrace.resize(needed * 2, 0);
         }
     }
-    progressShow(search.progress, graph.states(), graph.states() - s);
+    progressShow(*search.progress, graph.states(), graph.states() - s);
 }
 
 /* A digit behind a closed cover is not asked about: the pass is the idle one, not run twice. */
 bool skipCoveredDigit(CodeSearch &search, int input)
 {
-    Graph &graph = search.graph;
+    Graph &graph = *search.graph;
     if (input < 0 || input > 9 || search.before.values[graph.vars.cover] != CLOSED) {
         return false;
     }
@@ -133,7 +129,7 @@ bool skipCoveredDigit(CodeSearch &search, int input)
 uint32_t codeBoundary(void *context)
 {
     CodeSearch &search = *static_cast<CodeSearch *>(context);
-    Graph &graph = search.graph;
+    Graph &graph = *search.graph;
     storeRootAtFirstRead(graph.store);
     if (search.passRunning) {
         finishPass(search);
@@ -258,7 +254,10 @@ bool graphPrepare(Graph &graph, const CheckOptions &options, std::string &error)
 
 void exploreInputCodes(Graph &graph, PassFindings &findings, Progress &progress)
 {
-    CodeSearch search(graph, findings, progress);
+    CodeSearch search;
+    search.graph = &graph;
+    search.findings = &findings;
+    search.progress = &progress;
     backendRunLoop(codeBoundary, &search);
     progressEnd(progress);
 }

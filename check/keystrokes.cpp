@@ -27,12 +27,8 @@ struct Burst {
 
 /* The keystroke search under way. */
 struct KeystrokeSearch {
-    KeystrokeSearch(const Graph &searched, Progress &shown) : graph(searched), progress(shown)
-    {
-    }
-
-    const Graph &graph;
-    Progress &progress;
+    const Graph *graph = nullptr;
+    Progress *progress = nullptr;
     Store store;
     int marksOffset = 0;  /* 14 bits: the keys marked */
     int lengthOffset = 0; /* 3 bits: the keystrokes in the record */
@@ -110,9 +106,9 @@ std::vector<std::vector<int>> digitSequences(uint32_t marks, int digits, int mos
 /* Every burst of keys not marked: a set of arrows and an order of digits, at most --burst in all. */
 void listBursts(KeystrokeSearch &search, uint32_t marks)
 {
-    const CheckOptions &options = *search.graph.options;
+    const CheckOptions &options = *search.graph->options;
     search.bursts.clear();
-    for (int pi = 0; pi < search.graph.periodCount; pi++) {
+    for (int pi = 0; pi < search.graph->periodCount; pi++) {
         for (uint32_t arrows = 0; arrows < 16; arrows++) {
             const int arrowCount = __builtin_popcount(arrows);
             if ((arrows & (marks >> SCENARIO_KEY_LEFT)) != 0 || arrowCount > options.burst) {
@@ -146,7 +142,7 @@ int lastIndexOf(const int *record, int length, int key)
 /* The keypad opened the lock: the four keystrokes typed up to the one taken must be the password. */
 void checkOpening(KeystrokeSearch &search, int taken, const SharedSnapshot &after)
 {
-    const SystemVars &v = search.graph.vars;
+    const SystemVars &v = search.graph->vars;
     if (taken < 0 || taken > 9 || search.before.values[v.lock] != CLOSED || after.values[v.lock] != OPENED) {
         return;
     }
@@ -181,7 +177,7 @@ void storeKeystrokeState(KeystrokeSearch &search, PackedState packed, uint32_t g
         /* A key left pending while six digits are typed after it: beyond the record, not followed. */
         return;
     }
-    stateBitsSet(packed, search.graph.observerOffset, 1, ghost);
+    stateBitsSet(packed, search.graph->observerOffset, 1, ghost);
     stateBitsSet(packed, search.marksOffset, SCENARIO_KEY_COUNT, marks);
     stateBitsSet(packed, search.lengthOffset, 3, static_cast<uint32_t>(length));
     for (int i = 0; i < length; i++) {
@@ -197,9 +193,9 @@ void finishKeystrokePass(KeystrokeSearch &search)
     const PackedState packed = packSharedNow(search.passCount, after);
     const int taken = backendTakenKey();
     bool rightFourth = false;
-    const uint32_t ghost = observeEntry(search.graph.vars, search.before, search.ghost, taken, after, rightFourth);
+    const uint32_t ghost = observeEntry(search.graph->vars, search.before, search.ghost, taken, after, rightFourth);
     search.transitions++;
-    search.progress.passes++;
+    search.progress->passes++;
     checkOpening(search, taken, after);
     storeKeystrokeState(search, packed, ghost);
 }
@@ -208,7 +204,7 @@ void loadKeystrokeSource(KeystrokeSearch &search)
 {
     const PackedState &state = search.store.states[search.source];
     stateUnpack(state, search.store.count[search.source], search.before);
-    search.ghost = stateBitsGet(state, search.graph.observerOffset, 1);
+    search.ghost = stateBitsGet(state, search.graph->observerOffset, 1);
     search.marks = stateBitsGet(state, search.marksOffset, SCENARIO_KEY_COUNT);
     search.length = static_cast<int>(stateBitsGet(state, search.lengthOffset, 3));
     for (int i = 0; i < search.length; i++) {
@@ -217,7 +213,7 @@ void loadKeystrokeSource(KeystrokeSearch &search)
     listBursts(search, search.marks);
     search.next = 0;
     search.loaded = true;
-    progressShow(search.progress, search.store.states.size(), search.store.states.size() - search.source);
+    progressShow(*search.progress, search.store.states.size(), search.store.states.size() - search.source);
 }
 
 /* Starts the next burst's pass: the record so far and the burst's digits typed, their keys marked. */
@@ -236,7 +232,7 @@ uint32_t startKeystrokePass(KeystrokeSearch &search)
     sharedSnapshotRestore(search.before);
     backendSetMarks(marks);
     traceSinkBeginPass();
-    const CheckOptions &options = *search.graph.options;
+    const CheckOptions &options = *search.graph->options;
     search.passCount = search.source == 0 ? options.start
                                           : search.store.count[search.source] +
                                                 options.periods[static_cast<size_t>(search.running.period)];
@@ -314,7 +310,9 @@ PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCou
 {
     PropertyResult result;
     result.where = "keypad openings";
-    KeystrokeSearch search(graph, progress);
+    KeystrokeSearch search;
+    search.graph = &graph;
+    search.progress = &progress;
     search.marksOffset = graph.observerOffset + 1;
     search.lengthOffset = search.marksOffset + SCENARIO_KEY_COUNT;
     search.recordOffset = search.lengthOffset + 3;

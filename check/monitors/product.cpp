@@ -85,7 +85,7 @@ void addPair(Product &product, const Pair &pair)
     const uint64_t key = pairKey(pair.first, pair.second);
     uint64_t slot = 0;
     if (product.seen.find(
-            pairHash(key), [key](uint64_t at) { return at == key; }, slot) != product.seen.EMPTY) {
+            pairHash(key), [key](uint64_t at) { return at == key; }, slot) != OpenTable<uint64_t>::EMPTY) {
         return;
     }
     product.pairs.push_back(pair);

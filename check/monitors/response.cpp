@@ -47,7 +47,7 @@ bool entryEnded(const SystemVars &vars, const PackedView &s)
 {
     return !entryRuns(vars, s);
 }
-void entryExpect(const SystemVars &, const PackedView &, CounterRun &run)
+void entryExpect(const SystemVars & /*vars*/, const PackedView & /*end*/, CounterRun &run)
 {
     run.expectName = "password_state";
     run.expectValue = STATE_PW_SET;
@@ -77,7 +77,7 @@ bool lightOff(const SystemVars &vars, const PackedView &s)
 {
     return s(vars.backlight) == OFF;
 }
-void lightExpect(const SystemVars &, const PackedView &, CounterRun &run)
+void lightExpect(const SystemVars & /*vars*/, const PackedView & /*end*/, CounterRun &run)
 {
     run.expectName = "backlight";
     run.expectValue = OFF;
