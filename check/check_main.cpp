@@ -32,6 +32,10 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "                   two cover every pattern of digits, see the docs)\n"
                      "  --periods LIST   the spacings a pass may choose, in ms, comma-separated,\n"
                      "                   each 1 to 3600000 (default 200)\n"
+                     "  --spacing MIN-MAX  every pass any whole number of ms from MIN to MAX after\n"
+                     "                   the previous one, 1 to 3600000: a symbolic search over the\n"
+                     "                   timer ages (not with --periods; --keys queued or none);\n"
+                     "                   also a comma-separated list of ranges and spacings\n"
                      "  --start COUNT    the millisecond count of the first pass, 0 to 4294967295\n"
                      "                   (default 0)\n"
                      "  --keys MODEL     the key model of opens-only-by-typed-password: queued (the\n"
@@ -107,6 +111,40 @@ bool parsePeriods(const std::string &text, std::vector<uint32_t> &periods)
     return periods.size() <= 8;
 }
 
+/*
+ * MIN-MAX, whole numbers of 1 to 3600000 with MIN at most MAX; or a
+ * comma-separated list of such ranges and single spacings (at most 8), to
+ * compare with --periods.
+ */
+bool parseSpacing(const std::string &text, std::vector<SpacingRange> &ranges)
+{
+    ranges.clear();
+    size_t at = 0;
+    for (;;) {
+        const size_t comma = text.find(',', at);
+        const std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        const size_t dash = item.find('-');
+        unsigned long long first = 0;
+        unsigned long long last = 0;
+        if (!parseNumber(item.substr(0, dash).c_str(), 1, 3600000, first)) {
+            return false;
+        }
+        last = first;
+        if (dash != std::string::npos && !parseNumber(item.substr(dash + 1).c_str(), 1, 3600000, last)) {
+            return false;
+        }
+        if (first > last) {
+            return false;
+        }
+        ranges.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(last)});
+        if (comma == std::string::npos) {
+            break;
+        }
+        at = comma + 1;
+    }
+    return ranges.size() <= 8;
+}
+
 /* What the value of an option that takes one is called, as in "--out needs a folder"; null for the others. */
 const char *valueName(const std::string &arg)
 {
@@ -118,6 +156,9 @@ const char *valueName(const std::string &arg)
     }
     if (arg == "--periods") {
         return "a list";
+    }
+    if (arg == "--spacing") {
+        return "a range";
     }
     if (arg == "--keys") {
         return "a model";
@@ -153,6 +194,14 @@ int setValueOption(const std::string &arg, const std::string &value, CheckOption
     } else if (arg == "--periods") {
         if (!parsePeriods(value, options.periods)) {
             return usageError("--periods must list 1 to 8 different spacings of 1 to 3600000 ms, not '" + value + "'");
+        }
+    } else if (arg == "--spacing") {
+        if (!options.spacing.empty()) {
+            return usageError("--spacing given more than once");
+        }
+        if (!parseSpacing(value, options.spacing)) {
+            return usageError("--spacing must be MIN-MAX, whole ms from 1 to 3600000 with MIN at most MAX, not '" +
+                              value + "'");
         }
     } else if (arg == "--keys") {
         if (value == "queued") {
@@ -237,6 +286,9 @@ int parseOptions(int argc, char **argv, CheckOptions &options)
             return status;
         }
     }
+    if (sawPeriods && !options.spacing.empty()) {
+        return usageError("--spacing and --periods cannot be combined: --spacing covers every spacing in its range");
+    }
     return -1;
 }
 
@@ -251,6 +303,9 @@ int main(int argc, char **argv)
     }
     if (options.keys != KEYS_NONE && options.digits > 3) {
         return usageError("the keystroke models take --digits 1 to 3 (use --keys none with more)");
+    }
+    if (!options.spacing.empty() && (options.keys == KEYS_SAMPLED || options.digits > 3)) {
+        return usageError("--spacing takes --keys queued or none and --digits 1 to 3");
     }
     options.progress = isatty(STDERR_FILENO) != 0;
     std::string outError;

@@ -18,13 +18,20 @@ enum KeyModel {
     KEYS_QUEUED   /* the shared key queue: one press per pass, in arrival order */
 };
 
+/* Spacings from low to high ms, both included. */
+struct SpacingRange {
+    uint32_t low;
+    uint32_t high;
+};
+
 struct CheckOptions {
     int digits = 2;                                   /* digit keys 0 to digits-1 */
     std::vector<uint32_t> periods{DEFAULT_PERIOD_MS}; /* the spacings a pass may choose */
-    uint32_t start = 0;                               /* the count of the first pass */
-    int keys = KEYS_QUEUED;                           /* the key model of opens-only-by-typed-password */
-    int burst = 4;                                    /* most presses between two passes */
-    uint32_t selected = ~0u;                          /* the properties to check: bit (number - 1) each */
+    std::vector<SpacingRange> spacing; /* --spacing: a pass comes any whole ms of these ranges later (timed.h) */
+    uint32_t start = 0;                /* the count of the first pass */
+    int keys = KEYS_QUEUED;            /* the key model of opens-only-by-typed-password */
+    int burst = 4;                     /* most presses between two passes */
+    uint32_t selected = ~0u;           /* the properties to check: bit (number - 1) each */
     std::string outDir = "check-out";
     bool json = false;
     bool strict = false;

@@ -114,7 +114,7 @@ std::string counterexampleScenario(const CheckOptions &options, int property, co
     text += "\n# ";
     text += propertySentence(property);
     text += "\n";
-    text += "start " + std::to_string(options.start) + "\n";
+    text += "start " + std::to_string(run.start >= 0 ? static_cast<uint64_t>(run.start) : options.start) + "\n";
     uint32_t period = DEFAULT_PERIOD_MS; /* what a scenario starts with */
     for (size_t i = 0; i < run.steps.size(); i++) {
         const CounterStep &step = run.steps[i];
@@ -181,7 +181,6 @@ bool writeCounterexamples(const CheckOptions &options, const CheckReport &report
 void printReport(FILE *out, const CheckOptions &options, const CheckReport &report,
                  const std::vector<std::string> (&files)[PROPERTY_COUNT])
 {
-    (void)options;
     fprintf(out, "%2s %-30s %-14s %s\n", "#", "property", "verdict", "checked in");
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         const PropertyResult &result = report.properties[p];
@@ -197,6 +196,15 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
         for (const std::string &file : files[p]) {
             fprintf(out, "    counterexample: %s\n", file.c_str());
         }
+    }
+    if (!options.spacing.empty()) {
+        fprintf(out,
+                "symbolic states %llu (%llu lock states), standing for %llu states with whole-ms ages; real passes "
+                "%llu; parts whose runs differed %llu\n",
+                static_cast<unsigned long long>(report.states), static_cast<unsigned long long>(report.timedLockStates),
+                static_cast<unsigned long long>(report.concreteStates),
+                static_cast<unsigned long long>(report.timedPasses),
+                static_cast<unsigned long long>(report.timedPremiseBreaks));
     }
     fprintf(out, "states %llu, transitions %llu, pairs %llu, keystroke states %llu, keystroke transitions %llu\n",
             static_cast<unsigned long long>(report.states), static_cast<unsigned long long>(report.transitions),
@@ -234,8 +242,19 @@ void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &
         }
         fprintf(out, "]}%s\n", p + 1 < PROPERTY_COUNT ? "," : "");
     }
+    fputs("  ],\n", out);
+    if (!options.spacing.empty()) {
+        fputs("  \"spacing\": [", out);
+        for (size_t i = 0; i < options.spacing.size(); i++) {
+            fprintf(out, "%s[%u, %u]", i > 0 ? ", " : "", options.spacing[i].low, options.spacing[i].high);
+        }
+        fprintf(out, "],\n  \"lock_states\": %llu,\n  \"concrete_states\": %llu,\n  \"real_passes\": %llu,\n",
+                static_cast<unsigned long long>(report.timedLockStates),
+                static_cast<unsigned long long>(report.concreteStates),
+                static_cast<unsigned long long>(report.timedPasses));
+    }
     fprintf(out,
-            "  ],\n  \"states\": %llu,\n  \"transitions\": %llu,\n  \"pairs\": %llu,\n  \"keystroke_states\": %llu,\n"
+            "  \"states\": %llu,\n  \"transitions\": %llu,\n  \"pairs\": %llu,\n  \"keystroke_states\": %llu,\n"
             "  \"keystroke_transitions\": %llu,\n  \"seconds\": %.3f,\n  \"search_seconds\": %.3f,\n  \"peak_bytes\": "
             "%llu,\n  \"store_bytes\": %llu\n}\n",
             static_cast<unsigned long long>(report.states), static_cast<unsigned long long>(report.transitions),

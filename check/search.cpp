@@ -11,6 +11,7 @@
 #include "monitors/recoverable.h"
 #include "monitors/response.h"
 #include "progress.h"
+#include "timed.h"
 #include "trace.h"
 
 namespace {
@@ -87,10 +88,26 @@ void decideTyping(Graph &graph, const PassFindings &findings, Progress &progress
     }
 }
 
+/* A property not selected by --property is reported skipped, whatever found it. */
+void markSkipped(const CheckOptions &options, CheckReport &report)
+{
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        if (!selected(options, p)) {
+            report.properties[p] = PropertyResult();
+            report.properties[p].verdict = VERDICT_SKIPPED;
+        }
+    }
+}
+
 } // namespace
 
 void runCheck(const CheckOptions &options, CheckReport &report)
 {
+    if (!options.spacing.empty()) {
+        runTimedCheck(options, report);
+        markSkipped(options, report);
+        return;
+    }
     Progress progress = progressStart(options.progress);
     Graph graph;
     if (!graphPrepare(graph, options, report.error)) {
@@ -109,12 +126,7 @@ void runCheck(const CheckOptions &options, CheckReport &report)
     if (selected(options, P_OPENS_ONLY_BY_TYPED_PASSWORD)) {
         decideTyping(graph, findings, progress, report);
     }
-    for (int p = 0; p < PROPERTY_COUNT; p++) {
-        if (!selected(options, p)) {
-            report.properties[p] = PropertyResult();
-            report.properties[p].verdict = VERDICT_SKIPPED;
-        }
-    }
+    markSkipped(options, report);
     report.seconds = secondsNow() - progress.startSeconds;
     const uint64_t peak = peakBytes();
     if (peak > report.peakBytes) {

@@ -33,6 +33,7 @@ struct CounterStep {
 
 /* A run that breaks a property, and the expect that fails where it breaks. */
 struct CounterRun {
+    int64_t start = -1; /* the count of the first pass; -1: the check's --start */
     std::vector<CounterStep> steps;
     std::string expectName; /* empty: no expect can show it (see note) */
     int expectValue = 0;
@@ -59,6 +60,12 @@ struct CheckReport {
     uint64_t peakBytes = 0;
     uint64_t storeBytes = 0; /* the stored states, their table, parents and counts */
     std::string error;       /* a fault that stopped the check */
+
+    /* The timed search (--spacing): states are lock states with sets of timer ages. */
+    uint64_t timedLockStates = 0;    /* distinct lock states among the symbolic states */
+    uint64_t timedPasses = 0;        /* real passes run */
+    uint64_t timedPremiseBreaks = 0; /* parts whose lowest and highest runs did different things */
+    uint64_t concreteStates = 0;     /* states with whole-ms ages the symbolic ones stand for */
 };
 
 /* Runs the whole check. */

@@ -50,13 +50,30 @@ foreach(usage_case
   list(GET parts 2 message)
   check_run(${name} -DCHECK=$<TARGET_FILE:doorlock-check> -DARGS=${arg} -DSTATUS=2 "-DSTDERR_CONTAINS=${message}")
 endforeach()
+# --spacing MIN-MAX: a range of whole ms, 1 to 3600000, not with --periods (arguments joined by +).
+foreach(usage_case
+    "a_spacing_whose_min_exceeds_its_max_is_a_usage_error|--spacing=250-150|--spacing must be MIN-MAX"
+    "a_spacing_of_zero_is_a_usage_error|--spacing=0-200|--spacing must be MIN-MAX"
+    "a_spacing_that_is_no_number_is_a_usage_error|--spacing=abc-200|--spacing must be MIN-MAX"
+    "a_spacing_with_an_empty_end_is_a_usage_error|--spacing=150-|--spacing must be MIN-MAX"
+    "a_spacing_past_an_hour_is_a_usage_error|--spacing=1-3600001|--spacing must be MIN-MAX"
+    "a_spacing_given_twice_is_a_usage_error|--spacing=150-250+--spacing=1-2|--spacing given more than once"
+    "spacing_and_periods_are_refused_together|--spacing=150-250+--periods=200|--spacing and --periods cannot be combined"
+    "spacing_takes_no_sampled_key_model|--spacing=150-250+--keys=sampled|--spacing takes --keys queued or none")
+  string(REPLACE "|" ";" parts "${usage_case}")
+  list(GET parts 0 name)
+  list(GET parts 1 args)
+  list(GET parts 2 message)
+  string(REPLACE "+" "|" args "${args}")
+  check_run(${name} -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=${args}" -DSTATUS=2 "-DSTDERR_CONTAINS=${message}")
+endforeach()
 
 # --property checks the named properties only and reports the others skipped.
 check_run(property_checks_only_the_named_ones
   -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--property|alarms-end|--property|recoverable" -DSTATUS=0
   "-DSTDOUT_CONTAINS=alarms-end                     holds;recoverable                    holds;opens-only-by-right            skipped;reveals-only-at-fourth         skipped")
 check_run(help_documents_every_option -DCHECK=$<TARGET_FILE:doorlock-check> -DARGS=--help -DSTATUS=0
-  "-DSTDOUT_CONTAINS=--digits;--periods;--start;--keys;--burst;--property;--out;--json;--strict;--help")
+  "-DSTDOUT_CONTAINS=--digits;--periods;--spacing;--start;--keys;--burst;--property;--out;--json;--strict;--help")
 
 # Planted faults: each patch of tests/faults/ is applied to a copy of src/ in
 # the build tree (a patch that no longer applies fails the build), and the
@@ -85,11 +102,9 @@ else()
     "wrong_password_stays|recoverable|")
 endif()
 file(GLOB system_files ${PROJECT_SOURCE_DIR}/src/*)
-foreach(fault ${planted_faults})
-  string(REPLACE "|" ";" parts "${fault}")
-  list(GET parts 0 name)
-  list(GET parts 1 property)
-  list(GET parts 2 also)
+# plant_fault(NAME): the copy of src/ with tests/faults/NAME.patch applied,
+# and doorlock-check-NAME and doorlock-replay-NAME linked against it.
+function(plant_fault name)
   set(patch ${CMAKE_CURRENT_SOURCE_DIR}/faults/${name}.patch)
   set(copy ${CMAKE_CURRENT_BINARY_DIR}/faults/${name})
   set(copied ${DOORLOCK_SYSTEM_SOURCES})
@@ -106,12 +121,35 @@ foreach(fault ${planted_faults})
   target_link_libraries(doorlock-check-${name} PRIVATE doorlock_sim_${name} doorlock_command_line)
   add_executable(doorlock-replay-${name} ${DOORLOCK_REPLAY_SOURCES})
   target_link_libraries(doorlock-replay-${name} PRIVATE doorlock_sim_${name} doorlock_command_line)
+endfunction()
+foreach(fault ${planted_faults})
+  string(REPLACE "|" ";" parts "${fault}")
+  list(GET parts 0 name)
+  list(GET parts 1 property)
+  list(GET parts 2 also)
+  plant_fault(${name})
   check_run(a_planted_${name}_breaks_${property}
     -DCHECK=$<TARGET_FILE:doorlock-check-${name}> -DREPLAY=$<TARGET_FILE:doorlock-replay-${name}>
     -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> -DSTATUS=1 -DPROPERTY=${property} -DVERDICT=VIOLATED
     "-DALSO=${also}")
 endforeach()
 
+# A timing fault that only some spacings show: the entry time-out tested
+# against 10 ms less than its limit. At 200 ms apart the early and the right
+# limit fire in the same pass, so the default check cannot see it; the timed
+# search at 1 ms resolution must catch it (the lower bound of entry-times-out)
+# with a counterexample that fails in the faulty doorlock-replay and passes
+# in the real one.
+if(planted_faults)
+  plant_fault(entry_times_out_early)
+  check_run(an_entry_timing_out_10_ms_early_passes_at_200_ms
+    -DCHECK=$<TARGET_FILE:doorlock-check-entry_times_out_early>
+    -DREPLAY=$<TARGET_FILE:doorlock-replay-entry_times_out_early> "-DARGS=--keys|none" -DSTATUS=0)
+  check_run(an_entry_timing_out_10_ms_early_is_caught_at_1_ms_resolution
+    -DCHECK=$<TARGET_FILE:doorlock-check-entry_times_out_early>
+    -DREPLAY=$<TARGET_FILE:doorlock-replay-entry_times_out_early> -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay>
+    "-DARGS=--keys|none|--spacing|150-250" -DSTATUS=1 -DPROPERTY=entry-times-out -DVERDICT=VIOLATED)
+endif()
 # A planted fault is caught by its property when only that one is asked for.
 if(TARGET doorlock-check-auto_lock_late)
   check_run(a_named_property_alone_catches_its_planted_fault
@@ -120,11 +158,44 @@ if(TARGET doorlock-check-auto_lock_late)
     -DVERDICT=VIOLATED)
 endif()
 
+# The timed search agrees with the explicit one where both run: a single
+# spacing, two listed spacings, and a whole small range listed spacing by
+# spacing (one digit key keeps the explicit searches small); and on a planted
+# fault that passes 200 ms apart late: both must report it.
+# NAME|CHECKER|explicit arguments|timed arguments (arguments joined by +).
+set(spacing_agreements
+  "one_spacing|doorlock-check|--keys+none|--keys+none+--spacing+200-200"
+  "two_spacings|doorlock-check|--keys+none+--digits+1+--periods+190,210|--keys+none+--digits+1+--spacing+190,210"
+  "a_whole_range|doorlock-check|--keys+none+--digits+1+--periods+198,199,200,201,202|--keys+none+--digits+1+--spacing+198-202")
+if(TARGET doorlock-check-auto_lock_late)
+  list(APPEND spacing_agreements
+    "a_late_auto_lock|doorlock-check-auto_lock_late|--keys+none+--digits+1|--keys+none+--digits+1+--spacing+200-200")
+endif()
+foreach(agreement ${spacing_agreements})
+  string(REPLACE "|" ";" parts "${agreement}")
+  list(GET parts 0 name)
+  list(GET parts 1 checker)
+  list(GET parts 2 explicit)
+  list(GET parts 3 timed)
+  string(REPLACE "+" "|" explicit "${explicit}")
+  string(REPLACE "+" "|" timed "${timed}")
+  add_test(NAME check.spacing_and_periods_agree_on_${name}
+    COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:${checker}> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/agree_${name}
+            "-DEXPLICIT=${explicit}" "-DTIMED=${timed}" -P ${check_dir}/compare_spacing.cmake)
+  set_tests_properties(check.spacing_and_periods_agree_on_${name} PROPERTIES TIMEOUT 1800)
+endforeach()
+
 # The packing of the state stores every variable of the registry.
 # The shared key queue delivers the typed order (what reduces the keystroke
 # property under the queued model to the input codes).
-add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.cpp
+# The difference-bound matrices of the timed search mean the point sets they stand for;
+# the system uses time only through its timer stamps (the timed search's premise).
+add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.cpp check/dbm_test.cpp
+  check/timing_premise_test.cpp
   ${PROJECT_SOURCE_DIR}/check/state.cpp ${PROJECT_SOURCE_DIR}/check/queue_order.cpp
+  ${PROJECT_SOURCE_DIR}/check/dbm.cpp
   ${PROJECT_SOURCE_DIR}/platform/key_queue.cpp)
 target_link_libraries(doorlock_check_tests PRIVATE doorlock_sim GTest::gtest GTest::gtest_main)
+# The timed search's premise is read from the system's own sources.
+target_compile_definitions(doorlock_check_tests PRIVATE DOORLOCK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(doorlock_check_tests)

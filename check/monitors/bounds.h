@@ -1,0 +1,85 @@
+/*
+ * bounds.h - the response properties (6 to 9) from both sides, on one pass,
+ * for the timed search (timed.h), where spacings vary: a response never
+ * comes before its timer's limit has passed since the timer started, and
+ * with no key pressed it comes in the first pass at which the limit has
+ * passed; a response that is due runs its timer.
+ *
+ * The monitor sees the shared variables before and after one pass, the key
+ * the pass took, and the age of the response's timer at the pass (the
+ * stamp's: the count of the pass minus the stamp) anywhere from lowAge to
+ * highAge: a part of a set of ages whose runs agree, or one run's age.
+ */
+#ifndef DOORLOCK_CHECK_MONITORS_BOUNDS_H
+#define DOORLOCK_CHECK_MONITORS_BOUNDS_H
+
+#include "../properties.h"
+#include "../vars.h"
+
+#include "../../sim/registry.h"
+
+#include <stdint.h>
+
+#include <vector>
+
+/* A response property and its timer. */
+struct ResponseBounds {
+    int property;
+    const char *stamp; /* the registry name of its timer's stamp */
+    int32_t limitMs;   /* the system's own limit (Defind.h) */
+};
+
+const int RESPONSE_BOUNDS_COUNT = 4;
+/* In the order of the stamps in the registry: auto-lock, alarm, entry, backlight. */
+extern const ResponseBounds RESPONSE_BOUNDS[RESPONSE_BOUNDS_COUNT];
+
+struct BoundsView {
+    const SystemVars &vars;
+    const SharedSnapshot &before;
+    const SharedSnapshot &after;
+    int taken;      /* the key the pass took, -1 for none */
+    bool runs;      /* the timer ran before the pass */
+    bool runsAfter; /* and after it */
+    int32_t lowAge; /* its stamp's age at the pass: from lowAge to highAge */
+    int32_t highAge;
+};
+
+enum BoundSide {
+    BOUND_EARLY,   /* came before the limit had passed: the age is at most limit - 1 */
+    BOUND_LATE,    /* had not come when the limit had passed: the age is at least the limit */
+    BOUND_NO_TIMER /* came, or is due, without its timer running: at any age */
+};
+
+struct BoundsVerdict {
+    bool applies = false; /* the response was due before the pass */
+    bool broken = false;
+    int side = BOUND_EARLY;
+    const char *expectName = ""; /* the expect that fails after the pass; empty: none can show it */
+    int expectValue = 0;
+    const char *note = "";
+};
+
+BoundsVerdict checkBounds(const ResponseBounds &bounds, const BoundsView &view);
+
+/* A property that one pass of the timed search broke. */
+struct TimedBreak {
+    int property;
+    int timer; /* the response's timer (RESPONSE_BOUNDS), -1 for a pass property */
+    int side;  /* BoundSide, for a response */
+    const char *expectName;
+    int expectValue;
+    const char *note;
+};
+
+/*
+ * Every monitor of one pass of the timed search: the pass properties of the
+ * table and the bounds of each response. stamps are the registry indices of
+ * RESPONSE_BOUNDS' stamps; running tells which timers ran before the pass
+ * (bit per timer), low and high their ages at it. Adds to checked where each
+ * applied, appends what broke, returns the entry observer's bit after.
+ */
+uint32_t checkTimedPass(const SystemVars &vars, const int *stamps, const SharedSnapshot &before, uint32_t ghost,
+                        int taken, const SharedSnapshot &after, uint32_t running, const int32_t *low,
+                        const int32_t *high, uint64_t *checked, std::vector<TimedBreak> &broken);
+
+#endif

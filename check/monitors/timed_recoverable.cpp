@@ -1,0 +1,96 @@
+/*
+ * timed_recoverable.cpp - property 11 on the timed search; see
+ * timed_recoverable.h.
+ */
+#include "timed_recoverable.h"
+
+#include "../../src/Defind.h"
+
+namespace {
+
+bool isGoal(const SystemVars &v, const PackedState &q)
+{
+    /* The stamp's field holds 0 while its timer is idle, which reads as -1. */
+    auto value = [&q](int variable) { return stateValue(q, variable, 0); };
+    return value(v.lockState) == STATE_LOCK_OPEN && value(v.lock) == OPENED && value(v.passwordState) == STATE_PW_SET &&
+           value(v.passwordTick) == -1 && value(v.alarm[0]) == OFF && value(v.alarm[1]) == OFF &&
+           value(v.alarm[2]) == OFF;
+}
+
+/* first[s]..first[s + 1] - 1 index, in order, what lists s (keys: the list's owners). */
+void buckets(size_t owners, const std::vector<uint32_t> &owner, std::vector<uint32_t> &first, std::vector<uint32_t> &of)
+{
+    first.assign(owners + 1, 0);
+    for (uint32_t o : owner) {
+        first[o + 1]++;
+    }
+    for (size_t s = 0; s < owners; s++) {
+        first[s + 1] += first[s];
+    }
+    of.assign(owner.size(), 0);
+    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+    for (uint32_t e = 0; e < owner.size(); e++) {
+        of[fill[owner[e]]++] = e;
+    }
+}
+
+} // namespace
+
+PropertyResult checkTimedRecoverable(const ZoneStore &store, const SystemVars &vars, const TimedEdges &edges,
+                                     int inputs)
+{
+    PropertyResult result;
+    result.where = "symbolic states";
+    const size_t states = store.nodes.size();
+    /* Per (state, input): the successors not yet shown recoverable. */
+    std::vector<uint32_t> pending(states * static_cast<size_t>(inputs), 0);
+    for (size_t e = 0; e < edges.source.size(); e++) {
+        pending[static_cast<size_t>(edges.source[e]) * inputs + edges.input[e]]++;
+    }
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> into;
+    buckets(states, edges.target, first, into);
+    /* A covered state is recoverable when the state that covers it is. */
+    std::vector<uint32_t> coverer(states, 0);
+    for (size_t n = 0; n < states; n++) {
+        coverer[n] = store.nodes[n].coveredBy != NO_NODE ? store.nodes[n].coveredBy : static_cast<uint32_t>(n);
+    }
+    std::vector<uint32_t> coveredFirst;
+    std::vector<uint32_t> covered;
+    buckets(states, coverer, coveredFirst, covered);
+
+    std::vector<uint8_t> shown(states, 0);
+    std::vector<uint32_t> queue;
+    auto show = [&shown, &queue](uint32_t n) {
+        if (shown[n] == 0) {
+            shown[n] = 1;
+            queue.push_back(n);
+        }
+    };
+    for (uint32_t n = 0; n < states; n++) {
+        if (isGoal(vars, store.nodes[n].q)) {
+            show(n);
+        }
+    }
+    for (size_t head = 0; head < queue.size(); head++) {
+        const uint32_t n = queue[head];
+        for (uint32_t i = first[n]; i < first[n + 1]; i++) {
+            const uint32_t e = into[i];
+            const uint32_t source = edges.source[e];
+            if (edges.chosen[e] != 0 || --pending[static_cast<size_t>(source) * inputs + edges.input[e]] == 0) {
+                show(source);
+            }
+        }
+        for (uint32_t i = coveredFirst[n]; i < coveredFirst[n + 1]; i++) {
+            show(covered[i]);
+        }
+    }
+    result.checked = states;
+    const uint64_t unshown = states - queue.size();
+    if (unshown != 0) {
+        result.verdict = VERDICT_NOT_CHECKED;
+        result.note = std::to_string(unshown) +
+                      " symbolic states not shown recoverable by keys and spacings chosen for their whole set";
+    }
+    return result;
+}

@@ -1,0 +1,58 @@
+/*
+ * timed_trace.h - counterexamples of the timed search: a violation found on
+ * a set of ages becomes one run with whole-millisecond spacings, which is
+ * then run on the real loop to confirm it; and the count of concrete states
+ * the symbolic ones stand for.
+ */
+#ifndef DOORLOCK_CHECK_TIMED_TRACE_H
+#define DOORLOCK_CHECK_TIMED_TRACE_H
+
+#include "options.h"
+#include "search.h"
+#include "vars.h"
+#include "zones.h"
+
+#include <string>
+#include <vector>
+
+/* The first violation of a property: the pass (from source, how) and the ages at it that show it. */
+struct TimedViolation {
+    bool found = false;
+    uint32_t source = 0;
+    uint32_t via = 0;
+    int32_t point[ZONE_SIZE] = {};
+    std::string expectName;
+    int expectValue = 0;
+    std::string note;
+};
+
+/* What the counterexamples read of a finished timed search. */
+struct TimedTrace {
+    const CheckOptions *options = nullptr;
+    const ZoneStore *store = nullptr;
+    std::vector<int> inputKeys; /* scenario key of each input, -1 for none */
+    SystemVars vars{};
+    int stamps[TIMERS] = {};               /* registry indices of the timers' stamps */
+    int32_t extrapolation[ZONE_SIZE] = {}; /* past this age no test tells ages apart */
+};
+
+/*
+ * The run to the violation: the path's inputs, and spacings that give every
+ * limit test on the path its outcome and the timers at the last pass the
+ * violation's ages (difference constraints on the passes' times, solved by
+ * shortest paths). False, with why, when there are none (the violation is
+ * spurious).
+ */
+bool timedWitness(const TimedTrace &trace, const TimedViolation &violation, CounterRun &run, std::string &why);
+
+/* Runs the counterexample on the system's real loop: whether its last pass breaks the property. */
+bool timedConfirm(const TimedTrace &trace, int property, const CounterRun &run);
+
+/*
+ * The concrete states the stored sets stand for: their whole-number points,
+ * each age counted up to its extrapolation limit + 1, summed over the sets
+ * that are not covered (sets of one lock state may overlap: an upper bound).
+ */
+uint64_t timedConcreteStates(const TimedTrace &trace);
+
+#endif

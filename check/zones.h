@@ -1,0 +1,84 @@
+/*
+ * zones.h - the store of the timed search: symbolic states, each a lock
+ * state (the packed shared variables, every timer stamp reduced to idle or
+ * running) and a set of the running timers' ages (a difference-bound
+ * matrix, dbm.h), in the order found.
+ *
+ * States with the same lock state keep a list of sets. A new set inside a
+ * stored one adds nothing; a stored set inside a new one is marked covered
+ * and is not expanded (what it leads to, the new one leads to). Every state
+ * keeps the state it was first reached from and how, so the path back to
+ * start-up is a breadth-first, shortest, counterexample.
+ */
+#ifndef DOORLOCK_CHECK_ZONES_H
+#define DOORLOCK_CHECK_ZONES_H
+
+#include "dbm.h"
+#include "state.h"
+
+#include <stdint.h>
+
+#include <vector>
+
+/* Clocks of a set: 1 to 4 the timers in the registry's order of stamps, 5 the spacing since the last pass. */
+const int TIMERS = 4;
+const int SPACING_CLOCK = TIMERS + 1;
+const int ZONE_SIZE = TIMERS + 2;
+const uint32_t NO_NODE = 0xFFFFFFFFu;
+
+/* Which run of a pass led to a state: at the part's lowest ages, its highest, or at the count -1. */
+enum PassRun { RUN_LOWEST, RUN_HIGHEST, RUN_MINUS_ONE, PASS_RUNS };
+
+/* How a state was reached: the input, the limit-test outcomes (a bit per timer), the spacing range, the run. */
+inline uint32_t encodeVia(int input, uint32_t split, int range, int run)
+{
+    return static_cast<uint32_t>(input) | split << 4 | static_cast<uint32_t>(range) << 8 |
+           static_cast<uint32_t>(run) << 11;
+}
+inline int viaInput(uint32_t via)
+{
+    return static_cast<int>(via & 0xF);
+}
+inline uint32_t viaSplit(uint32_t via)
+{
+    return (via >> 4) & 0xF;
+}
+inline int viaRange(uint32_t via)
+{
+    return static_cast<int>((via >> 8) & 0x7);
+}
+inline int viaRun(uint32_t via)
+{
+    return static_cast<int>((via >> 11) & 0x3);
+}
+
+struct ZoneNode {
+    PackedState q;
+    uint32_t parent;
+    uint32_t via;
+    uint32_t nextSame;  /* the next state with the same lock state */
+    uint32_t coveredBy; /* the later state whose set holds its set, NO_NODE while none does */
+    uint8_t started;    /* the timers the pass that reached it started */
+    uint8_t covered;    /* coveredBy is set */
+};
+
+struct ZoneStore {
+    std::vector<ZoneNode> nodes;
+    std::vector<int32_t> cells;  /* ZONE_SIZE * ZONE_SIZE bounds per state */
+    std::vector<uint32_t> table; /* open addressing over lock states: the latest state of each */
+    uint64_t mask = 0;
+    uint64_t lockStates = 0;
+};
+
+void zoneStoreClear(ZoneStore &store);
+
+/* The set of a stored state. */
+void zoneStoreSet(const ZoneStore &store, uint32_t node, Dbm &set);
+
+/* Adds (q, set) unless a stored set of q holds it; returns the state that holds it, and whether it is new. */
+uint32_t zoneStoreInsert(ZoneStore &store, const PackedState &q, const Dbm &set, uint32_t parent, uint32_t via,
+                         uint8_t started, bool &added);
+
+uint64_t zoneStoreBytes(const ZoneStore &store);
+
+#endif
