@@ -60,6 +60,7 @@ const CliOption onceOptions[] = {
     {"--start", nullptr, "a count", false},   {"--keys", nullptr, "a model", false},
     {"--burst", nullptr, "a number", false},  {"--out", nullptr, "a folder", false},
     {"--json", nullptr, nullptr, false},      {"--strict", nullptr, nullptr, false},
+    {"--spacing", nullptr, "a range", false},
 };
 const CliProgram program = {"doorlock-check", usage, onceOptions,
                             static_cast<int>(sizeof onceOptions / sizeof onceOptions[0]), EXIT_STATUS_USAGE};
@@ -196,9 +197,6 @@ int setValueOption(const std::string &arg, const std::string &value, CheckOption
             return usageError("--periods must list 1 to 8 different spacings of 1 to 3600000 ms, not '" + value + "'");
         }
     } else if (arg == "--spacing") {
-        if (!options.spacing.empty()) {
-            return usageError("--spacing given more than once");
-        }
         if (!parseSpacing(value, options.spacing)) {
             return usageError("--spacing must be MIN-MAX, whole ms from 1 to 3600000 with MIN at most MAX, not '" +
                               value + "'");
@@ -244,6 +242,7 @@ int setValueOption(const std::string &arg, const std::string &value, CheckOption
 int parseOptions(int argc, char **argv, CheckOptions &options)
 {
     uint32_t given = 0;
+    bool sawPeriods = false;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         std::string value;
@@ -264,6 +263,7 @@ int parseOptions(int argc, char **argv, CheckOptions &options)
         if (twice != 0) {
             return twice;
         }
+        sawPeriods = sawPeriods || arg == "--periods";
         if (arg == "--json" || arg == "--strict") {
             if (hasValue) {
                 return usageError(arg + " takes no value");

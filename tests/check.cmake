@@ -57,7 +57,7 @@ foreach(usage_case
     "a_spacing_that_is_no_number_is_a_usage_error|--spacing=abc-200|--spacing must be MIN-MAX"
     "a_spacing_with_an_empty_end_is_a_usage_error|--spacing=150-|--spacing must be MIN-MAX"
     "a_spacing_past_an_hour_is_a_usage_error|--spacing=1-3600001|--spacing must be MIN-MAX"
-    "a_spacing_given_twice_is_a_usage_error|--spacing=150-250+--spacing=1-2|--spacing given more than once"
+    "a_spacing_given_twice_is_a_usage_error|--spacing=150-250+--spacing=1-2|--spacing given twice"
     "spacing_and_periods_are_refused_together|--spacing=150-250+--periods=200|--spacing and --periods cannot be combined"
     "spacing_takes_no_sampled_key_model|--spacing=150-250+--keys=sampled|--spacing takes --keys queued or none")
   string(REPLACE "|" ";" parts "${usage_case}")
