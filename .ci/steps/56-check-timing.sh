@@ -8,8 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-cmake -S . -B build -G Ninja
-cmake --build build -j2 --target doorlock-check doorlock-replay
+need_build doorlock-check doorlock-replay
 out=build/check-timing-ci
 rm -rf "$out"
 
