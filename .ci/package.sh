@@ -8,7 +8,7 @@
 root=$PWD
 debs=(build-package/doorlock_*.deb)
 if [ "${#debs[@]}" -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-    echo "error: no single doorlock_*.deb in build-package/ (did 90-package-build.sh pass?)" >&2
+    echo "error: no single doorlock_*.deb in build-package/ (CPack in 90-package-build.sh made none, or more than one)" >&2
     exit 1
 fi
 deb=$root/${debs[0]}

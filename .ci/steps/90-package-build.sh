@@ -1,29 +1,31 @@
 #!/usr/bin/env bash
-# The Debian package, built by CPack from a Release build (build-package/),
+# The Debian package, made by CPack from the GCC Release build that
+# 25-build-matrix.sh made (build-matrix/gcc-Release; a Release build of its
+# own in build-package-tree/ when that one is missing), put in build-package/,
 # its dependencies checked (dpkg-shlibdeps ran) and lintian's findings shown
-# (not judged: the step does not fail on them). 91-package-use.sh installs it.
-# About a minute and a half, most of it compiling.
+# (not judged: the step does not fail on them). 91-package-install.sh installs it.
+# ci-after: 25-build-matrix.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
 need_packages dpkg-dev file lintian
 
-started=$SECONDS
-elapsed() { echo "   ($((SECONDS - started)) s)"; }
-
 echo "== build the package"
-rm -rf build-package
-cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DDOORLOCK_WERROR=ON >/dev/null
-cmake --build build-package -j2
-(cd build-package && cpack)
-debs=(build-package/doorlock_*.deb)
-if [ "${#debs[@]}" -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-    echo "error: CPack made no single doorlock_*.deb in build-package/" >&2
-    exit 1
+tree=build-matrix/gcc-Release
+if [ ! -f "$tree/CPackConfig.cmake" ]; then
+    echo "   no $tree: a Release build of its own"
+    tree=build-package-tree
+    rm -rf "$tree"
+    cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DDOORLOCK_WERROR=ON >/dev/null
 fi
-deb=$PWD/${debs[0]}
-version=$(dpkg-deb -f "$deb" Version)
+cmake --build "$tree" -j2
+rm -rf build-package "$tree"/doorlock_*.deb
+(cd "$tree" && cpack)
+mkdir -p build-package
+mv "$tree"/doorlock_*.deb build-package/
+# The package's name, version and the like, as the steps that install it see them.
+. .ci/package.sh
 echo "   $(basename "$deb"): $(stat -c %s "$deb") bytes, version $version"
 echo "   Depends: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -c "$deb" | awk '{ print "   " $6 }'
