@@ -36,7 +36,7 @@ struct Layout {
     const char *error = nullptr; /* why the registry does not fit */
 };
 
-Layout buildLayout()
+Layout buildLayout() noexcept
 {
     Layout built;
     int offset = 0;

@@ -165,7 +165,9 @@ int64_t pointsInPlane(int64_t lx, int64_t ux, int64_t ly, int64_t uy, int64_t a,
     return total;
 }
 
-/* The points of the set over the given clocks: the first walked value by value, the last two in the plane. */
+/* The points of the set over the given clocks: the first walked value by value, the last two in the plane.
+ * It calls itself once per clock, so at most five deep. */
+// NOLINTNEXTLINE(misc-no-recursion): bounded by the number of clocks
 uint64_t pointsIn(const TimedTrace &trace, const Dbm &d, const int *clocks, int count)
 {
     if (dbmEmpty(d)) {

@@ -82,14 +82,14 @@ bool takesFourth(const Product &product, uint32_t state, uint32_t how)
 /* Queues the pair when new. */
 void addPair(Product &product, const Pair &pair)
 {
-    const uint64_t key = pairKey(pair.first, pair.second);
+    const uint64_t wanted = pairKey(pair.first, pair.second);
     uint64_t slot = 0;
     if (product.seen.find(
-            pairHash(key), [key](uint64_t at) { return at == key; }, slot) != OpenTable<uint64_t>::EMPTY) {
+            pairHash(wanted), [wanted](uint64_t at) { return at == wanted; }, slot) != OpenTable<uint64_t>::EMPTY) {
         return;
     }
     product.pairs.push_back(pair);
-    product.seen.put(slot, key, product.pairs.size(), pairHash);
+    product.seen.put(slot, wanted, product.pairs.size(), pairHash);
 }
 
 /* One step of both runs from (a, b): compares the passes, and queues the pair they reach. */

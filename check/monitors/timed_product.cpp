@@ -66,9 +66,9 @@ uint32_t idOf(Product &p, const PackedState &q)
 
 PackedState pairKey(uint32_t first, uint32_t second)
 {
-    PackedState key{};
-    key.word[0] = static_cast<uint64_t>(first) << 32 | second;
-    return key;
+    PackedState packed{};
+    packed.word[0] = static_cast<uint64_t>(first) << 32 | second;
+    return packed;
 }
 
 /* A digit taken now would be the fourth of an entry. */
@@ -168,9 +168,9 @@ bool loadNext(Product &p)
             p.source++;
             continue;
         }
-        const PackedState &key = from.nodes[p.source].q;
-        const PackedState first = p.onPairs ? p.byId[key.word[0] >> 32] : key;
-        const PackedState second = p.onPairs ? p.byId[key.word[0] & 0xFFFFFFFFu] : key;
+        const PackedState &node = from.nodes[p.source].q;
+        const PackedState first = p.onPairs ? p.byId[node.word[0] >> 32] : node;
+        const PackedState second = p.onPairs ? p.byId[node.word[0] & 0xFFFFFFFFu] : node;
         p.start[0] = timedPassStart(*p.context, first);
         p.start[1] = timedPassStart(*p.context, second);
         Dbm set;

@@ -59,21 +59,21 @@ std::vector<Token> tokenize(const std::string &source)
                 i += source[i] == '\\' ? 2 : 1;
             }
             i++;
-        } else if (isalpha(static_cast<unsigned char>(c)) || c == '_') {
+        } else if (isalpha(static_cast<unsigned char>(c)) != 0 || c == '_') {
             size_t end = i;
-            while (end < n && (isalnum(static_cast<unsigned char>(source[end])) || source[end] == '_')) {
+            while (end < n && (isalnum(static_cast<unsigned char>(source[end])) != 0 || source[end] == '_')) {
                 end++;
             }
             tokens.push_back({source.substr(i, end - i), line});
             i = end;
-        } else if (isdigit(static_cast<unsigned char>(c))) {
+        } else if (isdigit(static_cast<unsigned char>(c)) != 0) {
             size_t end = i;
-            while (end < n && isalnum(static_cast<unsigned char>(source[end]))) {
+            while (end < n && isalnum(static_cast<unsigned char>(source[end])) != 0) {
                 end++;
             }
             tokens.push_back({source.substr(i, end - i), line});
             i = end;
-        } else if (isspace(static_cast<unsigned char>(c))) {
+        } else if (isspace(static_cast<unsigned char>(c)) != 0) {
             i++;
         } else {
             const std::string two = source.substr(i, 2);
@@ -164,7 +164,9 @@ std::vector<std::string> premiseBreaks(const std::string &source, const std::str
                              wordsAt(t, i, 1, {"==", "-", "1"}) || wordsAt(t, i, 1, {"!=", "-", "1"}) ||
                              (wordsAt(t, i, -2, {"timerRunOut", "("}) && wordsAt(t, i, 1, {","}));
         if (!allowed) {
-            breaks.push_back(where + "the stamp " + w + " is used other than started, stopped, asked or tested");
+            std::string message = where;
+            message += "the stamp " + w + " is used other than started, stopped, asked or tested";
+            breaks.push_back(message);
         }
     }
     return breaks;
@@ -228,12 +230,19 @@ TEST(TimingPremise, TheSystemUsesTimeOnlyThroughItsTimerStamps)
     ASSERT_NE(folder, nullptr) << dir;
     int files = 0;
     std::vector<std::string> breaks;
+    const auto endsWith = [](const std::string &name, const std::string &end) {
+        return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+    };
+    // cppcheck-suppress readdirCalled ; one thread lists the folder (readdir_r is deprecated)
     while (dirent *entry = readdir(folder)) {
         const std::string name = entry->d_name;
-        if (name.size() < 3 || (name.substr(name.size() - 4) != ".cpp" && name.substr(name.size() - 2) != ".h")) {
+        if (!endsWith(name, ".cpp") && !endsWith(name, ".h")) {
             continue;
         }
-        std::ifstream in(dir + "/" + name);
+        std::string path = dir;
+        path += "/";
+        path += name;
+        std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
         const std::vector<std::string> found = premiseBreaks(text.str(), "src/" + name, stamps);
