@@ -158,26 +158,26 @@ CliItem cliNext(CliParser &parser)
     if (option < 0) {
         return exitWith(parser, cliUsageError(program, "unknown option '%s'", argument));
     }
-    const CliOption &spec = program.options[option];
-    if (spec.valueName == nullptr && joined != nullptr) {
+    const CliOption &known = program.options[option];
+    if (known.valueName == nullptr && joined != nullptr) {
         if (!isLong) {
             return exitWith(parser, cliUsageError(program, "unknown option '%s'", argument));
         }
-        return exitWith(parser, cliUsageError(program, "%s takes no value", spec.name));
+        return exitWith(parser, cliUsageError(program, "%s takes no value", known.name));
     }
     const int firstUse = cliFirstUse(program, option, parser.given);
     if (firstUse != 0) {
         return exitWith(parser, firstUse);
     }
     const char *value = joined;
-    if (spec.valueName != nullptr && value == nullptr) {
+    if (known.valueName != nullptr && value == nullptr) {
         if (parser.next >= parser.argc) {
-            return exitWith(parser, cliUsageError(program, "%s needs %s", spec.name, spec.valueName));
+            return exitWith(parser, cliUsageError(program, "%s needs %s", known.name, known.valueName));
         }
         value = parser.argv[parser.next++];
     }
-    if (spec.valueName != nullptr && value[0] == 0) {
-        return exitWith(parser, cliUsageError(program, "%s needs %s", spec.name, spec.valueName));
+    if (known.valueName != nullptr && value[0] == 0) {
+        return exitWith(parser, cliUsageError(program, "%s needs %s", known.name, known.valueName));
     }
     parser.option = option;
     parser.value = value;
