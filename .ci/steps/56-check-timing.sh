@@ -11,6 +11,7 @@ cd "$(dirname "$0")/../.."
 need_build doorlock-check doorlock-replay
 out=build/check-timing-ci
 rm -rf "$out"
+mkdir -p "$out"
 
 echo "== every spacing from 150 to 250 ms"
 build/doorlock-check --spacing 150-250 --out "$out/range" | tee "$out/range.txt"

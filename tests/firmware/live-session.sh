@@ -57,8 +57,13 @@ type_key() {
 panels() { count "-----------------------------------------------------"; }
 
 echo "== start: qemu-system-arm -M mps2-an385 -nographic -kernel $elf"
+# The pane's shell writes QEMU's exit status to a file: tmux does not always
+# collect the exit status of a pane's command (it has left timeout unreaped).
+# Under that shell, timeout must keep QEMU in the terminal's foreground.
+status_file=$work/qemu-status
+rm -f "$status_file"
 tm new-session -d -s lock -x 120 -y 50 \
-    "timeout --kill-after=5 120 qemu-system-arm -M mps2-an385 -nographic -kernel '$elf'"
+    "timeout --foreground --kill-after=5 120 qemu-system-arm -M mps2-an385 -nographic -kernel '$elf'; echo \$? >'$status_file'"
 tm set-option -t lock remain-on-exit on >/dev/null
 wait_for "KVRNMain init()" 1
 wait_for "alarm3 = 꺼짐" 1
@@ -101,11 +106,11 @@ wait_for "잠금장치 = 닫힘" 2
 echo "== Ctrl-A x ends QEMU"
 tm send-keys -t lock C-a x
 start=$SECONDS
-while [ "$(tm display-message -p -t lock '#{pane_dead}')" != 1 ]; do
+while [ ! -s "$status_file" ]; do
     [ $((SECONDS - start)) -lt 10 ] || fail "QEMU still running 10 s after Ctrl-A x"
     sleep 0.1
 done
-status=$(tm display-message -p -t lock '#{pane_dead_status}')
+status=$(cat "$status_file")
 snapshot
 [ "$status" = 0 ] || fail "QEMU ended with status $status"
 echo "live session passed ($(panels) panels; the terminal is in $log)"
