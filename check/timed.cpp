@@ -73,6 +73,11 @@ struct TimedSearch {
     uint64_t premiseBreaks = 0;
 };
 
+bool selected(const CheckOptions &options, int property)
+{
+    return (options.selected & propertyBit(property)) != 0;
+}
+
 [[noreturn]] void fatal(const std::string &message)
 {
     fflush(stdout);
@@ -328,7 +333,7 @@ void reportViolations(TimedSearch &s)
 {
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         const TimedViolation &v = s.violation[p];
-        if (!v.found) {
+        if (!v.found || !selected(*s.options, p)) {
             continue;
         }
         PropertyResult &result = s.report->properties[p];
@@ -412,13 +417,20 @@ void runTimedCheck(const CheckOptions &options, CheckReport &report)
     report.storeBytes = zoneStoreBytes(s.store);
     reportViolations(s);
 
-    report.properties[P_REVEALS_ONLY_AT_FOURTH] =
-        checkTimedRevealsOnlyAtFourth(s.context, s.store, s.progress, report.pairs);
-    report.properties[P_RECOVERABLE] =
-        checkTimedRecoverable(s.store, s.trace.vars, s.edges, static_cast<int>(s.trace.inputKeys.size()));
+    /* The searches of their own run only for properties asked for (the others are reported skipped). */
+    if (selected(options, P_REVEALS_ONLY_AT_FOURTH)) {
+        report.properties[P_REVEALS_ONLY_AT_FOURTH] =
+            checkTimedRevealsOnlyAtFourth(s.context, s.store, s.progress, report.pairs);
+    }
+    if (selected(options, P_RECOVERABLE)) {
+        report.properties[P_RECOVERABLE] =
+            checkTimedRecoverable(s.store, s.trace.vars, s.edges, static_cast<int>(s.trace.inputKeys.size()));
+    }
     s.edges = TimedEdges();
     PropertyResult &typed = report.properties[P_OPENS_ONLY_BY_TYPED_PASSWORD];
-    if (options.keys == KEYS_QUEUED) {
+    if (!selected(options, P_OPENS_ONLY_BY_TYPED_PASSWORD)) {
+        typed = PropertyResult();
+    } else if (options.keys == KEYS_QUEUED) {
         Graph graph;
         graph.options = &options;
         graph.vars = s.trace.vars;

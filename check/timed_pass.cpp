@@ -27,13 +27,13 @@ bool runsIn(const TimedTrace &trace, const PackedState &q, int t)
     return stateBitsGet(q, stateFieldOffset(trace.stamps[t]), 1) != 0;
 }
 
-Dbm successorSet(const TimedTrace &trace, const Dbm &part, const PassResult &r, int32_t firstAge)
+Dbm successorSet(const Dbm &part, uint32_t runningAfter, uint32_t started, int32_t firstAge)
 {
     Dbm next = part;
     for (int t = 0; t < TIMERS; t++) {
-        if (!runsIn(trace, r.q, t)) {
+        if ((runningAfter >> t & 1) == 0) {
             dbmRelease(next, t + 1);
-        } else if ((r.started >> t & 1) != 0) {
+        } else if ((started >> t & 1) != 0) {
             dbmAssign(next, t + 1, firstAge);
         }
     }
@@ -48,9 +48,7 @@ PassStart timedPassStart(const TimedPassContext &context, const PackedState &q)
     PassStart start;
     stateUnpack(q, ORDINARY_COUNT, start.before);
     start.ghost = stateBitsGet(q, context.observerOffset, 1);
-    for (int t = 0; t < TIMERS; t++) {
-        start.running |= runsIn(*context.trace, q, t) ? 1u << t : 0u;
-    }
+    start.running = timedRunning(context, q);
     return start;
 }
 
@@ -125,11 +123,12 @@ void timedParts(const Dbm &set, uint32_t running, const std::vector<SpacingRange
         dbmAdvance(advanced, static_cast<int32_t>(ranges[r].low), static_cast<int32_t>(ranges[r].high));
         for (uint32_t split = 0; split < SPLITS; split++) {
             Dbm &part = parts[r * SPLITS + split];
-            part = advanced;
             if ((split & ~running) != 0) {
+                part.size = ZONE_SIZE;
                 part.m[0][0] = -1; /* a timer that does not run has no outcome */
                 continue;
             }
+            part = advanced;
             for (int t = 0; t < TIMERS && !dbmEmpty(part); t++) {
                 if ((running >> t & 1) != 0) {
                     dbmSplit(part, t + 1, RESPONSE_BOUNDS[t].limitMs, (split >> t & 1) != 0);
@@ -139,14 +138,29 @@ void timedParts(const Dbm &set, uint32_t running, const std::vector<SpacingRange
     }
 }
 
+uint32_t timedRunning(const TimedPassContext &context, const PackedState &q)
+{
+    uint32_t running = 0;
+    for (int t = 0; t < TIMERS; t++) {
+        running |= runsIn(*context.trace, q, t) ? 1u << t : 0u;
+    }
+    return running;
+}
+
 Dbm timedSuccessor(const TimedPassContext &context, const Dbm &part, const PassResult &r, const PassResult *minusOne)
 {
-    const TimedTrace &trace = *context.trace;
-    Dbm next = successorSet(trace, part, r, r.count == MINUS_ONE_COUNT ? -1 : 0);
+    Dbm next = successorSet(part, timedRunning(context, r.q), r.started, r.count == MINUS_ONE_COUNT ? -1 : 0);
     if (minusOne != nullptr) {
         /* The started timers move together by one step: the join holds the points of both and no others. */
-        dbmJoin(next, successorSet(trace, part, *minusOne, -1));
+        dbmJoin(next, successorSet(part, timedRunning(context, minusOne->q), minusOne->started, -1));
     }
-    dbmExtrapolate(next, trace.extrapolation);
+    dbmExtrapolate(next, context.trace->extrapolation);
+    return next;
+}
+
+Dbm timedStepSet(const TimedPassContext &context, const Dbm &part, uint32_t runningAfter, uint32_t started)
+{
+    Dbm next = successorSet(part, runningAfter, started, 0);
+    dbmExtrapolate(next, context.trace->extrapolation);
     return next;
 }

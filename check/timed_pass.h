@@ -74,4 +74,10 @@ void timedParts(const Dbm &set, uint32_t running, const std::vector<SpacingRange
  */
 Dbm timedSuccessor(const TimedPassContext &context, const Dbm &part, const PassResult &r, const PassResult *minusOne);
 
+/* The timers that run in a stored lock state, a bit each. */
+uint32_t timedRunning(const TimedPassContext &context, const PackedState &q);
+
+/* The set a part leads to by a pass at the ordinary count that left these timers running and started these. */
+Dbm timedStepSet(const TimedPassContext &context, const Dbm &part, uint32_t runningAfter, uint32_t started);
+
 #endif

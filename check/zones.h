@@ -15,6 +15,7 @@
 
 #include "dbm.h"
 #include "state.h"
+#include "store.h"
 
 #include <stdint.h>
 
@@ -56,18 +57,31 @@ struct ZoneNode {
     PackedState q;
     uint32_t parent;
     uint32_t via;
-    uint32_t nextSame;  /* the next state with the same lock state */
     uint32_t coveredBy; /* the later state whose set holds its set, NO_NODE while none does */
     uint8_t started;    /* the timers the pass that reached it started */
     uint8_t covered;    /* coveredBy is set */
 };
 
+/*
+ * The states of one lock state not covered yet, each with its set's box
+ * (every clock's bounds, 2 * (ZONE_SIZE - 1) numbers): kept side by side,
+ * so that the inclusion checks read the boxes in a row and compare whole
+ * sets only where the boxes allow it.
+ */
+struct ZoneGroup {
+    PackedState q;
+    std::vector<uint32_t> live;
+    std::vector<int32_t> boxes;
+};
+
 struct ZoneStore {
     std::vector<ZoneNode> nodes;
-    std::vector<int32_t> cells;  /* ZONE_SIZE * ZONE_SIZE bounds per state */
-    std::vector<uint32_t> table; /* open addressing over lock states: the latest state of each */
-    uint64_t mask = 0;
+    std::vector<int32_t> cells; /* ZONE_SIZE * ZONE_SIZE bounds per state */
+    std::vector<ZoneGroup> groups;
+    IndexTable table; /* the group of each lock state */
     uint64_t lockStates = 0;
+    /* Every state by its lock state and set together: most sets met again are met exactly, found in one probe. */
+    IndexTable exact;
 };
 
 void zoneStoreClear(ZoneStore &store);

@@ -5,9 +5,12 @@
 
 #include "../../src/Defind.h"
 #include "../check_backend.h"
+#include "../pass_cache.h"
 #include "../progress.h"
 
 #include "../../sim/harness.h"
+
+#include <string.h>
 
 #include <unordered_map>
 
@@ -27,6 +30,15 @@ struct PairJob {
     uint8_t second;
 };
 
+/* What a pass did, as far as a pair step compares it. */
+struct Step {
+    uint32_t target; /* the lock state after, by id */
+    uint8_t started;
+    uint8_t running; /* the timers running after */
+    uint64_t trace;
+    int outputs[5];
+};
+
 struct Product {
     const TimedPassContext *context = nullptr;
     const ZoneStore *store = nullptr;
@@ -34,18 +46,23 @@ struct Product {
     PropertyResult *result = nullptr;
     std::unordered_map<PackedState, uint32_t, QHash> ids;
     std::vector<PackedState> byId;
-    ZoneStore pairs; /* key: the two lock states' ids */
+    ZoneStore pairs;       /* key: the two lock states' ids, the smaller first */
+    PassCache<Step> steps; /* per lock state, and the code of the key, the outcomes and the timers at age 0 */
 
     /* Where the search is: the stored states (as pairs with themselves), then the pairs. */
     bool onPairs = false;
     uint32_t source = 0;
     bool loaded = false;
+    PackedState side[2];
     PassStart start[2];
     std::vector<Dbm> parts;
+    std::vector<uint32_t> partCode;  /* per part: the outcomes and the timers at age 0 at its point */
+    std::vector<int32_t> partPoint; /* per part: its lowest point, ZONE_SIZE ages */
     std::vector<PairJob> jobs;
     size_t job = 0;
     int run = 0;
-    PassResult results[2];
+    Step done[2];
+    PassResult pass;
     bool passRunning = false;
 
     bool broken = false;
@@ -90,10 +107,19 @@ void listJobs(Product &p, bool itself)
     const TimedTrace &trace = *p.context->trace;
     const int inputs = static_cast<int>(trace.inputKeys.size());
     p.jobs.clear();
+    p.partCode.assign(p.parts.size(), 0);
+    p.partPoint.resize(p.parts.size() * ZONE_SIZE);
     for (size_t part = 0; part < p.parts.size(); part++) {
         if (dbmEmpty(p.parts[part])) {
             continue;
         }
+        int32_t *point = &p.partPoint[part * ZONE_SIZE];
+        dbmPoint(p.parts[part], true, 1, point);
+        uint32_t zero = 0;
+        for (int t = 0; t < TIMERS; t++) {
+            zero |= (p.start[0].running >> t & 1) != 0 && point[t + 1] == 0 ? 1u << t : 0u;
+        }
+        p.partCode[part] = static_cast<uint32_t>(part % SPLITS) << 4 | zero << 8;
         for (int a = 0; a < inputs; a++) {
             const int keyA = trace.inputKeys[static_cast<size_t>(a)];
             for (int b = itself ? a + 1 : 0; b < inputs; b++) {
@@ -119,36 +145,47 @@ void listJobs(Product &p, bool itself)
 /* Both runs of a job are in: compare them, and store the pair they reach. */
 void completePairJob(Product &p)
 {
-    const TimedTrace &trace = *p.context->trace;
-    const SystemVars &v = trace.vars;
-    const PassResult &a = p.results[0];
-    const PassResult &b = p.results[1];
+    const Step &a = p.done[0];
+    const Step &b = p.done[1];
     p.result->checked++;
-    const int outputs[5] = {v.backlight, v.lock, v.alarm[0], v.alarm[1], v.alarm[2]};
     bool same = a.trace == b.trace;
-    for (int output : outputs) {
-        same = same && a.after.values[output] == b.after.values[output];
+    for (int o = 0; o < 5; o++) {
+        same = same && a.outputs[o] == b.outputs[o];
     }
     if (!same) {
         p.broken = true;
         return;
     }
-    uint32_t runningA = 0;
-    uint32_t runningB = 0;
-    for (int t = 0; t < TIMERS; t++) {
-        runningA |= a.after.values[trace.stamps[t]] != -1 ? 1u << t : 0u;
-        runningB |= b.after.values[trace.stamps[t]] != -1 ? 1u << t : 0u;
-    }
-    if (a.started != b.started || runningA != runningB) {
+    if (a.started != b.started || a.running != b.running) {
         p.timersDiffer = true;
         return;
     }
-    if (a.q == b.q) {
+    if (a.target == b.target) {
         return; /* the runs met: from here on they are one run */
     }
-    const Dbm next = timedSuccessor(*p.context, p.parts[p.jobs[p.job].part], a, nullptr);
+    const Dbm next = timedStepSet(*p.context, p.parts[p.jobs[p.job].part], a.running, a.started);
+    /* A pair and its mirror image are one: the property speaks of both runs alike. */
+    const uint32_t low = a.target < b.target ? a.target : b.target;
+    const uint32_t high = a.target < b.target ? b.target : a.target;
     bool added = false;
-    zoneStoreInsert(p.pairs, pairKey(idOf(p, a.q), idOf(p, b.q)), next, NO_NODE, 0, 0, added);
+    zoneStoreInsert(p.pairs, pairKey(low, high), next, NO_NODE, 0, 0, added);
+}
+
+/* What a finished pass did, as a pair step compares it. */
+Step stepOf(Product &p, const PassResult &r)
+{
+    const TimedTrace &trace = *p.context->trace;
+    const SystemVars &v = trace.vars;
+    const int outputs[5] = {v.backlight, v.lock, v.alarm[0], v.alarm[1], v.alarm[2]};
+    Step step{};
+    step.target = idOf(p, r.q);
+    step.started = r.started;
+    step.running = static_cast<uint8_t>(timedRunning(*p.context, r.q));
+    step.trace = r.trace;
+    for (int o = 0; o < 5; o++) {
+        step.outputs[o] = r.after.values[outputs[o]];
+    }
+    return step;
 }
 
 /* Loads the next state (with itself) or pair to expand; false when none is left. */
@@ -169,10 +206,10 @@ bool loadNext(Product &p)
             continue;
         }
         const PackedState &node = from.nodes[p.source].q;
-        const PackedState first = p.onPairs ? p.byId[node.word[0] >> 32] : node;
-        const PackedState second = p.onPairs ? p.byId[node.word[0] & 0xFFFFFFFFu] : node;
-        p.start[0] = timedPassStart(*p.context, first);
-        p.start[1] = timedPassStart(*p.context, second);
+        p.side[0] = p.onPairs ? p.byId[node.word[0] >> 32] : node;
+        p.side[1] = p.onPairs ? p.byId[node.word[0] & 0xFFFFFFFFu] : node;
+        p.start[0] = timedPassStart(*p.context, p.side[0]);
+        p.start[1] = timedPassStart(*p.context, p.side[1]);
         Dbm set;
         zoneStoreSet(from, p.source, set);
         timedParts(set, p.start[0].running, p.context->trace->options->spacing, p.parts);
@@ -187,36 +224,51 @@ bool loadNext(Product &p)
 uint32_t productBoundary(void *search)
 {
     Product &p = *static_cast<Product *>(search);
+    const TimedTrace &trace = *p.context->trace;
     if (p.passRunning) {
-        timedPassFinish(*p.context, p.start[p.run], p.results[p.run]);
+        timedPassFinish(*p.context, p.start[p.run], p.pass);
         p.passRunning = false;
+        const PairJob &job = p.jobs[p.job];
+        p.done[p.run] = stepOf(p, p.pass);
+        p.steps.add(p.side[p.run], p.partCode[job.part] | (p.run == 0 ? job.first : job.second), p.done[p.run]);
         p.run++;
+    }
+    for (;;) {
+        if (p.broken || p.timersDiffer) {
+            harnessEnd(0);
+        }
         if (p.run == 2) {
             completePairJob(p);
             p.job++;
             p.run = 0;
+            continue;
         }
-    }
-    if (p.broken || p.timersDiffer) {
-        harnessEnd(0);
-    }
-    while (!p.loaded || p.job >= p.jobs.size()) {
-        if (p.loaded) {
-            p.source++;
-            p.loaded = false;
+        if (!p.loaded || p.job >= p.jobs.size()) {
+            if (p.loaded) {
+                p.source++;
+                p.loaded = false;
+            }
+            if (!loadNext(p)) {
+                harnessEnd(0);
+            }
+            continue;
         }
-        if (!loadNext(p)) {
-            harnessEnd(0);
+        /* A pass already run from this lock state, with this key and these outcomes, did the same here. */
+        const PairJob &job = p.jobs[p.job];
+        const int input = p.run == 0 ? job.first : job.second;
+        const Step *known = p.steps.find(p.side[p.run], p.partCode[job.part] | static_cast<uint32_t>(input));
+        if (known != nullptr) {
+            p.done[p.run] = *known;
+            p.run++;
+            continue;
         }
+        PassResult &r = p.pass;
+        memcpy(r.point, &p.partPoint[static_cast<size_t>(job.part) * ZONE_SIZE], sizeof r.point);
+        r.count = ORDINARY_COUNT;
+        timedPassLoad(*p.context, p.start[p.run], r.point, r.count, trace.inputKeys[static_cast<size_t>(input)]);
+        p.passRunning = true;
+        return r.count;
     }
-    const PairJob &job = p.jobs[p.job];
-    PassResult &r = p.results[p.run];
-    dbmPoint(p.parts[job.part], true, 1, r.point);
-    r.count = ORDINARY_COUNT;
-    const TimedTrace &trace = *p.context->trace;
-    timedPassLoad(*p.context, p.start[p.run], r.point, r.count, trace.inputKeys[p.run == 0 ? job.first : job.second]);
-    p.passRunning = true;
-    return r.count;
 }
 
 } // namespace
