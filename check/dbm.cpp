@@ -238,8 +238,21 @@ void dbmSplit(Dbm &d, int i, int32_t limit, bool reached)
 
 void dbmPoint(const Dbm &d, bool lowest, int32_t spare, int32_t *point)
 {
-    Dbm at = d;
+    /*
+     * In a canonical matrix every clock at its smallest value is a point of
+     * the set (m(0, j) <= m(0, i) + m(i, j)), and so is every clock at its
+     * largest when all are bounded: what the choices one by one give too.
+     */
     point[0] = 0;
+    bool bounded = true;
+    for (int i = 1; i < d.size; i++) {
+        point[i] = lowest ? dbmLower(d, i) : dbmUpper(d, i);
+        bounded = bounded && point[i] < DBM_INFINITY;
+    }
+    if (bounded) {
+        return;
+    }
+    Dbm at = d;
     for (int i = 1; i < at.size; i++) {
         int32_t value = dbmLower(at, i);
         if (!lowest) {

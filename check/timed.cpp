@@ -45,6 +45,18 @@ struct Job {
     uint8_t input;
 };
 
+/*
+ * The runs of jobs from one lock state with one code, and the box of ages
+ * they were run over: every clock's smallest and largest age at their
+ * points, all of whose runs did the same.
+ */
+struct KnownRuns {
+    PassResult results[PASS_RUNS];
+    bool ranMinusOne;
+    int32_t low[ZONE_SIZE];
+    int32_t high[ZONE_SIZE];
+};
+
 struct TimedSearch {
     const CheckOptions *options = nullptr;
     CheckReport *report = nullptr;
@@ -66,6 +78,14 @@ struct TimedSearch {
     PassResult results[PASS_RUNS];
     bool passRunning = false;
     bool ranMinusOne = false; /* the job's pass also ran at the count -1 */
+    uint32_t code = 0;        /* the job's key, outcomes and timers at age 0 at its two points */
+    /* The corners of the code's ages, run after a job whose runs were kept first: 1 to 3 the next, 0 none. */
+    int corner = 0;
+    int32_t cornerPoint[2][ZONE_SIZE];
+    PassResult cornerResults[PASS_RUNS];
+    /* Per lock state (the store's group): the codes met, and the runs kept for each. */
+    std::vector<std::vector<uint32_t>> knownCodes;
+    std::vector<std::vector<KnownRuns>> knownRuns;
 
     TimedEdges edges; /* for recoverable */
     TimedViolation violation[PROPERTY_COUNT];
@@ -77,6 +97,9 @@ bool selected(const CheckOptions &options, int property)
 {
     return (options.selected & propertyBit(property)) != 0;
 }
+
+/* The code of a job whose runs were taken from an earlier one. */
+const uint32_t KNOWN = 0xFFFFFFFFu;
 
 [[noreturn]] void fatal(const std::string &message)
 {
@@ -244,6 +267,174 @@ void loadSource(TimedSearch &s)
     progressShow(s.progress, s.store.nodes.size(), s.store.nodes.size() - s.source);
 }
 
+/* The runs kept for the code from the lock state under expansion, or null. */
+KnownRuns *findKnown(TimedSearch &s, uint32_t code)
+{
+    const uint32_t group = s.store.nodes[s.source].group;
+    if (group >= s.knownCodes.size()) {
+        s.knownCodes.resize(group + 1);
+        s.knownRuns.resize(group + 1);
+    }
+    const std::vector<uint32_t> &codes = s.knownCodes[group];
+    for (size_t k = 0; k < codes.size(); k++) {
+        if (codes[k] == code) {
+            return &s.knownRuns[group][k];
+        }
+    }
+    return nullptr;
+}
+
+/* The running timers at age 0 at a point, a bit each. */
+uint32_t zeroAges(const TimedSearch &s, const int32_t *point)
+{
+    uint32_t zero = 0;
+    for (int t = 0; t < TIMERS; t++) {
+        zero |= (s.start.running >> t & 1) != 0 && point[t + 1] == 0 ? 1u << t : 0u;
+    }
+    return zero;
+}
+
+/*
+ * A job's two points, and its code: the key, the outcomes and which timers
+ * are at age 0 at each point, all a pass and the count -1 can see of the
+ * ages when the system keeps the premise. The job's runs are skipped only
+ * where both its points lie in the box of ages over which earlier jobs of
+ * the same lock state and code were run and did the same: true, and
+ * s.results and s.ranMinusOne hold those runs (at the job's own points).
+ * Elsewhere the runs at the two points are made, and so check, at every
+ * new age, that the pass does the same at all ages of its part.
+ */
+bool startJob(TimedSearch &s)
+{
+    const Job &job = s.jobs[s.job];
+    const Dbm &part = partOf(s, job);
+    int32_t *lowest = s.results[RUN_LOWEST].point;
+    int32_t *highest = s.results[RUN_HIGHEST].point;
+    dbmPoint(part, true, 1, lowest);
+    dbmPoint(part, false, 1, highest);
+    const uint32_t zeroLowest = zeroAges(s, lowest);
+    const uint32_t zeroHighest = zeroAges(s, highest);
+    s.code = job.input | static_cast<uint32_t>(job.split) << 4 | zeroLowest << 8 | zeroHighest << 12;
+    const KnownRuns *known = findKnown(s, s.code);
+    if (known == nullptr) {
+        return false;
+    }
+    for (int i = 1; i < ZONE_SIZE; i++) {
+        if (lowest[i] < known->low[i] || highest[i] > known->high[i]) {
+            return false;
+        }
+    }
+    int32_t points[2][ZONE_SIZE];
+    memcpy(points[0], lowest, sizeof points[0]);
+    memcpy(points[1], highest, sizeof points[1]);
+    for (int run = 0; run < PASS_RUNS; run++) {
+        s.results[run] = known->results[run];
+    }
+    memcpy(s.results[RUN_LOWEST].point, points[0], sizeof points[0]);
+    memcpy(s.results[RUN_HIGHEST].point, points[1], sizeof points[1]);
+    memcpy(s.results[RUN_MINUS_ONE].point, zeroLowest == 0 ? points[0] : points[1], sizeof points[0]);
+    s.ranMinusOne = known->ranMinusOne;
+    s.code = KNOWN;
+    return true;
+}
+
+/* Keeps the job's runs, or widens the box of the runs kept for its code when they did the same; true when kept first. */
+bool keepRuns(TimedSearch &s)
+{
+    const PassResult *runs = s.results;
+    KnownRuns *known = findKnown(s, s.code);
+    if (known == nullptr) {
+        KnownRuns kept;
+        for (int run = 0; run < PASS_RUNS; run++) {
+            kept.results[run] = runs[run];
+        }
+        kept.ranMinusOne = s.ranMinusOne;
+        for (int i = 0; i < ZONE_SIZE; i++) {
+            kept.low[i] = runs[RUN_LOWEST].point[i];
+            kept.high[i] = runs[RUN_HIGHEST].point[i];
+        }
+        const uint32_t group = s.store.nodes[s.source].group;
+        s.knownCodes[group].push_back(s.code);
+        s.knownRuns[group].push_back(kept);
+        return true;
+    }
+    const bool same = known->ranMinusOne == s.ranMinusOne &&
+                      timedSameOutcome(known->results[RUN_LOWEST], runs[RUN_LOWEST]) &&
+                      timedSameOutcome(known->results[RUN_HIGHEST], runs[RUN_HIGHEST]) &&
+                      (!s.ranMinusOne || timedSameOutcome(known->results[RUN_MINUS_ONE], runs[RUN_MINUS_ONE]));
+    if (!same) {
+        return false;
+    }
+    for (int i = 0; i < ZONE_SIZE; i++) {
+        known->low[i] = runs[RUN_LOWEST].point[i] < known->low[i] ? runs[RUN_LOWEST].point[i] : known->low[i];
+        known->high[i] = runs[RUN_HIGHEST].point[i] > known->high[i] ? runs[RUN_HIGHEST].point[i] : known->high[i];
+    }
+    return false;
+}
+
+/*
+ * The corners of every age a job with the code may have: each running
+ * timer at its smallest and at its largest age with the code's outcome (or
+ * 0 where the code has it at age 0), beyond which no set reaches.
+ */
+void startCorners(TimedSearch &s)
+{
+    const uint32_t split = s.code >> 4 & 0xF;
+    const uint32_t zeroLowest = s.code >> 8 & 0xF;
+    const uint32_t zeroHighest = s.code >> 12 & 0xF;
+    const int32_t spacing = s.trace.extrapolation[SPACING_CLOCK];
+    for (int i = 0; i < ZONE_SIZE; i++) {
+        s.cornerPoint[0][i] = 0;
+        s.cornerPoint[1][i] = 0;
+    }
+    s.cornerPoint[0][SPACING_CLOCK] = s.results[RUN_LOWEST].point[SPACING_CLOCK];
+    s.cornerPoint[1][SPACING_CLOCK] = s.results[RUN_HIGHEST].point[SPACING_CLOCK];
+    for (int t = 0; t < TIMERS; t++) {
+        if ((s.start.running >> t & 1) == 0) {
+            continue;
+        }
+        const int32_t limit = RESPONSE_BOUNDS[t].limitMs;
+        const bool reached = (split >> t & 1) != 0;
+        s.cornerPoint[0][t + 1] = (zeroLowest >> t & 1) != 0 ? 0 : reached ? limit : 1;
+        s.cornerPoint[1][t + 1] =
+            (zeroHighest >> t & 1) != 0 ? 0 : reached ? s.trace.extrapolation[t + 1] + 2 + spacing : limit - 1;
+    }
+    s.corner = 1;
+}
+
+/* Starts the next corner's pass: true; false when every corner has run (its box then widened when they agree). */
+bool runCorner(TimedSearch &s)
+{
+    KnownRuns *known = findKnown(s, s.code);
+    for (; s.corner <= PASS_RUNS; s.corner++) {
+        const int run = s.corner - 1;
+        if (run == RUN_MINUS_ONE && !known->ranMinusOne) {
+            continue;
+        }
+        PassResult &r = s.cornerResults[run];
+        const bool atLowest = run == RUN_LOWEST || (run == RUN_MINUS_ONE && (s.code >> 8 & 0xF) == 0);
+        memcpy(r.point, s.cornerPoint[atLowest ? 0 : 1], sizeof r.point);
+        r.count = run == RUN_MINUS_ONE ? MINUS_ONE_COUNT : ORDINARY_COUNT;
+        timedPassLoad(s.context, s.start, r.point, r.count, s.trace.inputKeys[s.jobs[s.job].input]);
+        s.passRunning = true;
+        return true;
+    }
+    const bool same = timedSameOutcome(known->results[RUN_LOWEST], s.cornerResults[RUN_LOWEST]) &&
+                      timedSameOutcome(known->results[RUN_HIGHEST], s.cornerResults[RUN_HIGHEST]) &&
+                      (!known->ranMinusOne ||
+                       timedSameOutcome(known->results[RUN_MINUS_ONE], s.cornerResults[RUN_MINUS_ONE]));
+    if (same) {
+        /* The pass cannot see the spacing, nor the age of a timer that does not run. */
+        for (int i = 1; i < ZONE_SIZE; i++) {
+            const bool seen = i != SPACING_CLOCK && (s.start.running >> (i - 1) & 1) != 0;
+            known->low[i] = seen ? s.cornerPoint[0][i] : -DBM_INFINITY;
+            known->high[i] = seen ? s.cornerPoint[1][i] : DBM_INFINITY;
+        }
+    }
+    s.corner = 0;
+    return false;
+}
+
 /* At every clock read: what the last pass did, then the next pass to run. */
 uint32_t timedBoundary(void *search)
 {
@@ -267,11 +458,15 @@ uint32_t timedBoundary(void *search)
         zoneStoreInsert(s.store, root, zero, NO_NODE, 0, 0, added);
     }
     if (s.passRunning) {
-        timedPassFinish(s.context, s.start, s.results[s.run]);
+        timedPassFinish(s.context, s.start, s.corner > 0 ? s.cornerResults[s.corner - 1] : s.results[s.run]);
         s.passes++;
         s.progress.passes++;
         s.passRunning = false;
-        s.run++;
+        if (s.corner > 0) {
+            s.corner++;
+        } else {
+            s.run++;
+        }
     }
     for (;;) {
         if (!s.loaded) {
@@ -283,10 +478,22 @@ uint32_t timedBoundary(void *search)
             }
             loadSource(s);
         }
+        if (s.corner > 0) {
+            if (runCorner(s)) {
+                return s.cornerResults[s.corner - 1].count;
+            }
+            s.job++;
+            s.run = RUN_LOWEST;
+            s.ranMinusOne = false;
+            continue;
+        }
         if (s.job >= s.jobs.size()) {
             s.source++;
             s.loaded = false;
             continue;
+        }
+        if (s.run == RUN_LOWEST && startJob(s)) {
+            s.run = PASS_RUNS; /* every run known */
         }
         const int32_t *minusPoint = nullptr;
         if (s.run == RUN_MINUS_ONE) {
@@ -303,7 +510,13 @@ uint32_t timedBoundary(void *search)
             }
         }
         if (s.run >= PASS_RUNS) {
+            const bool keptFirst = s.code != KNOWN && keepRuns(s);
+            const bool agreed = timedSameOutcome(s.results[RUN_LOWEST], s.results[RUN_HIGHEST]);
             completeJob(s);
+            if (keptFirst && agreed) {
+                startCorners(s);
+                continue;
+            }
             s.job++;
             s.run = RUN_LOWEST;
             s.ranMinusOne = false;
@@ -311,7 +524,6 @@ uint32_t timedBoundary(void *search)
         }
         const Job &job = s.jobs[s.job];
         PassResult &r = s.results[s.run];
-        dbmPoint(partOf(s, job), s.run != RUN_HIGHEST, 1, r.point);
         if (s.run == RUN_MINUS_ONE && minusPoint != nullptr) {
             memcpy(r.point, minusPoint, sizeof r.point);
             s.ranMinusOne = true;

@@ -48,14 +48,20 @@ bool boxWithin(const int32_t *a, const int32_t *b)
     return true;
 }
 
-uint64_t exactHash(const PackedState &q, const int32_t *cells)
+/* Four lanes, so that the multiplications overlap. */
+uint64_t cellsHash(uint64_t seed, const int32_t *cells)
 {
-    uint64_t h = stateHash(q);
-    for (int k = 0; k < CELLS; k++) {
-        h = (h ^ static_cast<uint32_t>(cells[k])) * 0x100000001B3ull;
-        h ^= h >> 32;
+    uint64_t lane[4] = {seed, seed ^ 0x9E3779B97F4A7C15ull, seed ^ 0xC2B2AE3D27D4EB4Full, ~seed};
+    for (int k = 0; k < CELLS; k += 4) {
+        for (int l = 0; l < 4; l++) {
+            lane[l] = (lane[l] ^ static_cast<uint32_t>(cells[k + l])) * 0x100000001B3ull;
+            lane[l] ^= lane[l] >> 29;
+        }
     }
-    return h;
+    uint64_t h = lane[0] ^ (lane[1] * 0x9E3779B97F4A7C15ull) ^ (lane[2] * 0xC2B2AE3D27D4EB4Full) ^ (lane[3] << 1);
+    h ^= h >> 32;
+    h *= 0x165667B19E3779F9ull;
+    return h ^ h >> 29;
 }
 
 const int32_t *cellsOf(const ZoneStore &store, uint32_t node)
@@ -90,14 +96,6 @@ uint32_t zoneStoreInsert(ZoneStore &store, const PackedState &q, const Dbm &set,
         for (int j = 0; j < ZONE_SIZE; j++) {
             cells[i * ZONE_SIZE + j] = set.m[i][j];
         }
-    }
-    const uint64_t hash = exactHash(q, cells);
-    uint64_t exactSlot = 0;
-    const uint32_t same = store.exact.find(
-        hash, [&](uint32_t at) { return store.nodes[at].q == q && sameCells(cellsOf(store, at), cells); },
-        exactSlot);
-    if (same != IndexTable::EMPTY && store.nodes[same].covered == 0) {
-        return same;
     }
     uint64_t groupSlot = 0;
     uint32_t group = store.table.find(
@@ -135,14 +133,10 @@ uint32_t zoneStoreInsert(ZoneStore &store, const PackedState &q, const Dbm &set,
         }
         k++;
     }
-    store.nodes.push_back({q, parent, via, NO_NODE, started, 0});
+    store.nodes.push_back({q, parent, via, NO_NODE, group, started, 0});
     store.cells.insert(store.cells.end(), cells, cells + CELLS);
     g.live.push_back(index);
     g.boxes.insert(g.boxes.end(), box, box + BOX);
-    if (same == IndexTable::EMPTY) {
-        store.exact.put(exactSlot, index, store.nodes.size(),
-                        [&store](uint32_t at) { return exactHash(store.nodes[at].q, cellsOf(store, at)); });
-    }
     added = true;
     return index;
 }
@@ -154,5 +148,43 @@ uint64_t zoneStoreBytes(const ZoneStore &store)
         groups += g.live.capacity() * sizeof(uint32_t) + g.boxes.capacity() * sizeof(int32_t);
     }
     return store.nodes.capacity() * sizeof(ZoneNode) + store.cells.capacity() * sizeof(int32_t) + groups +
-           store.table.bytes() + store.exact.bytes();
+           store.table.bytes();
+}
+
+uint32_t zoneIdOf(ZoneIds &ids, const Dbm &set)
+{
+    int32_t cells[CELLS];
+    for (int i = 0; i < ZONE_SIZE; i++) {
+        for (int j = 0; j < ZONE_SIZE; j++) {
+            cells[i * ZONE_SIZE + j] = set.m[i][j];
+        }
+    }
+    uint64_t slot = 0;
+    const uint32_t found = ids.table.find(
+        cellsHash(0, cells),
+        [&](uint32_t at) { return sameCells(&ids.cells[static_cast<size_t>(at) * CELLS], cells); }, slot);
+    if (found != IndexTable::EMPTY) {
+        return found;
+    }
+    const uint32_t id = static_cast<uint32_t>(ids.cells.size() / CELLS);
+    ids.cells.insert(ids.cells.end(), cells, cells + CELLS);
+    ids.table.put(slot, id, id + 1u,
+                  [&ids](uint32_t at) { return cellsHash(0, &ids.cells[static_cast<size_t>(at) * CELLS]); });
+    return id;
+}
+
+void zoneIdSet(const ZoneIds &ids, uint32_t id, Dbm &set)
+{
+    set.size = ZONE_SIZE;
+    const int32_t *cells = &ids.cells[static_cast<size_t>(id) * CELLS];
+    for (int i = 0; i < ZONE_SIZE; i++) {
+        for (int j = 0; j < ZONE_SIZE; j++) {
+            set.m[i][j] = cells[i * ZONE_SIZE + j];
+        }
+    }
+}
+
+uint64_t zoneIdsBytes(const ZoneIds &ids)
+{
+    return ids.cells.capacity() * sizeof(int32_t) + ids.table.bytes();
 }

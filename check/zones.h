@@ -58,6 +58,7 @@ struct ZoneNode {
     uint32_t parent;
     uint32_t via;
     uint32_t coveredBy; /* the later state whose set holds its set, NO_NODE while none does */
+    uint32_t group;     /* its lock state's group: the same for every state of one lock state */
     uint8_t started;    /* the timers the pass that reached it started */
     uint8_t covered;    /* coveredBy is set */
 };
@@ -80,8 +81,6 @@ struct ZoneStore {
     std::vector<ZoneGroup> groups;
     IndexTable table; /* the group of each lock state */
     uint64_t lockStates = 0;
-    /* Every state by its lock state and set together: most sets met again are met exactly, found in one probe. */
-    IndexTable exact;
 };
 
 void zoneStoreClear(ZoneStore &store);
@@ -94,5 +93,18 @@ uint32_t zoneStoreInsert(ZoneStore &store, const PackedState &q, const Dbm &set,
                          uint8_t started, bool &added);
 
 uint64_t zoneStoreBytes(const ZoneStore &store);
+
+/* Sets by number, each distinct matrix once: for a search that keys its states by a set's number. */
+struct ZoneIds {
+    std::vector<int32_t> cells; /* ZONE_SIZE * ZONE_SIZE bounds per set */
+    IndexTable table;
+};
+
+/* The number of the set, given the next one when new. */
+uint32_t zoneIdOf(ZoneIds &ids, const Dbm &set);
+
+void zoneIdSet(const ZoneIds &ids, uint32_t id, Dbm &set);
+
+uint64_t zoneIdsBytes(const ZoneIds &ids);
 
 #endif

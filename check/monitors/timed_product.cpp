@@ -5,7 +5,8 @@
 
 #include "../../src/Defind.h"
 #include "../check_backend.h"
-#include "../pass_cache.h"
+#include "../number_map.h"
+#include "../pair_store.h"
 #include "../progress.h"
 
 #include "../../sim/harness.h"
@@ -23,9 +24,17 @@ struct QHash {
     }
 };
 
+/* A non-empty part of a set, for the timers that run: its number among the parts, outcomes, point and set. */
+struct Part {
+    uint16_t index; /* range * SPLITS + outcomes */
+    uint16_t zero;  /* the running timers at age 0 at its point */
+    int32_t point[ZONE_SIZE];
+    Dbm set;
+};
+
 /* One step of both runs: a part of the pair's set, and the input each run takes. */
 struct PairJob {
-    uint16_t part;
+    uint32_t part; /* in Product::partList */
     uint8_t first;
     uint8_t second;
 };
@@ -46,24 +55,35 @@ struct Product {
     PropertyResult *result = nullptr;
     std::unordered_map<PackedState, uint32_t, QHash> ids;
     std::vector<PackedState> byId;
-    ZoneStore pairs;       /* key: the two lock states' ids, the smaller first */
-    PassCache<Step> steps; /* per lock state, and the code of the key, the outcomes and the timers at age 0 */
+    std::vector<PassStart> startById;
+
+    ZoneIds zones;
+    PairStore pairs;
+    /* What a pass did, per lock state: the code of the key, the outcomes and the timers at age 0, and the step. */
+    std::vector<std::vector<uint32_t>> stepCodes;
+    std::vector<std::vector<Step>> steps;
+    /* The parts of a set for the timers that run (key: set << 4 | running): partFirst, then partCount. */
+    NumberMap partsOf;
+    std::vector<uint32_t> partFirst;
+    std::vector<uint32_t> partCount;
+    std::vector<Part> partList;
+    NumberMap successor; /* key: part << 8 | started << 4 | running after; the set's number */
 
     /* Where the search is: the stored states (as pairs with themselves), then the pairs. */
     bool onPairs = false;
     uint32_t source = 0;
     bool loaded = false;
-    PackedState side[2];
-    PassStart start[2];
-    std::vector<Dbm> parts;
-    std::vector<uint32_t> partCode;  /* per part: the outcomes and the timers at age 0 at its point */
-    std::vector<int32_t> partPoint; /* per part: its lowest point, ZONE_SIZE ages */
+    uint32_t side[2];
     std::vector<PairJob> jobs;
     size_t job = 0;
     int run = 0;
+    uint32_t memoPart = NumberMap::NONE; /* the part the memo is for, in the pair loaded */
+    const Step *memo[2][16];             /* per side and input at that part: the step, null when not known */
+    std::vector<ZonePair> reached;       /* the pairs the pair loaded reached so far */
     Step done[2];
     PassResult pass;
     bool passRunning = false;
+    std::vector<Dbm> split; /* timedParts's work */
 
     bool broken = false;
     bool timersDiffer = false;
@@ -78,14 +98,62 @@ uint32_t idOf(Product &p, const PackedState &q)
     const uint32_t id = static_cast<uint32_t>(p.byId.size());
     p.ids.emplace(q, id);
     p.byId.push_back(q);
+    p.startById.push_back(timedPassStart(*p.context, q));
+    p.stepCodes.emplace_back();
+    p.steps.emplace_back();
     return id;
 }
 
-PackedState pairKey(uint32_t first, uint32_t second)
+/* The non-empty parts of the set for the timers that run: the first of them in partList, and how many. */
+uint32_t partsOf(Product &p, uint32_t zone, uint32_t running)
 {
-    PackedState packed{};
-    packed.word[0] = static_cast<uint64_t>(first) << 32 | second;
-    return packed;
+    const uint64_t key = static_cast<uint64_t>(zone) << 4 | running;
+    const uint32_t known = p.partsOf.find(key);
+    if (known != NumberMap::NONE) {
+        return known;
+    }
+    Dbm set;
+    zoneIdSet(p.zones, zone, set);
+    timedParts(set, running, p.context->trace->options->spacing, p.split);
+    const uint32_t number = static_cast<uint32_t>(p.partFirst.size());
+    p.partFirst.push_back(static_cast<uint32_t>(p.partList.size()));
+    for (size_t index = 0; index < p.split.size(); index++) {
+        if (dbmEmpty(p.split[index])) {
+            continue;
+        }
+        Part part;
+        part.index = static_cast<uint16_t>(index);
+        part.set = p.split[index];
+        dbmPoint(part.set, true, 1, part.point);
+        part.zero = 0;
+        for (int t = 0; t < TIMERS; t++) {
+            part.zero = static_cast<uint16_t>(part.zero |
+                                              ((running >> t & 1) != 0 && part.point[t + 1] == 0 ? 1u << t : 0u));
+        }
+        p.partList.push_back(part);
+    }
+    p.partCount.push_back(static_cast<uint32_t>(p.partList.size()) - p.partFirst.back());
+    p.partsOf.put(key, number);
+    return number;
+}
+
+/* The code of a pass at a part with an input. */
+uint32_t stepCode(const Part &part, int input)
+{
+    return static_cast<uint32_t>(input) | static_cast<uint32_t>(part.index % SPLITS) << 4 |
+           static_cast<uint32_t>(part.zero) << 8;
+}
+
+/* The step kept for the lock state and code, or null. */
+const Step *findStep(const Product &p, uint32_t id, uint32_t code)
+{
+    const std::vector<uint32_t> &codes = p.stepCodes[id];
+    for (size_t k = 0; k < codes.size(); k++) {
+        if (codes[k] == code) {
+            return &p.steps[id][k];
+        }
+    }
+    return nullptr;
 }
 
 /* A digit taken now would be the fourth of an entry. */
@@ -102,39 +170,28 @@ bool isDigit(int keyOf)
 }
 
 /* The jobs of a pair (or of a state with itself: only two different digits, the first step of a pair). */
-void listJobs(Product &p, bool itself)
+void listJobs(Product &p, uint32_t zone, bool itself)
 {
     const TimedTrace &trace = *p.context->trace;
     const int inputs = static_cast<int>(trace.inputKeys.size());
+    const PassStart &a0 = p.startById[p.side[0]];
+    const PassStart &b0 = p.startById[p.side[1]];
+    /* A pair stops where either run takes a fourth digit; behind a closed cover a digit is idle. */
+    const bool digitsStep = a0.before.values[trace.vars.cover] != CLOSED && !fourthReady(trace.vars, a0.before) &&
+                            !fourthReady(trace.vars, b0.before);
+    const uint32_t number = partsOf(p, zone, a0.running);
     p.jobs.clear();
-    p.partCode.assign(p.parts.size(), 0);
-    p.partPoint.resize(p.parts.size() * ZONE_SIZE);
-    for (size_t part = 0; part < p.parts.size(); part++) {
-        if (dbmEmpty(p.parts[part])) {
-            continue;
-        }
-        int32_t *point = &p.partPoint[part * ZONE_SIZE];
-        dbmPoint(p.parts[part], true, 1, point);
-        uint32_t zero = 0;
-        for (int t = 0; t < TIMERS; t++) {
-            zero |= (p.start[0].running >> t & 1) != 0 && point[t + 1] == 0 ? 1u << t : 0u;
-        }
-        p.partCode[part] = static_cast<uint32_t>(part % SPLITS) << 4 | zero << 8;
+    for (uint32_t k = 0; k < p.partCount[number]; k++) {
+        const uint32_t part = p.partFirst[number] + k;
         for (int a = 0; a < inputs; a++) {
             const int keyA = trace.inputKeys[static_cast<size_t>(a)];
             for (int b = itself ? a + 1 : 0; b < inputs; b++) {
                 const int keyB = trace.inputKeys[static_cast<size_t>(b)];
                 const bool digits = isDigit(keyA) && isDigit(keyB);
-                if ((itself && !digits) || (!digits && a != b)) {
+                if ((itself && !digits) || (!digits && a != b) || (digits && !digitsStep)) {
                     continue;
                 }
-                /* A pair stops where either run takes a fourth digit; behind a closed cover a digit is idle. */
-                if (digits &&
-                    (p.start[0].before.values[trace.vars.cover] == CLOSED ||
-                     fourthReady(trace.vars, p.start[0].before) || fourthReady(trace.vars, p.start[1].before))) {
-                    continue;
-                }
-                p.jobs.push_back({static_cast<uint16_t>(part), static_cast<uint8_t>(a), static_cast<uint8_t>(b)});
+                p.jobs.push_back({part, static_cast<uint8_t>(a), static_cast<uint8_t>(b)});
             }
         }
     }
@@ -142,7 +199,7 @@ void listJobs(Product &p, bool itself)
     p.run = 0;
 }
 
-/* Both runs of a job are in: compare them, and store the pair they reach. */
+/* Both runs of a job are in: compare them, and queue the pair they reach. */
 void completePairJob(Product &p)
 {
     const Step &a = p.done[0];
@@ -163,16 +220,27 @@ void completePairJob(Product &p)
     if (a.target == b.target) {
         return; /* the runs met: from here on they are one run */
     }
-    const Dbm next = timedStepSet(*p.context, p.parts[p.jobs[p.job].part], a.running, a.started);
-    /* A pair and its mirror image are one: the property speaks of both runs alike. */
-    const uint32_t low = a.target < b.target ? a.target : b.target;
-    const uint32_t high = a.target < b.target ? b.target : a.target;
-    bool added = false;
-    zoneStoreInsert(p.pairs, pairKey(low, high), next, NO_NODE, 0, 0, added);
+    const uint32_t part = p.jobs[p.job].part;
+    const uint64_t key = static_cast<uint64_t>(part) << 8 | static_cast<uint64_t>(a.started) << 4 | a.running;
+    uint32_t zone = p.successor.find(key);
+    if (zone == NumberMap::NONE) {
+        zone = zoneIdOf(p.zones, timedStepSet(*p.context, p.partList[part].set, a.running, a.started));
+        p.successor.put(key, zone);
+    }
+    const bool ordered = a.target < b.target;
+    const ZonePair next{ordered ? a.target : b.target, ordered ? b.target : a.target, zone, 0};
+    /* Different keys often lead a pair to the same pair: those are looked up once. */
+    for (const ZonePair &reached : p.reached) {
+        if (reached.first == next.first && reached.second == next.second && reached.zone == next.zone) {
+            return;
+        }
+    }
+    p.reached.push_back(next);
+    pairStoreAdd(p.pairs, p.zones, next.first, next.second, next.zone);
 }
 
 /* What a finished pass did, as a pair step compares it. */
-Step stepOf(Product &p, const PassResult &r)
+Step stepFrom(Product &p, const PassResult &r)
 {
     const TimedTrace &trace = *p.context->trace;
     const SystemVars &v = trace.vars;
@@ -192,8 +260,8 @@ Step stepOf(Product &p, const PassResult &r)
 bool loadNext(Product &p)
 {
     for (;;) {
-        const ZoneStore &from = p.onPairs ? p.pairs : *p.store;
-        if (p.source >= from.nodes.size()) {
+        const size_t end = p.onPairs ? p.pairs.pairs.size() : p.store->nodes.size();
+        if (p.source >= end) {
             if (p.onPairs) {
                 return false;
             }
@@ -201,22 +269,35 @@ bool loadNext(Product &p)
             p.source = 0;
             continue;
         }
-        if (from.nodes[p.source].covered != 0) {
-            p.source++;
-            continue;
+        uint32_t zone = 0;
+        if (p.onPairs) {
+            const ZonePair &pair = p.pairs.pairs[p.source];
+            if (pair.covered != 0) {
+                p.source++;
+                continue;
+            }
+            p.side[0] = pair.first;
+            p.side[1] = pair.second;
+            zone = pair.zone;
+        } else {
+            const ZoneNode &node = p.store->nodes[p.source];
+            if (node.covered != 0) {
+                p.source++;
+                continue;
+            }
+            p.side[0] = p.side[1] = idOf(p, node.q);
+            Dbm set;
+            zoneStoreSet(*p.store, p.source, set);
+            zone = zoneIdOf(p.zones, set);
         }
-        const PackedState &node = from.nodes[p.source].q;
-        p.side[0] = p.onPairs ? p.byId[node.word[0] >> 32] : node;
-        p.side[1] = p.onPairs ? p.byId[node.word[0] & 0xFFFFFFFFu] : node;
-        p.start[0] = timedPassStart(*p.context, p.side[0]);
-        p.start[1] = timedPassStart(*p.context, p.side[1]);
-        Dbm set;
-        zoneStoreSet(from, p.source, set);
-        timedParts(set, p.start[0].running, p.context->trace->options->spacing, p.parts);
-        listJobs(p, !p.onPairs);
+        listJobs(p, zone, !p.onPairs);
+        p.memoPart = NumberMap::NONE;
+        p.reached.clear();
         p.loaded = true;
-        progressShow(*p.progress, p.pairs.nodes.size(),
-                     p.onPairs ? p.pairs.nodes.size() - p.source : p.store->nodes.size());
+        if ((p.source & 0xFFF) == 0) {
+            progressShow(*p.progress, p.pairs.pairs.size(),
+                         p.onPairs ? p.pairs.pairs.size() - p.source : p.store->nodes.size());
+        }
         return true;
     }
 }
@@ -226,11 +307,15 @@ uint32_t productBoundary(void *search)
     Product &p = *static_cast<Product *>(search);
     const TimedTrace &trace = *p.context->trace;
     if (p.passRunning) {
-        timedPassFinish(*p.context, p.start[p.run], p.pass);
+        timedPassFinish(*p.context, p.startById[p.side[p.run]], p.pass);
         p.passRunning = false;
         const PairJob &job = p.jobs[p.job];
-        p.done[p.run] = stepOf(p, p.pass);
-        p.steps.add(p.side[p.run], p.partCode[job.part] | (p.run == 0 ? job.first : job.second), p.done[p.run]);
+        p.done[p.run] = stepFrom(p, p.pass);
+        const int input = p.run == 0 ? job.first : job.second;
+        const uint32_t id = p.side[p.run];
+        p.stepCodes[id].push_back(stepCode(p.partList[job.part], input));
+        p.steps[id].push_back(p.done[p.run]);
+        p.memoPart = NumberMap::NONE; /* the memo may point into the vector just grown */
         p.run++;
     }
     for (;;) {
@@ -256,16 +341,25 @@ uint32_t productBoundary(void *search)
         /* A pass already run from this lock state, with this key and these outcomes, did the same here. */
         const PairJob &job = p.jobs[p.job];
         const int input = p.run == 0 ? job.first : job.second;
-        const Step *known = p.steps.find(p.side[p.run], p.partCode[job.part] | static_cast<uint32_t>(input));
-        if (known != nullptr) {
-            p.done[p.run] = *known;
+        const Part &part = p.partList[job.part];
+        if (p.memoPart != job.part) {
+            memset(p.memo, 0, sizeof p.memo);
+            p.memoPart = job.part;
+        }
+        const Step *&memo = p.memo[p.run][input];
+        if (memo == nullptr) {
+            memo = findStep(p, p.side[p.run], stepCode(part, input));
+        }
+        if (memo != nullptr) {
+            p.done[p.run] = *memo;
             p.run++;
             continue;
         }
         PassResult &r = p.pass;
-        memcpy(r.point, &p.partPoint[static_cast<size_t>(job.part) * ZONE_SIZE], sizeof r.point);
+        memcpy(r.point, part.point, sizeof r.point);
         r.count = ORDINARY_COUNT;
-        timedPassLoad(*p.context, p.start[p.run], r.point, r.count, trace.inputKeys[static_cast<size_t>(input)]);
+        timedPassLoad(*p.context, p.startById[p.side[p.run]], r.point, r.count,
+                      trace.inputKeys[static_cast<size_t>(input)]);
         p.passRunning = true;
         return r.count;
     }
@@ -283,10 +377,9 @@ PropertyResult checkTimedRevealsOnlyAtFourth(const TimedPassContext &context, co
     p.store = &store;
     p.progress = &progress;
     p.result = &result;
-    zoneStoreClear(p.pairs);
     backendRunLoop(productBoundary, &p);
     progressEnd(progress);
-    pairs = p.pairs.nodes.size();
+    pairs = p.pairs.pairs.size();
     if (p.broken) {
         result.verdict = VERDICT_NOT_CHECKED;
         result.note = "two runs that differ only in digits told them apart before the fourth digit on a set of ages; "

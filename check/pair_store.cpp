@@ -1,0 +1,129 @@
+/*
+ * pair_store.cpp - the store of the timed pair search; see pair_store.h.
+ */
+#include "pair_store.h"
+
+namespace {
+
+const int CELLS = ZONE_SIZE * ZONE_SIZE;
+const int BOX = 2 * (ZONE_SIZE - 1);
+
+uint64_t pairHash(uint32_t first, uint32_t second, uint32_t zone)
+{
+    uint64_t h = (static_cast<uint64_t>(first) << 32 | second) * 0x9E3779B97F4A7C15ull;
+    h ^= (h >> 29) ^ (static_cast<uint64_t>(zone) * 0xC2B2AE3D27D4EB4Full);
+    h *= 0x165667B19E3779F9ull;
+    return h ^ h >> 32;
+}
+
+const int32_t *cellsOf(const ZoneIds &zones, uint32_t zone)
+{
+    return &zones.cells[static_cast<size_t>(zone) * CELLS];
+}
+
+/* Each clock's largest value and its smallest, negated: a set inside another has its box inside the other's. */
+void boxOf(const int32_t *cells, int32_t *box)
+{
+    for (int i = 1; i < ZONE_SIZE; i++) {
+        box[2 * (i - 1)] = cells[i * ZONE_SIZE];
+        box[2 * (i - 1) + 1] = cells[i];
+    }
+}
+
+bool within(const int32_t *a, const int32_t *b, int n)
+{
+    for (int k = 0; k < n; k++) {
+        if (a[k] > b[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/* Whether the pair was met before; if not, it is from now on. */
+bool metBefore(MetPairs &met, uint32_t first, uint32_t second, uint32_t zone)
+{
+    if (met.slots.empty()) {
+        met.slots.assign(1u << 16, MetPair{0, 0, 0, 0});
+        met.mask = met.slots.size() - 1;
+    }
+    uint64_t at = pairHash(first, second, zone) & met.mask;
+    for (; met.slots[at].used != 0; at = (at + 1) & met.mask) {
+        const MetPair &other = met.slots[at];
+        if (other.zone == zone && other.first == first && other.second == second) {
+            return true;
+        }
+    }
+    met.slots[at] = MetPair{first, second, zone, 1};
+    if (++met.count * 2 > met.slots.size()) {
+        std::vector<MetPair> old(met.slots.size() * 2, MetPair{0, 0, 0, 0});
+        old.swap(met.slots);
+        met.mask = met.slots.size() - 1;
+        for (const MetPair &moved : old) {
+            if (moved.used != 0) {
+                uint64_t to = pairHash(moved.first, moved.second, moved.zone) & met.mask;
+                while (met.slots[to].used != 0) {
+                    to = (to + 1) & met.mask;
+                }
+                met.slots[to] = moved;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool pairStoreAdd(PairStore &store, const ZoneIds &zones, uint32_t first, uint32_t second, uint32_t zone)
+{
+    if (metBefore(store.met, first, second, zone)) {
+        return false;
+    }
+    const uint64_t lockPair = static_cast<uint64_t>(first) << 32 | second;
+    uint32_t group = store.groupOf.find(lockPair);
+    if (group == NumberMap::NONE) {
+        group = static_cast<uint32_t>(store.live.size());
+        store.live.emplace_back();
+        store.boxes.emplace_back();
+        store.groupOf.put(lockPair, group);
+    }
+    std::vector<uint32_t> &live = store.live[group];
+    std::vector<int32_t> &boxes = store.boxes[group];
+    const int32_t *cells = cellsOf(zones, zone);
+    int32_t box[BOX];
+    boxOf(cells, box);
+    for (size_t k = 0; k < live.size(); k++) {
+        if (within(box, &boxes[k * BOX], BOX) && within(cells, cellsOf(zones, store.pairs[live[k]].zone), CELLS)) {
+            return false;
+        }
+    }
+    for (size_t k = 0; k < live.size();) {
+        ZonePair &stored = store.pairs[live[k]];
+        if (within(&boxes[k * BOX], box, BOX) && within(cellsOf(zones, stored.zone), cells, CELLS)) {
+            stored.covered = 1;
+            /* Out of the group: the last live pair takes its place. */
+            live[k] = live.back();
+            live.pop_back();
+            for (int b = 0; b < BOX; b++) {
+                boxes[k * BOX + b] = boxes[live.size() * BOX + b];
+            }
+            boxes.resize(live.size() * BOX);
+            continue;
+        }
+        k++;
+    }
+    live.push_back(static_cast<uint32_t>(store.pairs.size()));
+    boxes.insert(boxes.end(), box, box + BOX);
+    store.pairs.push_back({first, second, zone, 0});
+    return true;
+}
+
+uint64_t pairStoreBytes(const PairStore &store)
+{
+    uint64_t bytes =
+        store.pairs.capacity() * sizeof(ZonePair) + store.met.slots.capacity() * sizeof(MetPair) + store.groupOf.bytes();
+    for (size_t g = 0; g < store.live.size(); g++) {
+        bytes += store.live[g].capacity() * sizeof(uint32_t) + store.boxes[g].capacity() * sizeof(int32_t);
+    }
+    return bytes;
+}
