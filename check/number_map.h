@@ -32,6 +32,12 @@ public:
         }
     }
 
+    /* The place find will first read for the key, to fetch ahead. */
+    const void *placeOf(uint64_t wanted) const
+    {
+        return &slots_[mix(wanted) & mask_];
+    }
+
     /* Keeps the number for a key find did not have. Past half full the table doubles. */
     void put(uint64_t wanted, uint32_t value)
     {

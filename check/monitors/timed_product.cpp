@@ -235,8 +235,9 @@ void completePairJob(Product &p)
             return;
         }
     }
+    /* Stored when the pair is done: the lookups of all it reached then overlap in memory. */
     p.reached.push_back(next);
-    pairStoreAdd(p.pairs, p.zones, next.first, next.second, next.zone);
+    pairStorePrefetch(p.pairs, next.first, next.second, next.zone);
 }
 
 /* What a finished pass did, as a pair step compares it. */
@@ -330,6 +331,9 @@ uint32_t productBoundary(void *search)
         }
         if (!p.loaded || p.job >= p.jobs.size()) {
             if (p.loaded) {
+                for (const ZonePair &next : p.reached) {
+                    pairStoreAdd(p.pairs, p.zones, next.first, next.second, next.zone);
+                }
                 p.source++;
                 p.loaded = false;
             }
