@@ -135,8 +135,8 @@ void pairStorePrefetch(const PairStore &store, uint32_t first, uint32_t second, 
 
 uint64_t pairStoreBytes(const PairStore &store)
 {
-    uint64_t bytes =
-        store.pairs.capacity() * sizeof(ZonePair) + store.met.slots.capacity() * sizeof(MetPair) + store.groupOf.bytes();
+    uint64_t bytes = store.pairs.capacity() * sizeof(ZonePair) + store.met.slots.capacity() * sizeof(MetPair) +
+                     store.groupOf.bytes();
     for (size_t g = 0; g < store.live.size(); g++) {
         bytes += store.live[g].capacity() * sizeof(uint32_t) + store.boxes[g].capacity() * sizeof(int32_t);
     }

@@ -338,7 +338,8 @@ bool startJob(TimedSearch &s)
     return true;
 }
 
-/* Keeps the job's runs, or widens the box of the runs kept for its code when they did the same; true when kept first. */
+/* Keeps the job's runs, or widens the box of the runs kept for its code when they did the same; true when kept first.
+ */
 bool keepRuns(TimedSearch &s)
 {
     const PassResult *runs = s.results;
@@ -396,8 +397,9 @@ void startCorners(TimedSearch &s)
         const int32_t limit = RESPONSE_BOUNDS[t].limitMs;
         const bool reached = (split >> t & 1) != 0;
         s.cornerPoint[0][t + 1] = (zeroLowest >> t & 1) != 0 ? 0 : reached ? limit : 1;
-        s.cornerPoint[1][t + 1] =
-            (zeroHighest >> t & 1) != 0 ? 0 : reached ? s.trace.extrapolation[t + 1] + 2 + spacing : limit - 1;
+        s.cornerPoint[1][t + 1] = (zeroHighest >> t & 1) != 0 ? 0
+                                  : reached                   ? s.trace.extrapolation[t + 1] + 2 + spacing
+                                                              : limit - 1;
     }
     s.corner = 1;
 }
@@ -419,10 +421,10 @@ bool runCorner(TimedSearch &s)
         s.passRunning = true;
         return true;
     }
-    const bool same = timedSameOutcome(known->results[RUN_LOWEST], s.cornerResults[RUN_LOWEST]) &&
-                      timedSameOutcome(known->results[RUN_HIGHEST], s.cornerResults[RUN_HIGHEST]) &&
-                      (!known->ranMinusOne ||
-                       timedSameOutcome(known->results[RUN_MINUS_ONE], s.cornerResults[RUN_MINUS_ONE]));
+    const bool same =
+        timedSameOutcome(known->results[RUN_LOWEST], s.cornerResults[RUN_LOWEST]) &&
+        timedSameOutcome(known->results[RUN_HIGHEST], s.cornerResults[RUN_HIGHEST]) &&
+        (!known->ranMinusOne || timedSameOutcome(known->results[RUN_MINUS_ONE], s.cornerResults[RUN_MINUS_ONE]));
     if (same) {
         /* The pass cannot see the spacing, nor the age of a timer that does not run. */
         for (int i = 1; i < ZONE_SIZE; i++) {

@@ -161,8 +161,8 @@ uint32_t zoneIdOf(ZoneIds &ids, const Dbm &set)
     }
     uint64_t slot = 0;
     const uint32_t found = ids.table.find(
-        cellsHash(0, cells),
-        [&](uint32_t at) { return sameCells(&ids.cells[static_cast<size_t>(at) * CELLS], cells); }, slot);
+        cellsHash(0, cells), [&](uint32_t at) { return sameCells(&ids.cells[static_cast<size_t>(at) * CELLS], cells); },
+        slot);
     if (found != IndexTable::EMPTY) {
         return found;
     }

@@ -127,8 +127,8 @@ uint32_t partsOf(Product &p, uint32_t zone, uint32_t running)
         dbmPoint(part.set, true, 1, part.point);
         part.zero = 0;
         for (int t = 0; t < TIMERS; t++) {
-            part.zero = static_cast<uint16_t>(part.zero |
-                                              ((running >> t & 1) != 0 && part.point[t + 1] == 0 ? 1u << t : 0u));
+            part.zero =
+                static_cast<uint16_t>(part.zero | ((running >> t & 1) != 0 && part.point[t + 1] == 0 ? 1u << t : 0u));
         }
         p.partList.push_back(part);
     }
