@@ -328,6 +328,9 @@ uint64_t timedConcreteStates(const TimedTrace &trace)
                 clocks[count++] = t + 1;
             }
         }
+        /* The narrowest clocks walked value by value, the widest two counted in the plane. */
+        const auto width = [&](int c) { return std::min(dbmUpper(d, c), trace.extrapolation[c] + 1) - dbmLower(d, c); };
+        std::sort(clocks, clocks + count, [&](int a, int b) { return width(a) < width(b); });
         total += pointsIn(trace, d, clocks, count);
     }
     return total;

@@ -189,11 +189,12 @@ endforeach()
 # The shared key queue delivers the typed order (what reduces the keystroke
 # property under the queued model to the input codes).
 # The difference-bound matrices of the timed search mean the point sets they stand for;
-# the system uses time only through its timer stamps (the timed search's premise).
+# the system uses time only through its timer stamps (the timed search's premise);
+# the timed searches' stores lose no point.
 add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.cpp check/dbm_test.cpp
-  check/timing_premise_test.cpp
+  check/timing_premise_test.cpp check/zone_stores_test.cpp
   ${PROJECT_SOURCE_DIR}/check/state.cpp ${PROJECT_SOURCE_DIR}/check/queue_order.cpp
-  ${PROJECT_SOURCE_DIR}/check/dbm.cpp
+  ${PROJECT_SOURCE_DIR}/check/dbm.cpp ${PROJECT_SOURCE_DIR}/check/zones.cpp ${PROJECT_SOURCE_DIR}/check/pair_store.cpp
   ${PROJECT_SOURCE_DIR}/platform/key_queue.cpp)
 target_link_libraries(doorlock_check_tests PRIVATE doorlock_sim GTest::gtest GTest::gtest_main)
 # The timed search's premise is read from the system's own sources.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # doorlock-check over every spacing of a range (the timed search): the real
 # system keeps every promise for passes 150 to 250 ms apart, and --spacing
-# 200-200 gives the default check's verdicts. (The agreement with the
-# explicit search on listed spacings and the planted timing fault run with
-# CTest.) Fails when a property is violated or the verdicts differ.
+# 200-200 gives the default check's verdicts, and the listed spacings
+# 195,200,205 give the explicit search's (with one digit key, which keeps
+# the explicit search small; the other agreements and the planted timing
+# fault run with CTest). Fails when a property is violated or the verdicts
+# differ.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
@@ -24,3 +26,9 @@ echo "== one spacing: the default check's verdicts"
 build/doorlock-check --json --out "$out/default" | grep -o '"name": "[a-z-]*", "verdict": "[a-zA-Z ]*"' >"$out/default.txt"
 build/doorlock-check --json --spacing 200-200 --out "$out/spacing" | grep -o '"name": "[a-z-]*", "verdict": "[a-zA-Z ]*"' >"$out/spacing.txt"
 diff "$out/default.txt" "$out/spacing.txt"
+
+echo "== listed spacings 195,200,205 (one digit key): the explicit search's verdicts"
+verdicts='"name": "[a-z-]*", "verdict": "[a-zA-Z ]*"'
+build/doorlock-check --json --digits 1 --keys none --periods 195,200,205 --out "$out/listed-periods" | grep -o "$verdicts" >"$out/listed-periods.txt"
+build/doorlock-check --json --digits 1 --keys none --spacing 195,200,205 --out "$out/listed-spacing" | grep -o "$verdicts" >"$out/listed-spacing.txt"
+diff "$out/listed-periods.txt" "$out/listed-spacing.txt"

@@ -1,0 +1,181 @@
+/*
+ * The stores of the timed searches: a set inside a stored set of the same
+ * lock state (or pair) adds nothing, a stored set inside a new one is
+ * covered, and nothing is lost: the points of the sets not covered are
+ * always every point ever added. Random small sets over the five clocks,
+ * their points enumerated in a box that holds them all.
+ */
+#include "../../check/pair_store.h"
+#include "../../check/zones.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace {
+
+const int HIGH = 3; /* every clock of a random set within [0, HIGH] */
+
+using Point = std::vector<int32_t>;
+using Points = std::set<Point>;
+
+Points pointsOf(const Dbm &d)
+{
+    Points points;
+    int32_t p[ZONE_SIZE] = {0};
+    for (int code = 0; code < 4 * 4 * 4 * 4 * 4; code++) {
+        int rest = code;
+        for (int i = 1; i < ZONE_SIZE; i++) {
+            p[i] = rest % (HIGH + 1);
+            rest /= HIGH + 1;
+        }
+        if (dbmContains(d, p)) {
+            points.insert(Point(p + 1, p + ZONE_SIZE));
+        }
+    }
+    return points;
+}
+
+struct Dice {
+    uint32_t state;
+    int roll(int low, int high)
+    {
+        state = state * 1664525u + 1013904223u;
+        return low + static_cast<int>((state >> 8) % static_cast<uint32_t>(high - low + 1));
+    }
+};
+
+/* A random non-empty canonical set: a box, sometimes a point, with a difference bound now and then. */
+Dbm randomSet(Dice &dice)
+{
+    for (;;) {
+        Dbm d;
+        dbmZero(d, ZONE_SIZE);
+        for (int i = 0; i < ZONE_SIZE; i++) {
+            for (int j = 0; j < ZONE_SIZE; j++) {
+                d.m[i][j] = i == j ? 0 : DBM_INFINITY;
+            }
+        }
+        const bool point = dice.roll(0, 2) == 0;
+        for (int i = 1; i < ZONE_SIZE; i++) {
+            const int lo = dice.roll(0, HIGH);
+            dbmConstrain(d, 0, i, -lo);
+            dbmConstrain(d, i, 0, point ? lo : dice.roll(lo, HIGH));
+        }
+        if (dice.roll(0, 1) == 0) {
+            const int i = dice.roll(1, ZONE_SIZE - 1);
+            const int j = dice.roll(1, ZONE_SIZE - 1);
+            if (i != j) {
+                dbmConstrain(d, i, j, dice.roll(-1, 1));
+            }
+        }
+        dbmClose(d);
+        if (!dbmEmpty(d)) {
+            return d;
+        }
+    }
+}
+
+PackedState lockState(uint64_t n)
+{
+    PackedState q{};
+    q.word[0] = n;
+    return q;
+}
+
+TEST(TimedStores, TheSearchStoreLosesNoPointAndKeepsNoSetInsideAnother)
+{
+    for (uint32_t seed = 1; seed <= 40; seed++) {
+        Dice dice{seed};
+        ZoneStore store;
+        zoneStoreClear(store);
+        Points added[2];
+        for (int k = 0; k < 30; k++) {
+            const int lock = dice.roll(0, 1);
+            const Dbm set = randomSet(dice);
+            bool isNew = false;
+            const uint32_t holder = zoneStoreInsert(store, lockState(lock), set, NO_NODE, 0, 0, isNew);
+            const Points points = pointsOf(set);
+            added[lock].insert(points.begin(), points.end());
+            /* The state returned holds the set, whether new or not. */
+            Dbm held;
+            zoneStoreSet(store, holder, held);
+            ASSERT_TRUE(dbmIncluded(set, held)) << "seed " << seed << " insert " << k;
+            ASSERT_EQ(store.nodes[holder].covered, 0);
+            for (int l = 0; l < 2; l++) {
+                Points live;
+                std::vector<Dbm> sets;
+                for (uint32_t n = 0; n < store.nodes.size(); n++) {
+                    if (store.nodes[n].q == lockState(l) && store.nodes[n].covered == 0) {
+                        Dbm d;
+                        zoneStoreSet(store, n, d);
+                        const Points p = pointsOf(d);
+                        live.insert(p.begin(), p.end());
+                        sets.push_back(d);
+                    }
+                }
+                ASSERT_EQ(live, added[l]) << "seed " << seed << " insert " << k << " lock state " << l;
+                for (size_t a = 0; a < sets.size(); a++) {
+                    for (size_t b = 0; b < sets.size(); b++) {
+                        ASSERT_TRUE(a == b || !dbmIncluded(sets[a], sets[b])) << "seed " << seed;
+                    }
+                }
+            }
+        }
+        EXPECT_LE(store.lockStates, 2u);
+    }
+}
+
+TEST(TimedStores, ThePairStoreQueuesAPairOnceAndNoSetInsideAStoredOne)
+{
+    ZoneIds zones;
+    PairStore store;
+    Dbm wide;
+    dbmZero(wide, ZONE_SIZE);
+    dbmAdvance(wide, 0, 3); /* every clock equal, 0 to 3 */
+    Dbm narrow;
+    dbmZero(narrow, ZONE_SIZE);
+    dbmAdvance(narrow, 1, 2);
+    const uint32_t wideZone = zoneIdOf(zones, wide);
+    const uint32_t narrowZone = zoneIdOf(zones, narrow);
+    EXPECT_EQ(zoneIdOf(zones, wide), wideZone) << "one number per set";
+
+    EXPECT_TRUE(pairStoreAdd(store, zones, 1, 2, narrowZone));
+    EXPECT_FALSE(pairStoreAdd(store, zones, 1, 2, narrowZone)) << "met again";
+    EXPECT_TRUE(pairStoreAdd(store, zones, 1, 3, narrowZone)) << "other lock states";
+    EXPECT_TRUE(pairStoreAdd(store, zones, 1, 2, wideZone)) << "a wider set covers the narrow one";
+    EXPECT_EQ(store.pairs[0].covered, 1);
+    EXPECT_EQ(store.pairs[1].covered, 0);
+    EXPECT_FALSE(pairStoreAdd(store, zones, 1, 2, narrowZone)) << "inside the wide set";
+    ASSERT_EQ(store.pairs.size(), 3u);
+}
+
+TEST(TimedStores, ThePairStoreLosesNoPointOfRandomSets)
+{
+    for (uint32_t seed = 1; seed <= 40; seed++) {
+        Dice dice{seed};
+        ZoneIds zones;
+        PairStore store;
+        Points added;
+        for (int k = 0; k < 30; k++) {
+            const Dbm set = randomSet(dice);
+            const uint32_t zone = zoneIdOf(zones, set);
+            pairStoreAdd(store, zones, 4, 7, zone);
+            const Points points = pointsOf(set);
+            added.insert(points.begin(), points.end());
+            Points live;
+            for (const ZonePair &pair : store.pairs) {
+                if (pair.covered == 0) {
+                    Dbm d;
+                    zoneIdSet(zones, pair.zone, d);
+                    const Points p = pointsOf(d);
+                    live.insert(p.begin(), p.end());
+                }
+            }
+            ASSERT_EQ(live, added) << "seed " << seed << " insert " << k;
+        }
+    }
+}
+
+} // namespace
