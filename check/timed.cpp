@@ -437,6 +437,44 @@ bool runCorner(TimedSearch &s)
     return false;
 }
 
+/*
+ * Where the job's pass runs at the count -1: at its lowest point, else its
+ * highest, where no running timer's age is 0 (its stamp would read -1
+ * there); null where none is, or where no timer started (the count -1 then
+ * changes nothing).
+ */
+const int32_t *minusOnePoint(const TimedSearch &s)
+{
+    if (s.results[RUN_LOWEST].started == 0) {
+        return nullptr;
+    }
+    for (int run : {RUN_LOWEST, RUN_HIGHEST}) {
+        bool zero = false;
+        for (int t = 0; t < TIMERS; t++) {
+            zero = zero || ((s.start.running >> t & 1) != 0 && s.results[run].point[t + 1] == 0);
+        }
+        if (!zero) {
+            return s.results[run].point;
+        }
+    }
+    return nullptr;
+}
+
+/* Every run of the job is in: keeps them, checks the pass, then the corners of a code met first, or the next job. */
+void endJob(TimedSearch &s)
+{
+    const bool keptFirst = s.code != KNOWN && keepRuns(s);
+    const bool agreed = timedSameOutcome(s.results[RUN_LOWEST], s.results[RUN_HIGHEST]);
+    completeJob(s);
+    if (keptFirst && agreed) {
+        startCorners(s);
+        return;
+    }
+    s.job++;
+    s.run = RUN_LOWEST;
+    s.ranMinusOne = false;
+}
+
 /* At every clock read: what the last pass did, then the next pass to run. */
 uint32_t timedBoundary(void *search)
 {
@@ -497,31 +535,12 @@ uint32_t timedBoundary(void *search)
         if (s.run == RUN_LOWEST && startJob(s)) {
             s.run = PASS_RUNS; /* every run known */
         }
-        const int32_t *minusPoint = nullptr;
-        if (s.run == RUN_MINUS_ONE) {
-            /* Where a running timer's age is 0 its stamp would read -1 at the count -1: not there. */
-            for (int run : {RUN_LOWEST, RUN_HIGHEST}) {
-                bool zero = false;
-                for (int t = 0; t < TIMERS; t++) {
-                    zero = zero || ((s.start.running >> t & 1) != 0 && s.results[run].point[t + 1] == 0);
-                }
-                minusPoint = minusPoint == nullptr && !zero ? s.results[run].point : minusPoint;
-            }
-            if (s.results[RUN_LOWEST].started == 0 || minusPoint == nullptr) {
-                s.run = PASS_RUNS; /* no timer started (the count -1 changes nothing), or it cannot read -1 */
-            }
+        const int32_t *minusPoint = s.run == RUN_MINUS_ONE ? minusOnePoint(s) : nullptr;
+        if (s.run == RUN_MINUS_ONE && minusPoint == nullptr) {
+            s.run = PASS_RUNS;
         }
         if (s.run >= PASS_RUNS) {
-            const bool keptFirst = s.code != KNOWN && keepRuns(s);
-            const bool agreed = timedSameOutcome(s.results[RUN_LOWEST], s.results[RUN_HIGHEST]);
-            completeJob(s);
-            if (keptFirst && agreed) {
-                startCorners(s);
-                continue;
-            }
-            s.job++;
-            s.run = RUN_LOWEST;
-            s.ranMinusOne = false;
+            endJob(s);
             continue;
         }
         const Job &job = s.jobs[s.job];

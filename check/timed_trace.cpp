@@ -330,7 +330,11 @@ uint64_t timedConcreteStates(const TimedTrace &trace)
         }
         /* The narrowest clocks walked value by value, the widest two counted in the plane. */
         const auto width = [&](int c) { return std::min(dbmUpper(d, c), trace.extrapolation[c] + 1) - dbmLower(d, c); };
-        std::sort(clocks, clocks + count, [&](int a, int b) { return width(a) < width(b); });
+        for (int k = 1; k < count; k++) {
+            for (int j = k; j > 0 && width(clocks[j]) < width(clocks[j - 1]); j--) {
+                std::swap(clocks[j], clocks[j - 1]);
+            }
+        }
         total += pointsIn(trace, d, clocks, count);
     }
     return total;

@@ -32,7 +32,7 @@ bool sameCells(const int32_t *a, const int32_t *b)
 /* Each clock's largest value and its smallest, negated: a set inside another has its box inside the other's. */
 void boxOf(const int32_t *cells, int32_t *box)
 {
-    for (int i = 1; i < ZONE_SIZE; i++) {
+    for (size_t i = 1; i < static_cast<size_t>(ZONE_SIZE); i++) {
         box[2 * (i - 1)] = cells[i * ZONE_SIZE];
         box[2 * (i - 1) + 1] = cells[i];
     }

@@ -107,8 +107,8 @@ uint32_t idOf(Product &p, const PackedState &q)
 /* The non-empty parts of the set for the timers that run: the first of them in partList, and how many. */
 uint32_t partsOf(Product &p, uint32_t zone, uint32_t running)
 {
-    const uint64_t key = static_cast<uint64_t>(zone) << 4 | running;
-    const uint32_t known = p.partsOf.find(key);
+    const uint64_t wanted = static_cast<uint64_t>(zone) << 4 | running;
+    const uint32_t known = p.partsOf.find(wanted);
     if (known != NumberMap::NONE) {
         return known;
     }
@@ -121,7 +121,7 @@ uint32_t partsOf(Product &p, uint32_t zone, uint32_t running)
         if (dbmEmpty(p.split[index])) {
             continue;
         }
-        Part part;
+        Part part{};
         part.index = static_cast<uint16_t>(index);
         part.set = p.split[index];
         dbmPoint(part.set, true, 1, part.point);
@@ -133,7 +133,7 @@ uint32_t partsOf(Product &p, uint32_t zone, uint32_t running)
         p.partList.push_back(part);
     }
     p.partCount.push_back(static_cast<uint32_t>(p.partList.size()) - p.partFirst.back());
-    p.partsOf.put(key, number);
+    p.partsOf.put(wanted, number);
     return number;
 }
 
@@ -221,11 +221,11 @@ void completePairJob(Product &p)
         return; /* the runs met: from here on they are one run */
     }
     const uint32_t part = p.jobs[p.job].part;
-    const uint64_t key = static_cast<uint64_t>(part) << 8 | static_cast<uint64_t>(a.started) << 4 | a.running;
-    uint32_t zone = p.successor.find(key);
+    const uint64_t wanted = static_cast<uint64_t>(part) << 8 | static_cast<uint64_t>(a.started) << 4 | a.running;
+    uint32_t zone = p.successor.find(wanted);
     if (zone == NumberMap::NONE) {
         zone = zoneIdOf(p.zones, timedStepSet(*p.context, p.partList[part].set, a.running, a.started));
-        p.successor.put(key, zone);
+        p.successor.put(wanted, zone);
     }
     const bool ordered = a.target < b.target;
     const ZonePair next{ordered ? a.target : b.target, ordered ? b.target : a.target, zone, 0};

@@ -92,12 +92,12 @@ TEST(TimedStores, TheSearchStoreLosesNoPointAndKeepsNoSetInsideAnother)
         zoneStoreClear(store);
         Points added[2];
         for (int k = 0; k < 30; k++) {
-            const int lock = dice.roll(0, 1);
+            const int which = dice.roll(0, 1);
             const Dbm set = randomSet(dice);
             bool isNew = false;
-            const uint32_t holder = zoneStoreInsert(store, lockState(lock), set, NO_NODE, 0, 0, isNew);
+            const uint32_t holder = zoneStoreInsert(store, lockState(which), set, NO_NODE, 0, 0, isNew);
             const Points points = pointsOf(set);
-            added[lock].insert(points.begin(), points.end());
+            added[which].insert(points.begin(), points.end());
             /* The state returned holds the set, whether new or not. */
             Dbm held;
             zoneStoreSet(store, holder, held);
