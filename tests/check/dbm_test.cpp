@@ -6,6 +6,8 @@
  */
 #include "../../check/dbm.h"
 
+#include "random_sets.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -37,27 +39,11 @@ Points pointsOf(const Dbm &d)
     return points;
 }
 
-/* A small deterministic generator, so that a failure repeats. */
-struct Dice {
-    uint32_t state;
-    int roll(int low, int high)
-    {
-        state = state * 1664525u + 1013904223u;
-        return low + static_cast<int>((state >> 8) % static_cast<uint32_t>(high - low + 1));
-    }
-};
-
 /* A random non-empty set inside [0, 6]^3, canonical. */
 Dbm randomZone(Dice &dice)
 {
     for (;;) {
-        Dbm d;
-        dbmZero(d, CLOCKS + 1);
-        for (int i = 0; i <= CLOCKS; i++) {
-            for (int j = 0; j <= CLOCKS; j++) {
-                d.m[i][j] = i == j ? 0 : DBM_INFINITY;
-            }
-        }
+        Dbm d = unboundedSet(CLOCKS + 1);
         for (int i = 1; i <= CLOCKS; i++) {
             const int lo = dice.roll(0, 4);
             dbmConstrain(d, 0, i, -lo);

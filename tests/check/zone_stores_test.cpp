@@ -8,6 +8,8 @@
 #include "../../check/pair_store.h"
 #include "../../check/zones.h"
 
+#include "random_sets.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -37,26 +39,11 @@ Points pointsOf(const Dbm &d)
     return points;
 }
 
-struct Dice {
-    uint32_t state;
-    int roll(int low, int high)
-    {
-        state = state * 1664525u + 1013904223u;
-        return low + static_cast<int>((state >> 8) % static_cast<uint32_t>(high - low + 1));
-    }
-};
-
 /* A random non-empty canonical set: a box, sometimes a point, with a difference bound now and then. */
 Dbm randomSet(Dice &dice)
 {
     for (;;) {
-        Dbm d;
-        dbmZero(d, ZONE_SIZE);
-        for (int i = 0; i < ZONE_SIZE; i++) {
-            for (int j = 0; j < ZONE_SIZE; j++) {
-                d.m[i][j] = i == j ? 0 : DBM_INFINITY;
-            }
-        }
+        Dbm d = unboundedSet(ZONE_SIZE);
         const bool point = dice.roll(0, 2) == 0;
         for (int i = 1; i < ZONE_SIZE; i++) {
             const int lo = dice.roll(0, HIGH);
