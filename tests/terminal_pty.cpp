@@ -702,6 +702,10 @@ TEST(TerminalKeys, FourKeysTypedWithinOnePassCountInTheOrderTyped)
     const size_t from = run.screen.text.size();
     run.type("4321"); /* all four before the next pass */
     ASSERT_TRUE(run.screen.waitFor("KVRNAlarm alarm2(ENABLE)")) << run.screen.text.substr(from);
+    /* The pass that sounds the alarm writes its panel after that line: wait for the whole of it. */
+    const size_t alarm = run.screen.text.find("KVRNAlarm alarm2(ENABLE)", from);
+    ASSERT_TRUE(run.screen.waitFor(PANEL_END, countOf(run.screen.text.substr(0, alarm), PANEL_END) + 1))
+        << run.screen.text.substr(from);
     const std::string after = run.screen.text.substr(from);
     EXPECT_EQ(countOf(after, "KVRNPassword comparePassword()"), 4) << after;
     EXPECT_EQ(after.find("STATE_LOCK_OPEN"), std::string::npos) << "the lock opened:\n" << after;
