@@ -32,6 +32,19 @@ public:
         }
     }
 
+    /* Where the number kept for the key is, to change it; null when none is. */
+    uint32_t *valueOf(uint64_t wanted)
+    {
+        for (uint64_t slot = mix(wanted) & mask_;; slot = (slot + 1) & mask_) {
+            if (slots_[slot].key == wanted) {
+                return &slots_[slot].value;
+            }
+            if (slots_[slot].key == EMPTY) {
+                return nullptr;
+            }
+        }
+    }
+
     /* The place find will first read for the key, to fetch ahead. */
     const void *placeOf(uint64_t wanted) const
     {

@@ -80,41 +80,38 @@ bool pairStoreAdd(PairStore &store, const ZoneIds &zones, uint32_t first, uint32
         return false;
     }
     const uint64_t lockPair = static_cast<uint64_t>(first) << 32 | second;
-    uint32_t group = store.groupOf.find(lockPair);
-    if (group == NumberMap::NONE) {
-        group = static_cast<uint32_t>(store.live.size());
-        store.live.emplace_back();
-        store.boxes.emplace_back();
-        store.groupOf.put(lockPair, group);
-    }
-    std::vector<uint32_t> &live = store.live[group];
-    std::vector<int32_t> &boxes = store.boxes[group];
+    uint32_t *head = store.groupOf.valueOf(lockPair);
+    const uint32_t index = static_cast<uint32_t>(store.pairs.size());
     const int32_t *cells = cellsOf(zones, zone);
     int32_t box[BOX];
     boxOf(cells, box);
-    for (size_t k = 0; k < live.size(); k++) {
-        if (within(box, &boxes[k * BOX], BOX) && within(cells, cellsOf(zones, store.pairs[live[k]].zone), CELLS)) {
-            return false;
-        }
-    }
-    for (size_t k = 0; k < live.size();) {
-        ZonePair &stored = store.pairs[live[k]];
-        if (within(&boxes[k * BOX], box, BOX) && within(cellsOf(zones, stored.zone), cells, CELLS)) {
-            stored.covered = 1;
-            /* Out of the group: the last live pair takes its place. */
-            live[k] = live.back();
-            live.pop_back();
-            for (int b = 0; b < BOX; b++) {
-                boxes[k * BOX + b] = boxes[live.size() * BOX + b];
+    if (head != nullptr) {
+        for (uint32_t at = *head; at != NumberMap::NONE; at = store.pairs[at].nextLive) {
+            if (within(box, &store.boxes[static_cast<size_t>(at) * BOX], BOX) &&
+                within(cells, cellsOf(zones, store.pairs[at].zone), CELLS)) {
+                return false;
             }
-            boxes.resize(live.size() * BOX);
-            continue;
         }
-        k++;
+        /* The stored sets inside the new one are covered and leave the group's list. */
+        uint32_t *link = head;
+        while (*link != NumberMap::NONE) {
+            ZonePair &stored = store.pairs[*link];
+            if (within(&store.boxes[static_cast<size_t>(*link) * BOX], box, BOX) &&
+                within(cellsOf(zones, stored.zone), cells, CELLS)) {
+                stored.covered = 1;
+                *link = stored.nextLive;
+            } else {
+                link = &stored.nextLive;
+            }
+        }
     }
-    live.push_back(static_cast<uint32_t>(store.pairs.size()));
-    boxes.insert(boxes.end(), box, box + BOX);
-    store.pairs.push_back({first, second, zone, 0});
+    store.pairs.push_back({first, second, zone, head != nullptr ? *head : NumberMap::NONE, 0});
+    store.boxes.insert(store.boxes.end(), box, box + BOX);
+    if (head != nullptr) {
+        *head = index;
+    } else {
+        store.groupOf.put(lockPair, index);
+    }
     return true;
 }
 
@@ -135,10 +132,6 @@ void pairStorePrefetch(const PairStore &store, uint32_t first, uint32_t second, 
 
 uint64_t pairStoreBytes(const PairStore &store)
 {
-    uint64_t bytes = store.pairs.capacity() * sizeof(ZonePair) + store.met.slots.capacity() * sizeof(MetPair) +
-                     store.groupOf.bytes();
-    for (size_t g = 0; g < store.live.size(); g++) {
-        bytes += store.live[g].capacity() * sizeof(uint32_t) + store.boxes[g].capacity() * sizeof(int32_t);
-    }
-    return bytes;
+    return store.pairs.capacity() * sizeof(ZonePair) + store.met.slots.capacity() * sizeof(MetPair) +
+           store.groupOf.bytes() + store.boxes.capacity() * sizeof(int32_t);
 }

@@ -23,6 +23,7 @@ struct ZonePair {
     uint32_t first;
     uint32_t second;
     uint32_t zone;
+    uint32_t nextLive; /* the next pair of its group not covered, NumberMap::NONE for none */
     uint8_t covered;
 };
 
@@ -43,10 +44,9 @@ struct MetPairs {
 struct PairStore {
     std::vector<ZonePair> pairs; /* in the order found: the queue */
     MetPairs met;
-    NumberMap groupOf; /* the two lock states -> their group */
-    /* Per group: its pairs not covered yet, and their sets' boxes side by side. */
-    std::vector<std::vector<uint32_t>> live;
-    std::vector<std::vector<int32_t>> boxes;
+    /* The two lock states -> the latest of their pairs not covered; the others follow by nextLive. */
+    NumberMap groupOf;
+    std::vector<int32_t> boxes; /* per pair, its set's box: every clock's bounds */
 };
 
 /* Queues the pair unless a stored set of the same lock states holds its set; true when queued. */
