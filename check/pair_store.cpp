@@ -6,7 +6,6 @@
 namespace {
 
 const int CELLS = ZONE_SIZE * ZONE_SIZE;
-const int BOX = 2 * (ZONE_SIZE - 1);
 
 uint64_t pairHash(uint32_t first, uint32_t second, uint32_t zone)
 {
@@ -19,15 +18,6 @@ uint64_t pairHash(uint32_t first, uint32_t second, uint32_t zone)
 const int32_t *cellsOf(const ZoneIds &zones, uint32_t zone)
 {
     return &zones.cells[static_cast<size_t>(zone) * CELLS];
-}
-
-/* Each clock's largest value and its smallest, negated: a set inside another has its box inside the other's. */
-void boxOf(const int32_t *cells, int32_t *box)
-{
-    for (size_t i = 1; i < static_cast<size_t>(ZONE_SIZE); i++) {
-        box[2 * (i - 1)] = cells[i * ZONE_SIZE];
-        box[2 * (i - 1) + 1] = cells[i];
-    }
 }
 
 bool within(const int32_t *a, const int32_t *b, int n)
@@ -83,12 +73,9 @@ bool pairStoreAdd(PairStore &store, const ZoneIds &zones, uint32_t first, uint32
     uint32_t *head = store.groupOf.valueOf(lockPair);
     const uint32_t index = static_cast<uint32_t>(store.pairs.size());
     const int32_t *cells = cellsOf(zones, zone);
-    int32_t box[BOX];
-    boxOf(cells, box);
     if (head != nullptr) {
         for (uint32_t at = *head; at != NumberMap::NONE; at = store.pairs[at].nextLive) {
-            if (within(box, &store.boxes[static_cast<size_t>(at) * BOX], BOX) &&
-                within(cells, cellsOf(zones, store.pairs[at].zone), CELLS)) {
+            if (within(cells, cellsOf(zones, store.pairs[at].zone), CELLS)) {
                 return false;
             }
         }
@@ -96,8 +83,7 @@ bool pairStoreAdd(PairStore &store, const ZoneIds &zones, uint32_t first, uint32
         uint32_t *link = head;
         while (*link != NumberMap::NONE) {
             ZonePair &stored = store.pairs[*link];
-            if (within(&store.boxes[static_cast<size_t>(*link) * BOX], box, BOX) &&
-                within(cellsOf(zones, stored.zone), cells, CELLS)) {
+            if (within(cellsOf(zones, stored.zone), cells, CELLS)) {
                 stored.covered = 1;
                 *link = stored.nextLive;
             } else {
@@ -106,7 +92,6 @@ bool pairStoreAdd(PairStore &store, const ZoneIds &zones, uint32_t first, uint32
         }
     }
     store.pairs.push_back({first, second, zone, head != nullptr ? *head : NumberMap::NONE, 0});
-    store.boxes.insert(store.boxes.end(), box, box + BOX);
     if (head != nullptr) {
         *head = index;
     } else {
@@ -133,5 +118,5 @@ void pairStorePrefetch(const PairStore &store, uint32_t first, uint32_t second, 
 uint64_t pairStoreBytes(const PairStore &store)
 {
     return store.pairs.capacity() * sizeof(ZonePair) + store.met.slots.capacity() * sizeof(MetPair) +
-           store.groupOf.bytes() + store.boxes.capacity() * sizeof(int32_t);
+           store.groupOf.bytes();
 }

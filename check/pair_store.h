@@ -5,7 +5,8 @@
  *
  * As in the search's own store, a new set inside a stored set of the same
  * two lock states adds nothing, and a stored set inside a new one is marked
- * covered and is not expanded. Every pair once met is remembered as such,
+ * covered and is not expanded. The sets are few and kept once each
+ * (zones.h), so comparing them reads memory that is at hand. Every pair once met is remembered as such,
  * so that meeting it again, the common case, costs one lookup.
  */
 #ifndef DOORLOCK_CHECK_PAIR_STORE_H
@@ -46,7 +47,6 @@ struct PairStore {
     MetPairs met;
     /* The two lock states -> the latest of their pairs not covered; the others follow by nextLive. */
     NumberMap groupOf;
-    std::vector<int32_t> boxes; /* per pair, its set's box: every clock's bounds */
 };
 
 /* Queues the pair unless a stored set of the same lock states holds its set; true when queued. */
