@@ -114,9 +114,3 @@ void pairStorePrefetch(const PairStore &store, uint32_t first, uint32_t second, 
     (void)zone;
 #endif
 }
-
-uint64_t pairStoreBytes(const PairStore &store)
-{
-    return store.pairs.capacity() * sizeof(ZonePair) + store.met.slots.capacity() * sizeof(MetPair) +
-           store.groupOf.bytes();
-}

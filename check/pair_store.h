@@ -55,6 +55,4 @@ bool pairStoreAdd(PairStore &store, const ZoneIds &zones, uint32_t first, uint32
 /* Asks the processor to fetch where pairStoreAdd will first look for the pair and its group. */
 void pairStorePrefetch(const PairStore &store, uint32_t first, uint32_t second, uint32_t zone);
 
-uint64_t pairStoreBytes(const PairStore &store);
-
 #endif

@@ -183,8 +183,3 @@ void zoneIdSet(const ZoneIds &ids, uint32_t id, Dbm &set)
         }
     }
 }
-
-uint64_t zoneIdsBytes(const ZoneIds &ids)
-{
-    return ids.cells.capacity() * sizeof(int32_t) + ids.table.bytes();
-}

@@ -105,6 +105,4 @@ uint32_t zoneIdOf(ZoneIds &ids, const Dbm &set);
 
 void zoneIdSet(const ZoneIds &ids, uint32_t id, Dbm &set);
 
-uint64_t zoneIdsBytes(const ZoneIds &ids);
-
 #endif
