@@ -6,6 +6,7 @@
 namespace {
 
 const int CELLS = ZONE_SIZE * ZONE_SIZE;
+const int BOX = 2 * (ZONE_SIZE - 1);
 
 uint64_t pairHash(uint32_t first, uint32_t second, uint32_t zone)
 {
@@ -30,33 +31,146 @@ bool within(const int32_t *a, const int32_t *b, int n)
     return true;
 }
 
-/* Whether the pair was met before; if not, it is from now on. */
-bool metBefore(MetPairs &met, uint32_t first, uint32_t second, uint32_t zone)
+/* The slot of the pair, or the empty slot where it would go. */
+MetPair &metSlot(MetPairs &met, uint32_t first, uint32_t second, uint32_t zone)
 {
-    if (met.slots.empty()) {
-        met.slots.assign(1u << 16, MetPair{0, 0, 0, 0});
-        met.mask = met.slots.size() - 1;
-    }
     uint64_t at = pairHash(first, second, zone) & met.mask;
-    for (; met.slots[at].used != 0; at = (at + 1) & met.mask) {
+    for (; met.slots[at].pair != MET_EMPTY; at = (at + 1) & met.mask) {
         const MetPair &other = met.slots[at];
         if (other.zone == zone && other.first == first && other.second == second) {
+            break;
+        }
+    }
+    return met.slots[at];
+}
+
+/* Counts a pair put in an empty slot; past half full the table doubles. */
+void metGrow(MetPairs &met)
+{
+    if (++met.count * 2 <= met.slots.size()) {
+        return;
+    }
+    std::vector<MetPair> old(met.slots.size() * 2, MetPair{0, 0, 0, MET_EMPTY});
+    old.swap(met.slots);
+    met.mask = met.slots.size() - 1;
+    for (const MetPair &moved : old) {
+        if (moved.pair != MET_EMPTY) {
+            uint64_t to = pairHash(moved.first, moved.second, moved.zone) & met.mask;
+            while (met.slots[to].pair != MET_EMPTY) {
+                to = (to + 1) & met.mask;
+            }
+            met.slots[to] = moved;
+        }
+    }
+}
+
+/* Each clock's largest value and its smallest, negated: a set inside another has its box inside the other's. */
+void boxOf(const int32_t *cells, int32_t *box)
+{
+    for (int i = 1; i < ZONE_SIZE; i++) {
+        box[2 * (i - 1)] = cells[i * ZONE_SIZE];
+        box[2 * (i - 1) + 1] = cells[i];
+    }
+}
+
+/* The set's place in the order, placing it (against every set placed) if it fits; NONE past the limit. */
+uint32_t placeOf(PairStore &store, const ZoneIds &zones, uint32_t zone)
+{
+    ZoneOrder &order = store.order;
+    if (zone < order.placeOf.size() && order.placeOf[zone] != NumberMap::NONE) {
+        return order.placeOf[zone];
+    }
+    if (order.zones.size() >= store.orderLimit) {
+        return NumberMap::NONE;
+    }
+    if (zone >= order.placeOf.size()) {
+        order.placeOf.resize(static_cast<size_t>(zone) + 1, NumberMap::NONE);
+    }
+    const uint32_t place = static_cast<uint32_t>(order.zones.size());
+    const int32_t *cells = cellsOf(zones, zone);
+    int32_t box[BOX];
+    boxOf(cells, box);
+    order.wider.emplace_back();
+    order.narrower.emplace_back();
+    for (uint32_t other = 0; other < place; other++) {
+        const int32_t *otherBox = &order.boxes[static_cast<size_t>(other) * BOX];
+        const uint32_t otherZone = order.zones[other];
+        if (within(box, otherBox, BOX) && within(cells, cellsOf(zones, otherZone), CELLS)) {
+            order.wider[place].push_back(otherZone);
+            order.narrower[other].push_back(zone);
+        } else if (within(otherBox, box, BOX) && within(cellsOf(zones, otherZone), cells, CELLS)) {
+            order.narrower[place].push_back(otherZone);
+            order.wider[other].push_back(zone);
+        }
+    }
+    order.zones.push_back(zone);
+    order.boxes.insert(order.boxes.end(), box, box + BOX);
+    order.placeOf[zone] = place;
+    return place;
+}
+
+/* Links a stored pair at the head of its two lock states' list. */
+void listPair(PairStore &store, uint32_t index)
+{
+    ZonePair &pair = store.pairs[index];
+    const uint64_t lockPair = static_cast<uint64_t>(pair.first) << 32 | pair.second;
+    uint32_t *head = store.groupOf.valueOf(lockPair);
+    if (head != nullptr) {
+        pair.nextLive = *head;
+        *head = index;
+    } else {
+        pair.nextLive = NumberMap::NONE;
+        store.groupOf.put(lockPair, index);
+    }
+}
+
+/* Whether a pair of the list holds the set; if none does, the pairs the set holds are covered. */
+bool insideListed(PairStore &store, const ZoneIds &zones, uint32_t first, uint32_t second, uint32_t zone)
+{
+    uint32_t *head = store.groupOf.valueOf(static_cast<uint64_t>(first) << 32 | second);
+    if (head == nullptr) {
+        return false;
+    }
+    const int32_t *cells = cellsOf(zones, zone);
+    uint32_t *link = head;
+    while (*link != NumberMap::NONE) {
+        ZonePair &stored = store.pairs[*link];
+        if (stored.covered != 0) {
+            *link = stored.nextLive;
+        } else if (within(cells, cellsOf(zones, stored.zone), CELLS)) {
+            return true;
+        } else {
+            link = &stored.nextLive;
+        }
+    }
+    for (link = head; *link != NumberMap::NONE;) {
+        ZonePair &stored = store.pairs[*link];
+        if (within(cellsOf(zones, stored.zone), cells, CELLS)) {
+            stored.covered = 1;
+            *link = stored.nextLive;
+        } else {
+            link = &stored.nextLive;
+        }
+    }
+    return false;
+}
+
+/*
+ * The same through the order: the pair lies inside a stored one when its
+ * lock states were met with a set that holds its set (what was met was
+ * stored, or found inside a stored pair, or covered by one: each holds it).
+ */
+bool insideOrdered(PairStore &store, uint32_t place, uint32_t first, uint32_t second)
+{
+    for (const uint32_t wider : store.order.wider[place]) {
+        if (metSlot(store.met, first, second, wider).pair != MET_EMPTY) {
             return true;
         }
     }
-    met.slots[at] = MetPair{first, second, zone, 1};
-    if (++met.count * 2 > met.slots.size()) {
-        std::vector<MetPair> old(met.slots.size() * 2, MetPair{0, 0, 0, 0});
-        old.swap(met.slots);
-        met.mask = met.slots.size() - 1;
-        for (const MetPair &moved : old) {
-            if (moved.used != 0) {
-                uint64_t to = pairHash(moved.first, moved.second, moved.zone) & met.mask;
-                while (met.slots[to].used != 0) {
-                    to = (to + 1) & met.mask;
-                }
-                met.slots[to] = moved;
-            }
+    for (const uint32_t narrower : store.order.narrower[place]) {
+        const uint32_t stored = metSlot(store.met, first, second, narrower).pair;
+        if (stored >= MET_STORED) {
+            store.pairs[stored - MET_STORED].covered = 1;
         }
     }
     return false;
@@ -66,36 +180,37 @@ bool metBefore(MetPairs &met, uint32_t first, uint32_t second, uint32_t zone)
 
 bool pairStoreAdd(PairStore &store, const ZoneIds &zones, uint32_t first, uint32_t second, uint32_t zone)
 {
-    if (metBefore(store.met, first, second, zone)) {
+    MetPairs &met = store.met;
+    if (met.slots.empty()) {
+        met.slots.assign(1u << 16, MetPair{0, 0, 0, MET_EMPTY});
+        met.mask = met.slots.size() - 1;
+    }
+    MetPair &slot = metSlot(met, first, second, zone);
+    if (slot.pair != MET_EMPTY) {
         return false;
     }
-    const uint64_t lockPair = static_cast<uint64_t>(first) << 32 | second;
-    uint32_t *head = store.groupOf.valueOf(lockPair);
-    const uint32_t index = static_cast<uint32_t>(store.pairs.size());
-    const int32_t *cells = cellsOf(zones, zone);
-    if (head != nullptr) {
-        for (uint32_t at = *head; at != NumberMap::NONE; at = store.pairs[at].nextLive) {
-            if (within(cells, cellsOf(zones, store.pairs[at].zone), CELLS)) {
-                return false;
-            }
-        }
-        /* The stored sets inside the new one are covered and leave the group's list. */
-        uint32_t *link = head;
-        while (*link != NumberMap::NONE) {
-            ZonePair &stored = store.pairs[*link];
-            if (within(cellsOf(zones, stored.zone), cells, CELLS)) {
-                stored.covered = 1;
-                *link = stored.nextLive;
-            } else {
-                link = &stored.nextLive;
+    const uint32_t place = store.listed ? NumberMap::NONE : placeOf(store, zones, zone);
+    if (place == NumberMap::NONE && !store.listed) {
+        /* From the first set past the limit on, every pair is compared through the lists. */
+        store.listed = true;
+        for (uint32_t k = 0; k < store.pairs.size(); k++) {
+            if (store.pairs[k].covered == 0) {
+                listPair(store, k);
             }
         }
     }
-    store.pairs.push_back({first, second, zone, head != nullptr ? *head : NumberMap::NONE, 0});
-    if (head != nullptr) {
-        *head = index;
-    } else {
-        store.groupOf.put(lockPair, index);
+    const bool inside = store.listed ? insideListed(store, zones, first, second, zone)
+                                     : insideOrdered(store, place, first, second);
+    const uint32_t index = static_cast<uint32_t>(store.pairs.size());
+    /* The lookups above neither add nor move a slot: the pair's is where it was. */
+    slot = MetPair{first, second, zone, inside ? MET_INSIDE : index + MET_STORED};
+    metGrow(met);
+    if (inside) {
+        return false;
+    }
+    store.pairs.push_back({first, second, zone, NumberMap::NONE, 0});
+    if (store.listed) {
+        listPair(store, index);
     }
     return true;
 }
@@ -105,7 +220,6 @@ void pairStorePrefetch(const PairStore &store, uint32_t first, uint32_t second, 
 #if defined(__GNUC__) || defined(__clang__)
     if (!store.met.slots.empty()) {
         __builtin_prefetch(&store.met.slots[pairHash(first, second, zone) & store.met.mask]);
-        __builtin_prefetch(store.groupOf.placeOf(static_cast<uint64_t>(first) << 32 | second));
     }
 #else
     (void)store;

@@ -5,9 +5,17 @@
  *
  * As in the search's own store, a new set inside a stored set of the same
  * two lock states adds nothing, and a stored set inside a new one is marked
- * covered and is not expanded. The sets are few and kept once each
- * (zones.h), so comparing them reads memory that is at hand. Every pair once met is remembered as such,
+ * covered and is not expanded. Every pair once met is remembered as such,
  * so that meeting it again, the common case, costs one lookup.
+ *
+ * The sets the pairs use are few, and few of them lie inside another: the
+ * store works out once, per set, which of the sets met so far hold it and
+ * which it holds. A new pair then asks only whether its two lock states
+ * were met with one of those sets, a lookup each, instead of comparing its
+ * set with every pair of the two lock states. Past `orderLimit` sets that
+ * work would cost more than it saves: from the first set beyond it on, a
+ * new pair is compared with the pairs of its two lock states not covered,
+ * kept in a list. Both ways store the same pairs.
  */
 #ifndef DOORLOCK_CHECK_PAIR_STORE_H
 #define DOORLOCK_CHECK_PAIR_STORE_H
@@ -24,7 +32,7 @@ struct ZonePair {
     uint32_t first;
     uint32_t second;
     uint32_t zone;
-    uint32_t nextLive; /* the next pair of its group not covered, NumberMap::NONE for none */
+    uint32_t nextLive; /* the next pair of its two lock states in their list, NumberMap::NONE for none */
     uint8_t covered;
 };
 
@@ -32,8 +40,12 @@ struct MetPair {
     uint32_t first;
     uint32_t second;
     uint32_t zone;
-    uint32_t used;
+    uint32_t pair; /* MET_EMPTY, MET_INSIDE, or the stored pair's index + MET_STORED */
 };
+
+const uint32_t MET_EMPTY = 0;
+const uint32_t MET_INSIDE = 1; /* met, and found inside a stored pair */
+const uint32_t MET_STORED = 2;
 
 /* Every pair added or found inside a stored one: open addressing, each pair in its slot. */
 struct MetPairs {
@@ -42,10 +54,26 @@ struct MetPairs {
     uint64_t count = 0;
 };
 
+/* Which of the sets met so far lie inside which, for the sets it has placed. */
+struct ZoneOrder {
+    std::vector<uint32_t> placeOf;             /* per set number: its place here, NumberMap::NONE when not placed */
+    std::vector<uint32_t> zones;               /* per place: the set's number */
+    std::vector<int32_t> boxes;                /* per place: each clock's largest value and smallest, negated */
+    std::vector<std::vector<uint32_t>> wider;  /* per place: the placed sets that hold it (set numbers) */
+    std::vector<std::vector<uint32_t>> narrower; /* per place: the placed sets it holds */
+};
+
 struct PairStore {
     std::vector<ZonePair> pairs; /* in the order found: the queue */
     MetPairs met;
-    /* The two lock states -> the latest of their pairs not covered; the others follow by nextLive. */
+    ZoneOrder order;
+    uint32_t orderLimit = 16384; /* the most sets placed in the order */
+    /*
+     * Made when a set is first met past the limit, used from then on: the
+     * two lock states -> the latest of their pairs; the others follow by
+     * nextLive, covered ones leaving the list when next walked.
+     */
+    bool listed = false;
     NumberMap groupOf;
 };
 

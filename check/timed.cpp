@@ -649,6 +649,9 @@ void runTimedCheck(const CheckOptions &options, CheckReport &report)
     report.states = s.store.nodes.size();
     report.storeBytes = zoneStoreBytes(s.store);
     reportViolations(s);
+    /* The runs kept for reuse are of no more use: their memory goes to the searches below. */
+    s.knownCodes = std::vector<std::vector<uint32_t>>();
+    s.knownRuns = std::vector<std::vector<KnownRuns>>();
 
     /* The searches of their own run only for properties asked for (the others are reported skipped). */
     if (selected(options, P_REVEALS_ONLY_AT_FOURTH)) {

@@ -114,53 +114,89 @@ TEST(TimedStores, TheSearchStoreLosesNoPointAndKeepsNoSetInsideAnother)
     }
 }
 
+/* The pair store decides by the inclusions of its sets worked out once, or, past its limit, by comparing sets. */
+const uint32_t ORDER_LIMITS[] = {16384, 0};
+
 TEST(TimedStores, ThePairStoreQueuesAPairOnceAndNoSetInsideAStoredOne)
 {
-    ZoneIds zones;
-    PairStore store;
-    Dbm wide;
-    dbmZero(wide, ZONE_SIZE);
-    dbmAdvance(wide, 0, 3); /* every clock equal, 0 to 3 */
-    Dbm narrow;
-    dbmZero(narrow, ZONE_SIZE);
-    dbmAdvance(narrow, 1, 2);
-    const uint32_t wideZone = zoneIdOf(zones, wide);
-    const uint32_t narrowZone = zoneIdOf(zones, narrow);
-    EXPECT_EQ(zoneIdOf(zones, wide), wideZone) << "one number per set";
-
-    EXPECT_TRUE(pairStoreAdd(store, zones, 1, 2, narrowZone));
-    EXPECT_FALSE(pairStoreAdd(store, zones, 1, 2, narrowZone)) << "met again";
-    EXPECT_TRUE(pairStoreAdd(store, zones, 1, 3, narrowZone)) << "other lock states";
-    EXPECT_TRUE(pairStoreAdd(store, zones, 1, 2, wideZone)) << "a wider set covers the narrow one";
-    EXPECT_EQ(store.pairs[0].covered, 1);
-    EXPECT_EQ(store.pairs[1].covered, 0);
-    EXPECT_FALSE(pairStoreAdd(store, zones, 1, 2, narrowZone)) << "inside the wide set";
-    ASSERT_EQ(store.pairs.size(), 3u);
-}
-
-TEST(TimedStores, ThePairStoreLosesNoPointOfRandomSets)
-{
-    for (uint32_t seed = 1; seed <= 40; seed++) {
-        Dice dice{seed};
+    for (const uint32_t limit : ORDER_LIMITS) {
         ZoneIds zones;
         PairStore store;
-        Points added;
-        for (int k = 0; k < 30; k++) {
-            const Dbm set = randomSet(dice);
-            const uint32_t zone = zoneIdOf(zones, set);
-            pairStoreAdd(store, zones, 4, 7, zone);
-            const Points points = pointsOf(set);
-            added.insert(points.begin(), points.end());
-            Points live;
-            for (const ZonePair &pair : store.pairs) {
-                if (pair.covered == 0) {
-                    Dbm d;
-                    zoneIdSet(zones, pair.zone, d);
-                    const Points p = pointsOf(d);
-                    live.insert(p.begin(), p.end());
+        store.orderLimit = limit;
+        Dbm wide;
+        dbmZero(wide, ZONE_SIZE);
+        dbmAdvance(wide, 0, 3); /* every clock equal, 0 to 3 */
+        Dbm narrow;
+        dbmZero(narrow, ZONE_SIZE);
+        dbmAdvance(narrow, 1, 2);
+        const uint32_t wideZone = zoneIdOf(zones, wide);
+        const uint32_t narrowZone = zoneIdOf(zones, narrow);
+        EXPECT_EQ(zoneIdOf(zones, wide), wideZone) << "one number per set";
+
+        EXPECT_TRUE(pairStoreAdd(store, zones, 1, 2, narrowZone)) << "limit " << limit;
+        EXPECT_FALSE(pairStoreAdd(store, zones, 1, 2, narrowZone)) << "met again";
+        EXPECT_TRUE(pairStoreAdd(store, zones, 1, 3, narrowZone)) << "other lock states";
+        EXPECT_TRUE(pairStoreAdd(store, zones, 1, 2, wideZone)) << "a wider set covers the narrow one";
+        EXPECT_EQ(store.pairs[0].covered, 1);
+        EXPECT_EQ(store.pairs[1].covered, 0);
+        EXPECT_FALSE(pairStoreAdd(store, zones, 1, 2, narrowZone)) << "inside the wide set";
+        ASSERT_EQ(store.pairs.size(), 3u);
+    }
+}
+
+/*
+ * Random sets for three pairs of lock states, added in turn: the points of
+ * each pair's sets not covered are every point added to it, the sets not
+ * covered of one pair never lie inside each other, and the two ways of
+ * deciding (and a limit reached halfway, where they mix) store the same.
+ */
+TEST(TimedStores, ThePairStoreLosesNoPointOfRandomSets)
+{
+    const uint32_t limits[] = {16384, 0, 6};
+    for (uint32_t seed = 1; seed <= 40; seed++) {
+        std::vector<ZonePair> stored[3];
+        for (int l = 0; l < 3; l++) {
+            Dice dice{seed};
+            ZoneIds zones;
+            PairStore store;
+            store.orderLimit = limits[l];
+            Points added[3];
+            for (int k = 0; k < 45; k++) {
+                const Dbm set = randomSet(dice);
+                const uint32_t zone = zoneIdOf(zones, set);
+                const uint32_t first = static_cast<uint32_t>(k % 3);
+                pairStoreAdd(store, zones, first, 7, zone);
+                const Points points = pointsOf(set);
+                added[first].insert(points.begin(), points.end());
+                Points live[3];
+                std::vector<Dbm> sets[3];
+                for (const ZonePair &pair : store.pairs) {
+                    if (pair.covered == 0) {
+                        Dbm d;
+                        zoneIdSet(zones, pair.zone, d);
+                        const Points p = pointsOf(d);
+                        live[pair.first].insert(p.begin(), p.end());
+                        sets[pair.first].push_back(d);
+                    }
+                }
+                for (int f = 0; f < 3; f++) {
+                    ASSERT_EQ(live[f], added[f]) << "seed " << seed << " limit " << limits[l] << " insert " << k;
+                    for (size_t a = 0; a < sets[f].size(); a++) {
+                        for (size_t b = 0; b < sets[f].size(); b++) {
+                            ASSERT_TRUE(a == b || !dbmIncluded(sets[f][a], sets[f][b]))
+                                << "seed " << seed << " limit " << limits[l];
+                        }
+                    }
                 }
             }
-            ASSERT_EQ(live, added) << "seed " << seed << " insert " << k;
+            stored[l] = store.pairs;
+        }
+        for (int l = 1; l < 3; l++) {
+            ASSERT_EQ(stored[l].size(), stored[0].size()) << "seed " << seed << " limit " << limits[l];
+            for (size_t k = 0; k < stored[0].size(); k++) {
+                EXPECT_EQ(stored[l][k].zone, stored[0][k].zone) << "seed " << seed << " pair " << k;
+                EXPECT_EQ(stored[l][k].covered, stored[0][k].covered) << "seed " << seed << " pair " << k;
+            }
         }
     }
 }
