@@ -199,8 +199,8 @@ bool pairStoreAdd(PairStore &store, const ZoneIds &zones, uint32_t first, uint32
             }
         }
     }
-    const bool inside = store.listed ? insideListed(store, zones, first, second, zone)
-                                     : insideOrdered(store, place, first, second);
+    const bool inside =
+        store.listed ? insideListed(store, zones, first, second, zone) : insideOrdered(store, place, first, second);
     const uint32_t index = static_cast<uint32_t>(store.pairs.size());
     /* The lookups above neither add nor move a slot: the pair's is where it was. */
     slot = MetPair{first, second, zone, inside ? MET_INSIDE : index + MET_STORED};

@@ -56,10 +56,10 @@ struct MetPairs {
 
 /* Which of the sets met so far lie inside which, for the sets it has placed. */
 struct ZoneOrder {
-    std::vector<uint32_t> placeOf;             /* per set number: its place here, NumberMap::NONE when not placed */
-    std::vector<uint32_t> zones;               /* per place: the set's number */
-    std::vector<int32_t> boxes;                /* per place: each clock's largest value and smallest, negated */
-    std::vector<std::vector<uint32_t>> wider;  /* per place: the placed sets that hold it (set numbers) */
+    std::vector<uint32_t> placeOf;               /* per set number: its place here, NumberMap::NONE when not placed */
+    std::vector<uint32_t> zones;                 /* per place: the set's number */
+    std::vector<int32_t> boxes;                  /* per place: each clock's largest value and smallest, negated */
+    std::vector<std::vector<uint32_t>> wider;    /* per place: the placed sets that hold it (set numbers) */
     std::vector<std::vector<uint32_t>> narrower; /* per place: the placed sets it holds */
 };
 
