@@ -17,6 +17,9 @@
 
 namespace {
 
+/* How many pairs are expanded before the pairs they reach are stored. */
+const int PENDING_PAIRS = 16;
+
 struct QHash {
     size_t operator()(const PackedState &q) const
     {
@@ -80,6 +83,14 @@ struct Product {
     uint32_t memoPart = NumberMap::NONE; /* the part the memo is for, in the pair loaded */
     const Step *memo[2][16];             /* per side and input at that part: the step, null when not known */
     std::vector<ZonePair> reached;       /* the pairs the pair loaded reached so far */
+    /*
+     * The pairs reached by the last pairs expanded, stored together: their
+     * lookups, fetched ahead, then overlap in memory. They are stored in
+     * the order reached, so the store is as if each were stored at once;
+     * only a pair they would cover may have been expanded meanwhile.
+     */
+    std::vector<ZonePair> pending;
+    int pendingPairs = 0;
     Step done[2];
     PassResult pass;
     bool passRunning = false;
@@ -235,7 +246,7 @@ void completePairJob(Product &p)
             return;
         }
     }
-    /* Stored when the pair is done: the lookups of all it reached then overlap in memory. */
+    /* Stored with the pairs reached by the next pairs expanded (storePending), fetched ahead now. */
     p.reached.push_back(next);
     pairStorePrefetch(p.pairs, next.first, next.second, next.zone);
 }
@@ -255,6 +266,18 @@ Step stepFrom(Product &p, const PassResult &r)
         step.outputs[o] = r.after.values[outputs[o]];
     }
     return step;
+}
+
+/* Stores the pairs reached and not stored yet; true when there were any. */
+bool storePending(Product &p)
+{
+    for (const ZonePair &next : p.pending) {
+        pairStoreAdd(p.pairs, p.zones, next.first, next.second, next.zone);
+    }
+    const bool any = !p.pending.empty();
+    p.pending.clear();
+    p.pendingPairs = 0;
+    return any;
 }
 
 /* Loads the next state (with itself) or pair to expand; false when none is left. */
@@ -331,13 +354,14 @@ uint32_t productBoundary(void *search)
         }
         if (!p.loaded || p.job >= p.jobs.size()) {
             if (p.loaded) {
-                for (const ZonePair &next : p.reached) {
-                    pairStoreAdd(p.pairs, p.zones, next.first, next.second, next.zone);
+                p.pending.insert(p.pending.end(), p.reached.begin(), p.reached.end());
+                if (++p.pendingPairs == PENDING_PAIRS) {
+                    storePending(p);
                 }
                 p.source++;
                 p.loaded = false;
             }
-            if (!loadNext(p)) {
+            if (!loadNext(p) && !(storePending(p) && loadNext(p))) {
                 harnessEnd(0);
             }
             continue;
