@@ -20,6 +20,9 @@ namespace {
 /* How many pairs are expanded before the pairs they reach are stored. */
 const int PENDING_PAIRS = 16;
 
+/* The most inputs: no key, ten digits and the four arrows. */
+const size_t INPUT_SLOTS = 16;
+
 struct QHash {
     size_t operator()(const PackedState &q) const
     {
@@ -62,9 +65,16 @@ struct Product {
 
     ZoneIds zones;
     PairStore pairs;
-    /* What a pass did, per lock state: the code of the key, the outcomes and the timers at age 0, and the step. */
-    std::vector<std::vector<uint32_t>> stepCodes;
-    std::vector<std::vector<Step>> steps;
+    /*
+     * What a pass did: every step run, and per row (a lock state, and a
+     * part's outcomes and timers at age 0: key id << 8 | rowCode) the step
+     * of each input, as its index + 1, 0 where none was run yet.
+     */
+    std::vector<Step> steps;
+    NumberMap rowOf;
+    std::vector<uint32_t> rowSteps; /* INPUT_SLOTS per row */
+    /* The inputs of both runs in a step, per kind of step: [itself][digits may differ]. */
+    std::vector<std::pair<uint8_t, uint8_t>> inputPairs[2][2];
     /* The parts of a set for the timers that run (key: set << 4 | running): partFirst, then partCount. */
     NumberMap partsOf;
     std::vector<uint32_t> partFirst;
@@ -80,8 +90,8 @@ struct Product {
     std::vector<PairJob> jobs;
     size_t job = 0;
     int run = 0;
-    uint32_t memoPart = NumberMap::NONE; /* the part the memo is for, in the pair loaded */
-    const Step *memo[2][16];             /* per side and input at that part: the step, null when not known */
+    uint32_t memoPart = NumberMap::NONE; /* the part memoRow is for, in the pair loaded */
+    uint32_t memoRow[2];                 /* per side: its row at that part */
     std::vector<ZonePair> reached;       /* the pairs the pair loaded reached so far */
     /*
      * The pairs reached by the last pairs expanded, stored together: their
@@ -91,7 +101,7 @@ struct Product {
      */
     std::vector<ZonePair> pending;
     int pendingPairs = 0;
-    Step done[2];
+    uint32_t done[2]; /* the steps of both runs of the job, by index */
     PassResult pass;
     bool passRunning = false;
     std::vector<Dbm> split; /* timedParts's work */
@@ -110,8 +120,6 @@ uint32_t idOf(Product &p, const PackedState &q)
     p.ids.emplace(q, id);
     p.byId.push_back(q);
     p.startById.push_back(timedPassStart(*p.context, q));
-    p.stepCodes.emplace_back();
-    p.steps.emplace_back();
     return id;
 }
 
@@ -148,23 +156,18 @@ uint32_t partsOf(Product &p, uint32_t zone, uint32_t running)
     return number;
 }
 
-/* The code of a pass at a part with an input. */
-uint32_t stepCode(const Part &part, int input)
+/* The row of the lock state at the part: a pass from there with an input does the same at every such part. */
+uint32_t rowOf(Product &p, uint32_t id, const Part &part)
 {
-    return static_cast<uint32_t>(input) | static_cast<uint32_t>(part.index % SPLITS) << 4 |
-           static_cast<uint32_t>(part.zero) << 8;
-}
-
-/* The step kept for the lock state and code, or null. */
-const Step *findStep(const Product &p, uint32_t id, uint32_t code)
-{
-    const std::vector<uint32_t> &codes = p.stepCodes[id];
-    for (size_t k = 0; k < codes.size(); k++) {
-        if (codes[k] == code) {
-            return &p.steps[id][k];
-        }
+    const uint64_t wanted = static_cast<uint64_t>(id) << 8 | static_cast<uint64_t>(part.index % SPLITS) |
+                            static_cast<uint64_t>(part.zero) << 4;
+    uint32_t row = p.rowOf.find(wanted);
+    if (row == NumberMap::NONE) {
+        row = static_cast<uint32_t>(p.rowSteps.size() / INPUT_SLOTS);
+        p.rowSteps.resize(p.rowSteps.size() + INPUT_SLOTS, 0);
+        p.rowOf.put(wanted, row);
     }
-    return nullptr;
+    return row;
 }
 
 /* A digit taken now would be the fourth of an entry. */
@@ -184,26 +187,18 @@ bool isDigit(int keyOf)
 void listJobs(Product &p, uint32_t zone, bool itself)
 {
     const TimedTrace &trace = *p.context->trace;
-    const int inputs = static_cast<int>(trace.inputKeys.size());
     const PassStart &a0 = p.startById[p.side[0]];
     const PassStart &b0 = p.startById[p.side[1]];
     /* A pair stops where either run takes a fourth digit; behind a closed cover a digit is idle. */
     const bool digitsStep = a0.before.values[trace.vars.cover] != CLOSED && !fourthReady(trace.vars, a0.before) &&
                             !fourthReady(trace.vars, b0.before);
     const uint32_t number = partsOf(p, zone, a0.running);
+    const std::vector<std::pair<uint8_t, uint8_t>> &inputs = p.inputPairs[itself ? 1 : 0][digitsStep ? 1 : 0];
     p.jobs.clear();
     for (uint32_t k = 0; k < p.partCount[number]; k++) {
         const uint32_t part = p.partFirst[number] + k;
-        for (int a = 0; a < inputs; a++) {
-            const int keyA = trace.inputKeys[static_cast<size_t>(a)];
-            for (int b = itself ? a + 1 : 0; b < inputs; b++) {
-                const int keyB = trace.inputKeys[static_cast<size_t>(b)];
-                const bool digits = isDigit(keyA) && isDigit(keyB);
-                if ((itself && !digits) || (!digits && a != b) || (digits && !digitsStep)) {
-                    continue;
-                }
-                p.jobs.push_back({part, static_cast<uint8_t>(a), static_cast<uint8_t>(b)});
-            }
+        for (const std::pair<uint8_t, uint8_t> &in : inputs) {
+            p.jobs.push_back({part, in.first, in.second});
         }
     }
     p.job = 0;
@@ -213,8 +208,8 @@ void listJobs(Product &p, uint32_t zone, bool itself)
 /* Both runs of a job are in: compare them, and queue the pair they reach. */
 void completePairJob(Product &p)
 {
-    const Step &a = p.done[0];
-    const Step &b = p.done[1];
+    const Step &a = p.steps[p.done[0]];
+    const Step &b = p.steps[p.done[1]];
     p.result->checked++;
     bool same = a.trace == b.trace;
     for (int o = 0; o < 5; o++) {
@@ -334,12 +329,11 @@ uint32_t productBoundary(void *search)
         timedPassFinish(*p.context, p.startById[p.side[p.run]], p.pass);
         p.passRunning = false;
         const PairJob &job = p.jobs[p.job];
-        p.done[p.run] = stepFrom(p, p.pass);
         const int input = p.run == 0 ? job.first : job.second;
-        const uint32_t id = p.side[p.run];
-        p.stepCodes[id].push_back(stepCode(p.partList[job.part], input));
-        p.steps[id].push_back(p.done[p.run]);
-        p.memoPart = NumberMap::NONE; /* the memo may point into the vector just grown */
+        p.done[p.run] = static_cast<uint32_t>(p.steps.size());
+        p.steps.push_back(stepFrom(p, p.pass));
+        p.rowSteps[static_cast<size_t>(p.memoRow[p.run]) * INPUT_SLOTS + static_cast<size_t>(input)] =
+            p.done[p.run] + 1;
         p.run++;
     }
     for (;;) {
@@ -371,15 +365,14 @@ uint32_t productBoundary(void *search)
         const int input = p.run == 0 ? job.first : job.second;
         const Part &part = p.partList[job.part];
         if (p.memoPart != job.part) {
-            memset(p.memo, 0, sizeof p.memo);
             p.memoPart = job.part;
+            p.memoRow[0] = rowOf(p, p.side[0], part);
+            p.memoRow[1] = rowOf(p, p.side[1], part);
         }
-        const Step *&memo = p.memo[p.run][input];
-        if (memo == nullptr) {
-            memo = findStep(p, p.side[p.run], stepCode(part, input));
-        }
-        if (memo != nullptr) {
-            p.done[p.run] = *memo;
+        const uint32_t known =
+            p.rowSteps[static_cast<size_t>(p.memoRow[p.run]) * INPUT_SLOTS + static_cast<size_t>(input)];
+        if (known != 0) {
+            p.done[p.run] = known - 1;
             p.run++;
             continue;
         }
@@ -405,6 +398,21 @@ PropertyResult checkTimedRevealsOnlyAtFourth(const TimedPassContext &context, co
     p.store = &store;
     p.progress = &progress;
     p.result = &result;
+    /* Both runs take the same key, or two digits (two different ones when a state is paired with itself). */
+    const std::vector<int> &keys = context.trace->inputKeys;
+    for (int itself = 0; itself < 2; itself++) {
+        for (int digitsStep = 0; digitsStep < 2; digitsStep++) {
+            for (size_t a = 0; a < keys.size(); a++) {
+                for (size_t b = itself != 0 ? a + 1 : 0; b < keys.size(); b++) {
+                    const bool digits = isDigit(keys[a]) && isDigit(keys[b]);
+                    if ((itself != 0 && !digits) || (!digits && a != b) || (digits && digitsStep == 0)) {
+                        continue;
+                    }
+                    p.inputPairs[itself][digitsStep].push_back({static_cast<uint8_t>(a), static_cast<uint8_t>(b)});
+                }
+            }
+        }
+    }
     backendRunLoop(productBoundary, &p);
     progressEnd(progress);
     pairs = p.pairs.pairs.size();
