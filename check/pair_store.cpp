@@ -214,17 +214,3 @@ bool pairStoreAdd(PairStore &store, const ZoneIds &zones, uint32_t first, uint32
     }
     return true;
 }
-
-void pairStorePrefetch(const PairStore &store, uint32_t first, uint32_t second, uint32_t zone)
-{
-#if defined(__GNUC__) || defined(__clang__)
-    if (!store.met.slots.empty()) {
-        __builtin_prefetch(&store.met.slots[pairHash(first, second, zone) & store.met.mask]);
-    }
-#else
-    (void)store;
-    (void)first;
-    (void)second;
-    (void)zone;
-#endif
-}

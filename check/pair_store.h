@@ -80,7 +80,4 @@ struct PairStore {
 /* Queues the pair unless a stored set of the same lock states holds its set; true when queued. */
 bool pairStoreAdd(PairStore &store, const ZoneIds &zones, uint32_t first, uint32_t second, uint32_t zone);
 
-/* Asks the processor to fetch where pairStoreAdd will first look for the pair and its group. */
-void pairStorePrefetch(const PairStore &store, uint32_t first, uint32_t second, uint32_t zone);
-
 #endif

@@ -95,7 +95,7 @@ struct Product {
     std::vector<ZonePair> reached;       /* the pairs the pair loaded reached so far */
     /*
      * The pairs reached by the last pairs expanded, stored together: their
-     * lookups, fetched ahead, then overlap in memory. They are stored in
+     * lookups, independent of each other, then overlap in memory. They are stored in
      * the order reached, so the store is as if each were stored at once;
      * only a pair they would cover may have been expanded meanwhile.
      */
@@ -241,9 +241,8 @@ void completePairJob(Product &p)
             return;
         }
     }
-    /* Stored with the pairs reached by the next pairs expanded (storePending), fetched ahead now. */
+    /* Stored with the pairs reached by the next pairs expanded (storePending). */
     p.reached.push_back(next);
-    pairStorePrefetch(p.pairs, next.first, next.second, next.zone);
 }
 
 /* What a finished pass did, as a pair step compares it. */
