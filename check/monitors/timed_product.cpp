@@ -95,9 +95,10 @@ struct Product {
     std::vector<ZonePair> reached;       /* the pairs the pair loaded reached so far */
     /*
      * The pairs reached by the last pairs expanded, stored together: their
-     * lookups, independent of each other, then overlap in memory. They are stored in
-     * the order reached, so the store is as if each were stored at once;
-     * only a pair they would cover may have been expanded meanwhile.
+     * lookups, independent of each other, then overlap in memory. They are
+     * stored in the order reached, so the store is as if each were stored
+     * at once; only a pair they would cover may have been expanded
+     * meanwhile.
      */
     std::vector<ZonePair> pending;
     int pendingPairs = 0;
