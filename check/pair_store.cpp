@@ -112,14 +112,17 @@ uint32_t placeOf(PairStore &store, const ZoneIds &zones, uint32_t zone)
 /* Links a stored pair at the head of its two lock states' list. */
 void listPair(PairStore &store, uint32_t index)
 {
-    ZonePair &pair = store.pairs[index];
+    const ZonePair &pair = store.pairs[index];
     const uint64_t lockPair = static_cast<uint64_t>(pair.first) << 32 | pair.second;
+    if (store.nextLive.size() <= index) {
+        store.nextLive.resize(static_cast<size_t>(index) + 1, NumberMap::NONE);
+    }
     uint32_t *head = store.groupOf.valueOf(lockPair);
     if (head != nullptr) {
-        pair.nextLive = *head;
+        store.nextLive[index] = *head;
         *head = index;
     } else {
-        pair.nextLive = NumberMap::NONE;
+        store.nextLive[index] = NumberMap::NONE;
         store.groupOf.put(lockPair, index);
     }
 }
@@ -134,22 +137,22 @@ bool insideListed(PairStore &store, const ZoneIds &zones, uint32_t first, uint32
     const int32_t *cells = cellsOf(zones, zone);
     uint32_t *link = head;
     while (*link != NumberMap::NONE) {
-        ZonePair &stored = store.pairs[*link];
+        const ZonePair &stored = store.pairs[*link];
         if (stored.covered != 0) {
-            *link = stored.nextLive;
+            *link = store.nextLive[*link];
         } else if (within(cells, cellsOf(zones, stored.zone), CELLS)) {
             return true;
         } else {
-            link = &stored.nextLive;
+            link = &store.nextLive[*link];
         }
     }
     for (link = head; *link != NumberMap::NONE;) {
         ZonePair &stored = store.pairs[*link];
         if (within(cellsOf(zones, stored.zone), cells, CELLS)) {
             stored.covered = 1;
-            *link = stored.nextLive;
+            *link = store.nextLive[*link];
         } else {
-            link = &stored.nextLive;
+            link = &store.nextLive[*link];
         }
     }
     return false;
@@ -208,7 +211,7 @@ bool pairStoreAdd(PairStore &store, const ZoneIds &zones, uint32_t first, uint32
     if (inside) {
         return false;
     }
-    store.pairs.push_back({first, second, zone, NumberMap::NONE, 0});
+    store.pairs.push_back({first, second, zone, 0});
     if (store.listed) {
         listPair(store, index);
     }

@@ -32,7 +32,6 @@ struct ZonePair {
     uint32_t first;
     uint32_t second;
     uint32_t zone;
-    uint32_t nextLive; /* the next pair of its two lock states in their list, NumberMap::NONE for none */
     uint8_t covered;
 };
 
@@ -71,10 +70,12 @@ struct PairStore {
     /*
      * Made when a set is first met past the limit, used from then on: the
      * two lock states -> the latest of their pairs; the others follow by
-     * nextLive, covered ones leaving the list when next walked.
+     * nextLive (per pair: the next of its two lock states, NumberMap::NONE
+     * for none), covered ones leaving the list when next walked.
      */
     bool listed = false;
     NumberMap groupOf;
+    std::vector<uint32_t> nextLive;
 };
 
 /* Queues the pair unless a stored set of the same lock states holds its set; true when queued. */

@@ -653,16 +653,20 @@ void runTimedCheck(const CheckOptions &options, CheckReport &report)
     s.knownCodes = std::vector<std::vector<uint32_t>>();
     s.knownRuns = std::vector<std::vector<KnownRuns>>();
 
-    /* The searches of their own run only for properties asked for (the others are reported skipped). */
-    if (selected(options, P_REVEALS_ONLY_AT_FOURTH)) {
-        report.properties[P_REVEALS_ONLY_AT_FOURTH] =
-            checkTimedRevealsOnlyAtFourth(s.context, s.store, s.progress, report.pairs);
-    }
+    /*
+     * The searches of their own run only for properties asked for (the
+     * others are reported skipped); the successors kept for recoverable go
+     * before the pair search needs its memory.
+     */
     if (selected(options, P_RECOVERABLE)) {
         report.properties[P_RECOVERABLE] =
             checkTimedRecoverable(s.store, s.trace.vars, s.edges, static_cast<int>(s.trace.inputKeys.size()));
     }
     s.edges = TimedEdges();
+    if (selected(options, P_REVEALS_ONLY_AT_FOURTH)) {
+        report.properties[P_REVEALS_ONLY_AT_FOURTH] =
+            checkTimedRevealsOnlyAtFourth(s.context, s.store, s.progress, report.pairs);
+    }
     PropertyResult &typed = report.properties[P_OPENS_ONLY_BY_TYPED_PASSWORD];
     if (!selected(options, P_OPENS_ONLY_BY_TYPED_PASSWORD)) {
         typed = PropertyResult();

@@ -235,7 +235,7 @@ void completePairJob(Product &p)
         p.successor.put(wanted, zone);
     }
     const bool ordered = a.target < b.target;
-    const ZonePair next{ordered ? a.target : b.target, ordered ? b.target : a.target, zone, NumberMap::NONE, 0};
+    const ZonePair next{ordered ? a.target : b.target, ordered ? b.target : a.target, zone, 0};
     /* Different keys often lead a pair to the same pair: those are looked up once. */
     for (const ZonePair &reached : p.reached) {
         if (reached.first == next.first && reached.second == next.second && reached.zone == next.zone) {
