@@ -6,7 +6,7 @@
 namespace {
 
 const int CELLS = ZONE_SIZE * ZONE_SIZE;
-const int BOX = 2 * (ZONE_SIZE - 1);
+const int BOX = ZONE_BOX;
 
 uint64_t pairHash(uint32_t first, uint32_t second, uint32_t zone)
 {
@@ -64,15 +64,6 @@ void metGrow(MetPairs &met)
     }
 }
 
-/* Each clock's largest value and its smallest, negated: a set inside another has its box inside the other's. */
-void boxOf(const int32_t *cells, int32_t *box)
-{
-    for (int i = 1; i < ZONE_SIZE; i++) {
-        box[2 * (i - 1)] = cells[i * ZONE_SIZE];
-        box[2 * (i - 1) + 1] = cells[i];
-    }
-}
-
 /* The set's place in the order, placing it (against every set placed) if it fits; NONE past the limit. */
 uint32_t placeOf(PairStore &store, const ZoneIds &zones, uint32_t zone)
 {
@@ -89,7 +80,7 @@ uint32_t placeOf(PairStore &store, const ZoneIds &zones, uint32_t zone)
     const uint32_t place = static_cast<uint32_t>(order.zones.size());
     const int32_t *cells = cellsOf(zones, zone);
     int32_t box[BOX];
-    boxOf(cells, box);
+    zoneBoxOf(cells, box);
     order.wider.emplace_back();
     order.narrower.emplace_back();
     for (uint32_t other = 0; other < place; other++) {

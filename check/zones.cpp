@@ -6,7 +6,7 @@
 namespace {
 
 const int CELLS = ZONE_SIZE * ZONE_SIZE;
-const int BOX = 2 * (ZONE_SIZE - 1);
+const int BOX = ZONE_BOX;
 
 /* Whether every bound of a is at most b's (a's set inside b's). */
 bool cellsWithin(const int32_t *a, const int32_t *b)
@@ -27,15 +27,6 @@ bool sameCells(const int32_t *a, const int32_t *b)
         }
     }
     return true;
-}
-
-/* Each clock's largest value and its smallest, negated: a set inside another has its box inside the other's. */
-void boxOf(const int32_t *cells, int32_t *box)
-{
-    for (size_t i = 1; i < static_cast<size_t>(ZONE_SIZE); i++) {
-        box[2 * (i - 1)] = cells[i * ZONE_SIZE];
-        box[2 * (i - 1) + 1] = cells[i];
-    }
 }
 
 bool boxWithin(const int32_t *a, const int32_t *b)
@@ -70,6 +61,14 @@ const int32_t *cellsOf(const ZoneStore &store, uint32_t node)
 }
 
 } // namespace
+
+void zoneBoxOf(const int32_t *cells, int32_t *box)
+{
+    for (size_t i = 1; i < static_cast<size_t>(ZONE_SIZE); i++) {
+        box[2 * (i - 1)] = cells[i * ZONE_SIZE];
+        box[2 * (i - 1) + 1] = cells[i];
+    }
+}
 
 void zoneStoreClear(ZoneStore &store)
 {
@@ -110,7 +109,7 @@ uint32_t zoneStoreInsert(ZoneStore &store, const PackedState &q, const Dbm &set,
     }
     ZoneGroup &g = store.groups[group];
     int32_t box[BOX];
-    boxOf(cells, box);
+    zoneBoxOf(cells, box);
     for (size_t k = 0; k < g.live.size(); k++) {
         if (boxWithin(box, &g.boxes[k * BOX]) && cellsWithin(cells, cellsOf(store, g.live[k]))) {
             return g.live[k];

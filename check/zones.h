@@ -94,6 +94,11 @@ uint32_t zoneStoreInsert(ZoneStore &store, const PackedState &q, const Dbm &set,
 
 uint64_t zoneStoreBytes(const ZoneStore &store);
 
+/* Each clock's largest value and its smallest, negated (ZONE_BOX numbers): a set inside another has its box inside the
+ * other's. */
+const int ZONE_BOX = 2 * (ZONE_SIZE - 1);
+void zoneBoxOf(const int32_t *cells, int32_t *box);
+
 /* Sets by number, each distinct matrix once: for a search that keys its states by a set's number. */
 struct ZoneIds {
     std::vector<int32_t> cells; /* ZONE_SIZE * ZONE_SIZE bounds per set */
