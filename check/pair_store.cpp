@@ -71,7 +71,7 @@ uint32_t placeOf(PairStore &store, const ZoneIds &zones, uint32_t zone)
     if (zone < order.placeOf.size() && order.placeOf[zone] != NumberMap::NONE) {
         return order.placeOf[zone];
     }
-    if (order.zones.size() >= store.orderLimit) {
+    if (order.zones.size() >= store.orderLimit || order.links >= store.orderLinkLimit) {
         return NumberMap::NONE;
     }
     if (zone >= order.placeOf.size()) {
@@ -89,9 +89,11 @@ uint32_t placeOf(PairStore &store, const ZoneIds &zones, uint32_t zone)
         if (within(box, otherBox, BOX) && within(cells, cellsOf(zones, otherZone), CELLS)) {
             order.wider[place].push_back(otherZone);
             order.narrower[other].push_back(zone);
+            order.links += 2;
         } else if (within(otherBox, box, BOX) && within(cellsOf(zones, otherZone), cells, CELLS)) {
             order.narrower[place].push_back(otherZone);
             order.wider[other].push_back(zone);
+            order.links += 2;
         }
     }
     order.zones.push_back(zone);

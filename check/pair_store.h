@@ -12,8 +12,9 @@
  * store works out once, per set, which of the sets met so far hold it and
  * which it holds. A new pair then asks only whether its two lock states
  * were met with one of those sets, a lookup each, instead of comparing its
- * set with every pair of the two lock states. Past `orderLimit` sets that
- * work would cost more than it saves: from the first set beyond it on, a
+ * set with every pair of the two lock states. Past `orderLimit` sets (or
+ * `orderLinkLimit` inclusions kept) that work would cost more than it
+ * saves, in time or memory: from the first set beyond it on, a
  * new pair is compared with the pairs of its two lock states not covered,
  * kept in a list. Both ways store the same pairs.
  */
@@ -60,13 +61,15 @@ struct ZoneOrder {
     std::vector<int32_t> boxes;                  /* per place: each clock's largest value and smallest, negated */
     std::vector<std::vector<uint32_t>> wider;    /* per place: the placed sets that hold it (set numbers) */
     std::vector<std::vector<uint32_t>> narrower; /* per place: the placed sets it holds */
+    uint64_t links = 0;                          /* the entries of wider and narrower */
 };
 
 struct PairStore {
     std::vector<ZonePair> pairs; /* in the order found: the queue */
     MetPairs met;
     ZoneOrder order;
-    uint32_t orderLimit = 16384; /* the most sets placed in the order */
+    uint32_t orderLimit = 16384;        /* the most sets placed in the order */
+    uint64_t orderLinkLimit = 1u << 22; /* and the most inclusions among them it keeps */
     /*
      * Made when a set is first met past the limit, used from then on: the
      * two lock states -> the latest of their pairs; the others follow by

@@ -148,18 +148,21 @@ TEST(TimedStores, ThePairStoreQueuesAPairOnceAndNoSetInsideAStoredOne)
  * Random sets for three pairs of lock states, added in turn: the points of
  * each pair's sets not covered are every point added to it, the sets not
  * covered of one pair never lie inside each other, and the two ways of
- * deciding (and a limit reached halfway, where they mix) store the same.
+ * deciding (and a limit of sets or of inclusions reached halfway) store the
+ * same.
  */
 TEST(TimedStores, ThePairStoreLosesNoPointOfRandomSets)
 {
-    const uint32_t limits[] = {16384, 0, 6};
+    const uint32_t limits[] = {16384, 0, 6, 16384};
+    const uint64_t linkLimits[] = {1u << 22, 1u << 22, 1u << 22, 2};
     for (uint32_t seed = 1; seed <= 40; seed++) {
-        std::vector<ZonePair> stored[3];
-        for (int l = 0; l < 3; l++) {
+        std::vector<ZonePair> stored[4];
+        for (int l = 0; l < 4; l++) {
             Dice dice{seed};
             ZoneIds zones;
             PairStore store;
             store.orderLimit = limits[l];
+            store.orderLinkLimit = linkLimits[l];
             Points added[3];
             for (int k = 0; k < 45; k++) {
                 const Dbm set = randomSet(dice);
@@ -180,19 +183,20 @@ TEST(TimedStores, ThePairStoreLosesNoPointOfRandomSets)
                     }
                 }
                 for (int f = 0; f < 3; f++) {
-                    ASSERT_EQ(live[f], added[f]) << "seed " << seed << " limit " << limits[l] << " insert " << k;
+                    ASSERT_EQ(live[f], added[f]) << "seed " << seed << " way " << l << " insert " << k;
                     for (size_t a = 0; a < sets[f].size(); a++) {
                         for (size_t b = 0; b < sets[f].size(); b++) {
                             ASSERT_TRUE(a == b || !dbmIncluded(sets[f][a], sets[f][b]))
-                                << "seed " << seed << " limit " << limits[l];
+                                << "seed " << seed << " way " << l;
                         }
                     }
                 }
             }
+            EXPECT_EQ(store.listed, l != 0) << "seed " << seed << " way " << l << ": the lists taken when past a limit";
             stored[l] = store.pairs;
         }
-        for (int l = 1; l < 3; l++) {
-            ASSERT_EQ(stored[l].size(), stored[0].size()) << "seed " << seed << " limit " << limits[l];
+        for (int l = 1; l < 4; l++) {
+            ASSERT_EQ(stored[l].size(), stored[0].size()) << "seed " << seed << " way " << l;
             for (size_t k = 0; k < stored[0].size(); k++) {
                 EXPECT_EQ(stored[l][k].zone, stored[0][k].zone) << "seed " << seed << " pair " << k;
                 EXPECT_EQ(stored[l][k].covered, stored[0][k].covered) << "seed " << seed << " pair " << k;
