@@ -145,17 +145,17 @@ TEST(TimedStores, ThePairStoreQueuesAPairOnceAndNoSetInsideAStoredOne)
 }
 
 /*
- * Random sets for three pairs of lock states, added in turn: the points of
- * each pair's sets not covered are every point added to it, the sets not
- * covered of one pair never lie inside each other, and the two ways of
- * deciding (and a limit of sets or of inclusions reached halfway) store the
- * same.
+ * Random sets for three pairs of lock states, new ones and ones made before
+ * for another pair, added in turn: the points of each pair's sets not
+ * covered are every point added to it, the sets not covered of one pair
+ * never lie inside each other, and the two ways of deciding (and a limit
+ * of sets or of inclusions reached halfway) store the same.
  */
 TEST(TimedStores, ThePairStoreLosesNoPointOfRandomSets)
 {
     const uint32_t limits[] = {16384, 0, 6, 16384};
     const uint64_t linkLimits[] = {1u << 22, 1u << 22, 1u << 22, 2};
-    for (uint32_t seed = 1; seed <= 40; seed++) {
+    for (uint32_t seed = 1; seed <= 30; seed++) {
         std::vector<ZonePair> stored[4];
         for (int l = 0; l < 4; l++) {
             Dice dice{seed};
@@ -164,10 +164,20 @@ TEST(TimedStores, ThePairStoreLosesNoPointOfRandomSets)
             store.orderLimit = limits[l];
             store.orderLinkLimit = linkLimits[l];
             Points added[3];
-            for (int k = 0; k < 45; k++) {
-                const Dbm set = randomSet(dice);
-                const uint32_t zone = zoneIdOf(zones, set);
-                const uint32_t first = static_cast<uint32_t>(k % 3);
+            std::vector<uint32_t> made;
+            for (int k = 0; k < 60; k++) {
+                /* A new set, or one made before for another pair: the order then holds sets made after it. */
+                Dbm set;
+                uint32_t zone = 0;
+                if (made.empty() || dice.roll(0, 1) == 0) {
+                    set = randomSet(dice);
+                    zone = zoneIdOf(zones, set);
+                    made.push_back(zone);
+                } else {
+                    zone = made[static_cast<size_t>(dice.roll(0, static_cast<int>(made.size()) - 1))];
+                    zoneIdSet(zones, zone, set);
+                }
+                const uint32_t first = static_cast<uint32_t>(dice.roll(0, 2));
                 pairStoreAdd(store, zones, first, 7, zone);
                 const Points points = pointsOf(set);
                 added[first].insert(points.begin(), points.end());
