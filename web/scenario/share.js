@@ -57,24 +57,87 @@ export function fromBase64Url(text) {
   return bytes;
 }
 
-/* The bytes put through a compression stream; more than limit bytes out is an Error. */
-async function squeeze(bytes, stream, limit) {
+/* Input handed to a decompression stream at a time: deflate unpacks at most about 1032 bytes per byte. */
+export const INFLATE_STEP = 1024;
+
+function joined(parts, length) {
+  const out = new Uint8Array(length);
+  let at = 0;
+  parts.forEach((part) => {
+    out.set(part, at);
+    at += part.length;
+  });
+  return out;
+}
+
+/*
+ * The bytes put through a compression stream, unbounded: for what the page
+ * itself made.
+ */
+async function squeeze(bytes, stream) {
   const reader = new Blob([bytes]).stream().pipeThrough(stream).getReader();
   const parts = [];
   let length = 0;
   for (;;) {
     const { done, value } = await reader.read();
     if (done) {
-      break;
+      return joined(parts, length);
     }
     length += value.length;
-    if (limit !== undefined && length > limit) {
-      reader.cancel().catch(() => {});
-      throw new Error('the scenario unpacks to more than ' + limit + ' bytes');
-    }
     parts.push(value);
   }
-  return new Uint8Array(await new Blob(parts).arrayBuffer());
+}
+
+/*
+ * The bytes put through a decompression stream, bounded while they are
+ * read: the input goes in INFLATE_STEP bytes at a time, and the next step
+ * is written only once the output of the last has been read and counted
+ * (the stream holds a write back until its output is taken). So a packed
+ * bomb never unpacks more than one step past limit: more than limit bytes
+ * out is an Error that says so, as soon as it is seen.
+ */
+export async function inflateBounded(packed, stream, limit, step = INFLATE_STEP) {
+  const writer = stream.writable.getWriter();
+  const reader = stream.readable.getReader();
+  const parts = [];
+  let length = 0;
+  let over = false;
+  const reading = (async () => {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) {
+        return;
+      }
+      length += value.length;
+      if (length > limit) {
+        over = true;
+        parts.length = 0;
+        await reader.cancel().catch(() => {});
+        return;
+      }
+      parts.push(value);
+    }
+  })();
+  /* Whichever side fails first, the other's failure is expected and not left unheard. */
+  reading.catch(() => {});
+  try {
+    for (let at = 0; at < packed.length && !over; at += step) {
+      await writer.write(packed.subarray(at, at + step));
+    }
+    if (!over) {
+      await writer.close();
+    }
+  } catch (error) {
+    if (!over) {
+      await reading.catch(() => {});
+      throw error;
+    }
+  }
+  await reading;
+  if (over) {
+    throw new Error('the scenario unpacks to more than ' + limit + ' bytes');
+  }
+  return joined(parts, length);
 }
 
 /* The fragment of a link to the scenario (runAtOnce adds &run). */
@@ -122,7 +185,7 @@ export async function readShareFragment(hash, maxBytes) {
   }
   let bytes;
   try {
-    bytes = await squeeze(packed, new DecompressionStream('deflate-raw'), maxBytes);
+    bytes = await inflateBounded(packed, new DecompressionStream('deflate-raw'), maxBytes);
   } catch (error) {
     throw /unpacks to more/.test(error.message) ? error : new Error('the data does not unpack (not deflate, or cut short)');
   }

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import zlib from 'node:zlib';
 import {
-  ADDRESS_MAX, RUN_AT_ONCE_MAX, fromBase64Url, isShareFragment, readShareFragment, shareFragment, toBase64Url,
+  ADDRESS_MAX, INFLATE_STEP, RUN_AT_ONCE_MAX, fromBase64Url, inflateBounded, isShareFragment, readShareFragment, shareFragment, toBase64Url,
 } from '../../../web/scenario/share.js';
 
 const MAX = 16 << 20;
@@ -73,4 +73,43 @@ test('a fragment that is not a scenario link is not taken for one', () => {
   for (const hash of ['', '#scenario', '#scenario-title', '#other=1']) {
     assert.equal(isShareFragment(hash), false, hash);
   }
+});
+
+/*
+ * A stand-in for a browser's decompression stream fed a bomb: each input
+ * chunk is unpacked whole, at once, into ratio times its size of output,
+ * handed on in 16 KiB pieces; it counts what it made.
+ */
+function bombStream(ratio) {
+  const made = { bytes: 0 };
+  const stream = new TransformStream({
+    transform(chunk, controller) {
+      for (let left = chunk.length * ratio; left > 0; left -= 16384) {
+        const piece = new Uint8Array(Math.min(left, 16384));
+        made.bytes += piece.length;
+        controller.enqueue(piece);
+      }
+    },
+  });
+  return { stream, made };
+}
+
+test('a bomb is stopped while it unpacks: little more than the limit is ever made', async () => {
+  const { stream, made } = bombStream(1032);
+  const packed = new Uint8Array(ADDRESS_MAX * 3 / 4);
+  await assert.rejects(inflateBounded(packed, stream, MAX), /unpacks to more than 16777216 bytes/);
+  assert.ok(made.bytes <= MAX + 2 * 1032 * INFLATE_STEP, 'made ' + (made.bytes >> 20) + ' MiB');
+});
+
+test('a scenario larger than one step of input unpacks whole, byte for byte', async () => {
+  const lines = [];
+  for (let i = 0; i < 20000; i++) {
+    lines.push('# line ' + i + ' ' + ((i * 2654435761) >>> 0).toString(36));
+  }
+  const text = lines.join('\n') + '\n';
+  const hash = await shareFragment('long.scn', text);
+  assert.ok(hash.length > 4 * INFLATE_STEP);
+  assert.equal((await readShareFragment(hash, MAX)).text, text);
+  /* Cut anywhere past its start, the data is refused as cut short, not taken as a scenario. */
+  await assert.rejects(readShareFragment(hash.slice(0, hash.length - 4000), MAX), /does not unpack/);
 });
