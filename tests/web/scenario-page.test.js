@@ -344,6 +344,58 @@ function rendererMemory() {
   }, 0);
 }
 
+/* A deflate bomb made without holding its output: size zero bytes, packed, as base64url. */
+function packedZeros(size) {
+  const deflate = zlib.createDeflateRaw({ level: 9 });
+  const parts = [];
+  deflate.on('data', (part) => parts.push(part));
+  const zeros = Buffer.alloc(1 << 20);
+  for (let left = size; left > 0; left -= zeros.length) {
+    deflate.write(zeros.subarray(0, Math.min(left, zeros.length)));
+  }
+  return new Promise((resolve) => deflate.end(() => resolve(Buffer.concat(parts).toString('base64url'))));
+}
+
+test('a bomb link that passes the length check is refused quickly, the renderer growing little', async () => {
+  /* 760 MiB of zeros: a link of about a million characters, just inside the length a link may have. */
+  const hash = '#scenario=bomb.scn:' + await packedZeros(760 << 20);
+  assert.ok(hash.length > 1000000 && hash.length <= 1 << 20, hash.length + ' characters');
+  const page = await openPage();
+  await page.waitForFunction(() => document.getElementById('scenario-outcome').textContent === 'no run yet');
+  /* The time the page takes, on its own clock: from the new address to the answer shown. */
+  await page.evaluate(() => {
+    new MutationObserver(() => {
+      if (window.bombTimes && document.getElementById('scenario-outcome').dataset.kind === 'error') {
+        window.bombTimes.answered = window.bombTimes.answered || performance.now();
+      }
+    }).observe(document.getElementById('scenario-outcome'), { attributes: true });
+  });
+  await page.waitForTimeout(500);
+  const before = rendererMemory();
+  let peak = before;
+  const sampler = setInterval(() => {
+    peak = Math.max(peak, rendererMemory());
+  }, 50);
+  /* As when the link is pasted into the address bar of the open page. */
+  await page.evaluate((link) => {
+    window.bombTimes = { asked: performance.now() };
+    location.hash = link;
+  }, hash);
+  await page.waitForFunction(() => document.getElementById('scenario-outcome').dataset.kind === 'error', null,
+    { timeout: 20000, polling: 50 });
+  clearInterval(sampler);
+  peak = Math.max(peak, rendererMemory());
+  const growth = peak - before;
+  const times = await page.evaluate(() => window.bombTimes);
+  const answered = Math.round(times.answered - times.asked);
+  console.log('bomb link: ' + hash.length + ' characters; renderer ' + (before >> 20) + ' MiB, grew at most ' +
+    (growth >> 20) + ' MiB; answered in ' + answered + ' ms');
+  assert.match(await page.textContent('#scenario-message'), /unpacks to more than 16777216 bytes/);
+  assert.ok(growth < 64 << 20, 'the renderer grew ' + (growth >> 20) + ' MiB');
+  assert.ok(answered < 1000, 'answered after ' + answered + ' ms');
+  await page.close();
+});
+
 test('every input is checked before it is read', async (t) => {
   const page = await openPage();
   await page.waitForFunction(() => document.querySelectorAll('#keys button').length > 0);
