@@ -47,32 +47,35 @@ let stderrText = '';
 let lastChunkAt = 0;
 let lastMarkedBytes = 0;
 let passCount = 0;
+let lastElapsedMs = 0;
 
 function sendChunk() {
   const t = transcript.take();
   const v = vcd.take();
   const p = passes;
   passes = [];
-  postMessage({ type: 'chunk', transcript: t, vcd: v, passes: p }, [t.buffer, v.buffer]);
+  postMessage({ type: 'chunk', transcript: t, vcd: v, passes: p, progress: { passes: passCount, elapsedMs: lastElapsedMs } },
+    [t.buffer, v.buffer]);
   lastChunkAt = Date.now();
 }
 
-function maybeSendChunk() {
-  if (transcript.length >= CHUNK_BYTES || vcd.length >= CHUNK_BYTES || Date.now() - lastChunkAt >= CHUNK_MS) {
-    sendChunk();
-  }
-}
-
-/* Called after every pass, once its output is flushed. */
+/*
+ * Called after every pass, once its output is flushed; true when a chunk is
+ * due, and the program then flushes every file (the waveform too) and calls
+ * onReplayFlushed, which sends it.
+ */
 function onReplayPass(elapsedMs) {
+  passCount++;
+  lastElapsedMs = elapsedMs;
   if (transcript.total !== lastMarkedBytes) {
     passes.push([elapsedMs, transcript.total]);
     lastMarkedBytes = transcript.total;
   }
   /* Looking at the clock on every pass would cost more than the pass itself. */
-  if ((++passCount & 1023) === 0 || transcript.length >= CHUNK_BYTES) {
-    maybeSendChunk();
+  if ((passCount & 1023) === 0 || transcript.length >= CHUNK_BYTES || vcd.length >= CHUNK_BYTES) {
+    return transcript.length >= CHUNK_BYTES || vcd.length >= CHUNK_BYTES || Date.now() - lastChunkAt >= CHUNK_MS;
   }
+  return false;
 }
 
 function decodeLatin1AsUtf8(text) {
@@ -104,6 +107,7 @@ async function run(name, text) {
       stderrText += String.fromCharCode(byte & 0xff);
     },
     onReplayPass: onReplayPass,
+    onReplayFlushed: sendChunk,
     onExit: (status) => {
       exitStatus = status;
     },

@@ -44,4 +44,4 @@ export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 echo "== browser test"
 # The test starts and stops its own local server and browser; the time-out
 # is a last resort against a hung browser (the whole group is ended).
-(cd tests/web && DOORLOCK_WEB_DIR="$PWD/../../$page" timeout --kill-after=10 300 node --test --test-timeout=120000 doorlock-page.test.js scenario-page.test.js keyboard-page.test.js)
+(cd tests/web && DOORLOCK_WEB_DIR="$PWD/../../$page" timeout --kill-after=10 300 node --test --test-timeout=120000 doorlock-page.test.js scenario-page.test.js keyboard-page.test.js person-page.test.js)

@@ -3,6 +3,11 @@
  * folder, read-only, on a free port; and how the tests start Chromium and
  * watch a page for what it should never do. The .wasm type matters: the browser
  * compiles the program while it downloads only when it is application/wasm.
+ *
+ * Every answer carries the page's Content-Security-Policy as a header, as a
+ * web server should serve the page (docs/web.md): the policy of the page's
+ * own meta tag, and frame-ancestors 'none', which only a header can say.
+ * So the worker runs under the same policy as the page.
  */
 'use strict';
 
@@ -22,23 +27,43 @@ const TYPES = {
   '.txt': 'text/plain; charset=utf-8',
 };
 
-function startStaticServer(root) {
+/* The policy the page's meta tag holds (the one place it is written), with what only a header can add. */
+function headerPolicy(root) {
+  const page = fs.readFileSync(path.join(root, 'index.html'), 'utf8');
+  const meta = /<meta http-equiv="Content-Security-Policy" content="([^"]+)">/.exec(page);
+  if (meta === null) {
+    throw new Error('the page has no Content-Security-Policy meta tag');
+  }
+  return meta[1] + "; frame-ancestors 'none'";
+}
+
+/* The headers of every answer: the policy, and no guessing of types. */
+function securityHeaders(root) {
+  return {
+    'Content-Security-Policy': headerPolicy(root),
+    'X-Content-Type-Options': 'nosniff',
+  };
+}
+
+/* options.headers: false serves the files bare (a folder that is not the page). */
+function startStaticServer(root, options = {}) {
   const base = path.resolve(root);
+  const security = options.headers === false ? {} : securityHeaders(base);
   const server = http.createServer((request, response) => {
     const urlPath = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const relative = urlPath.endsWith('/') ? urlPath + 'index.html' : urlPath;
     const file = path.resolve(base, '.' + relative);
     if (file !== base && !file.startsWith(base + path.sep)) {
-      response.writeHead(403).end();
+      response.writeHead(403, security).end();
       return;
     }
     fs.readFile(file, (error, body) => {
       if (error) {
-        response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+        response.writeHead(404, { 'Content-Type': 'text/plain', ...security }).end('not found\n');
         return;
       }
       const type = TYPES[path.extname(file)] || 'application/octet-stream';
-      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' }).end(body);
+      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store', ...security }).end(body);
     });
   });
   return new Promise((resolve, reject) => {
@@ -104,4 +129,4 @@ async function watchPage(page, problems, origin) {
   });
 }
 
-module.exports = { startStaticServer, launchBrowser, watchPage };
+module.exports = { startStaticServer, launchBrowser, watchPage, headerPolicy };

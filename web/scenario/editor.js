@@ -42,7 +42,7 @@ export class Editor {
       this.markLine(0);
       this.renumber();
       /* Edited, it is no longer the file or the example it was loaded from. */
-      if (this.name !== UNTITLED && this.area.value !== this.loadedText) {
+      if (this.name !== UNTITLED && this.edited()) {
         this.setName(UNTITLED);
       }
       this.onEdit();
@@ -62,9 +62,15 @@ export class Editor {
     return this.longLines !== null ? this.longLines.join('\n') : this.area.value;
   }
 
-  set(name, text) {
+  /* Whether the text is the user's own: typed or changed since it was loaded. */
+  edited() {
+    return this.longLines === null && this.area.value !== this.loadedText && this.area.value.trim() !== '';
+  }
+
+  /* options.edited: the text is the user's own (given back by Undo, or kept from before a reload). */
+  set(name, text, options = {}) {
     this.setName(name);
-    this.loadedText = text;
+    this.loadedText = options.edited ? null : text;
     const lines = countLines(text);
     this.longLines = lines > EDIT_LINES_MAX ? text.split('\n') : null;
     this.excerptFirst = 0;

@@ -3,12 +3,31 @@
  * drag and drop, typed or pasted text, a bundled example, or a shared
  * link), checked before any of it is read, run by doorlock-replay, and its
  * transcript, outcome and waveform shown.
+ *
+ * What the user typed is never lost: a scenario that replaces edited text
+ * offers Undo, and the edited text is kept in the browser's storage, so a
+ * reload brings it back (keep.js).
  */
+
+/* The browser's storage, or one that keeps nothing where the page may not have it. */
+function pageStorage() {
+  try {
+    if (window.localStorage) {
+      return window.localStorage;
+    }
+  } catch (error) {
+    /* Storage turned off for this page. */
+  }
+  return { getItem: () => null, setItem: () => { throw new Error('no storage'); }, removeItem: () => {} };
+}
+
+const DRAFT_SAVE_MS = 400;
 import { examples } from '../examples.js';
 import { shownName } from '../shared/names.js';
 import { WaveView } from '../wave/view.js';
 import { CursorPanel } from './cursor.js';
 import { Editor, UNTITLED } from './editor.js';
+import { UndoSlot, clearDraft, loadDraft, saveDraft } from './keep.js';
 import { Runner } from './run.js';
 import { ADDRESS_MAX, isShareFragment, readShareFragment, shareFragment } from './share.js';
 import { readScenarioFile, tooLong } from './text.js';
@@ -30,6 +49,7 @@ export function startScenarioPart(byId, factsReady) {
   const wave = new WaveView(byId('wave-canvas'), {
     codeName: (value) => (runner && runner.run && runner.run.codes[value] !== undefined ? runner.run.codes[value] : null),
     onCursor: (time) => cursor.show(time, runner.run, wave, () => runner.transcriptBytes()),
+    groupBar: byId('wave-groups'),
   });
   runner = new Runner(byId, {
     showOutcome: showOutcome,
@@ -39,6 +59,7 @@ export function startScenarioPart(byId, factsReady) {
       cursor.show(null, null);
     },
     onWave: () => wave.update(),
+    onProgress: (elapsedMs) => wave.setRunEnd(elapsedMs),
     onRunPressed: () => startRun(),
   });
 
@@ -56,11 +77,77 @@ export function startScenarioPart(byId, factsReady) {
     runner.start(editor.name, text);
   }
 
-  function load(name, text, title) {
-    runner.stop('stopped: another scenario was opened');
-    editor.set(name, text);
-    showOutcome('idle', title || 'ready to run: press Run', '');
+  /* The notice above the editor: what happened to the user's text, with Undo or Forget when they apply. */
+  const noticeBar = byId('scenario-notice');
+  const noticeText = byId('scenario-notice-text');
+  const undoButton = byId('undo-button');
+  const forgetButton = byId('forget-button');
+  const showNotice = (text, buttons = {}) => {
+    noticeText.textContent = text;
+    undoButton.hidden = !buttons.undo;
+    forgetButton.hidden = !buttons.forget;
+    noticeBar.dataset.shown = text === '' ? 'no' : 'yes';
+  };
+
+  const storage = pageStorage();
+  const undo = new UndoSlot();
+  let draftTimer = 0;
+  function saveDraftNow() {
+    clearTimeout(draftTimer);
+    draftTimer = 0;
+    if (!editor.edited()) {
+      return;
+    }
+    const kept = saveDraft(storage, editor.name, editor.text());
+    if (kept !== 'kept' && undoButton.hidden) {
+      showNotice(kept === 'too-long'
+        ? 'This scenario is too long to be kept in the browser: a reload would lose it.'
+        : 'The browser does not let the page keep this scenario: a reload would lose it.');
+    }
   }
+
+  /* Replaces the editor's scenario; true when the text it held was edited and Undo brings it back. */
+  function replaceWith(name, text, options) {
+    const canUndo = undo.replacing(editor.name, editor.text(), editor.edited());
+    runner.stop('stopped: another scenario was opened');
+    editor.set(name, text, options);
+    return canUndo;
+  }
+
+  function load(name, text, title) {
+    const canUndo = replaceWith(name, text);
+    showOutcome('idle', title || 'ready to run: press Run', '');
+    showNotice(canUndo ? 'Your edited scenario was replaced by ' + shownName(name) + '.' : '', { undo: canUndo });
+  }
+
+  undoButton.addEventListener('click', () => {
+    const kept = undo.take();
+    if (kept === null) {
+      return;
+    }
+    const canUndo = replaceWith(kept.name, kept.text, { edited: true });
+    saveDraftNow();
+    showOutcome('idle', 'ready to run: press Run', '');
+    showNotice(canUndo ? 'Your edited scenario is back; Undo again for the one it replaced.' : 'Your edited scenario is back.',
+      { undo: canUndo });
+    /* The button may have hidden itself: the focus goes to the text, never to nothing (where the lock would take keys). */
+    if (!canUndo) {
+      editor.area.focus();
+    }
+  });
+  forgetButton.addEventListener('click', () => {
+    clearDraft(storage);
+    clearTimeout(draftTimer);
+    draftTimer = 0;
+    if (examples.length > 0) {
+      load(examples[0].name, examples[0].text);
+    } else {
+      load(UNTITLED, '');
+    }
+    noticeText.textContent = 'No longer kept in this browser. ' + noticeText.textContent;
+    (undoButton.hidden ? editor.area : undoButton).focus();
+  });
+  window.addEventListener('pagehide', saveDraftNow);
 
   /* A file's size is checked before a byte of it is read. */
   async function openFile(file) {
@@ -100,6 +187,21 @@ export function startScenarioPart(byId, factsReady) {
       openFile(event.dataTransfer.files[0]);
     }
   });
+  /* Anywhere else a dropped file would be opened by the browser in place of the page: refused there. */
+  const outsideDropZone = (event) => !(event.target instanceof Node && dropZone.contains(event.target));
+  window.addEventListener('dragover', (event) => {
+    if (outsideDropZone(event)) {
+      event.preventDefault();
+      if (event.dataTransfer) {
+        event.dataTransfer.dropEffect = 'none';
+      }
+    }
+  });
+  window.addEventListener('drop', (event) => {
+    if (outsideDropZone(event)) {
+      event.preventDefault();
+    }
+  });
 
   /* The examples: chosen from the list with the mouse or the keyboard, loaded when the choice is made. */
   const exampleSelect = byId('scenario-example');
@@ -118,6 +220,9 @@ export function startScenarioPart(byId, factsReady) {
   });
   editor.onEdit = () => {
     exampleSelect.value = '';
+    if (draftTimer === 0) {
+      draftTimer = setTimeout(saveDraftNow, DRAFT_SAVE_MS);
+    }
   };
 
   const shareLink = byId('share-link');
@@ -173,7 +278,12 @@ export function startScenarioPart(byId, factsReady) {
   byId('wave-zoom-out').addEventListener('click', () => wave.zoom(2, wave.cursor === null ? undefined : wave.cursor));
   byId('wave-fit').addEventListener('click', () => wave.fit());
 
-  if (examples.length > 0) {
+  const draft = loadDraft(storage);
+  showNotice('');
+  if (draft !== null) {
+    editor.set(draft.name, draft.text, { edited: true });
+    showNotice('The scenario you were editing is back (this browser kept it).', { forget: true });
+  } else if (examples.length > 0) {
     editor.set(examples[0].name, examples[0].text);
   } else {
     editor.set(UNTITLED, '');

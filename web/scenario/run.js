@@ -7,7 +7,7 @@
  */
 import { baseName, scenarioFileName } from '../shared/names.js';
 import { levelNames } from '../shared/facts.js';
-import { outcomeOf } from '../shared/protocol.js';
+import { outcomeOf, progressText } from '../shared/protocol.js';
 import { VcdReader } from '../wave/vcd.js';
 
 /* Limits that keep the tab responsive and its memory bounded. */
@@ -115,7 +115,10 @@ class TranscriptView {
 }
 
 export class Runner {
-  /* hooks: showOutcome(kind, title, message), markLine(line, kind), onStart(run), onWave(), onEnd(run). */
+  /*
+   * hooks: showOutcome(kind, title, message), markLine(line, kind),
+   * onStart(run), onWave(), onProgress(elapsedMs), onRunPressed().
+   */
   constructor(byId, hooks) {
     this.hooks = hooks;
     this.runButton = byId('run-button');
@@ -124,6 +127,7 @@ export class Runner {
     this.downloadVcd = byId('download-vcd');
     this.outcome = byId('scenario-outcome');
     this.message = byId('scenario-message');
+    this.progress = byId('scenario-progress');
     this.transcript = new TranscriptView(byId('transcript'), byId('transcript-note'));
     this.run = null; /* everything one run produced, kept until the next run */
     this.runButton.addEventListener('click', () => this.hooks.onRunPressed());
@@ -163,14 +167,23 @@ export class Runner {
       exitStatuses: [],
       joined: null,
       ended: false,
+      startedAt: performance.now(),
+      progress: { passes: 0, elapsedMs: 0 },
     };
     this.run = run;
     this.hooks.markLine(0);
     this.hooks.onStart(run);
+    this.progress.textContent = '';
+    this.progress.hidden = true;
     document.body.dataset.scenarioRun = 'running';
     this.hooks.showOutcome('running', 'running ' + run.fileName + '…', '');
+    /* A button that disables itself would drop the focus to nothing, where the live lock takes keys: it goes to Stop. */
+    const runHadFocus = document.activeElement === this.runButton;
     this.runButton.disabled = true;
     this.stopButton.disabled = false;
+    if (runHadFocus) {
+      this.stopButton.focus();
+    }
     let worker;
     try {
       worker = new Worker(new URL('../replay-worker.js', import.meta.url), { type: 'module' });
@@ -222,6 +235,11 @@ export class Runner {
       this.hooks.onWave();
     }
     message.passes.forEach((pass) => run.passes.push(pass));
+    if (message.progress) {
+      run.progress = message.progress;
+      this.showProgress(run);
+      this.hooks.onProgress(message.progress.elapsedMs);
+    }
     this.outcome.dataset.bytes = String(run.transcriptBytes);
     if (run.transcriptBytes > TRANSCRIPT_BYTES_MAX || run.vcdBytes > VCD_BYTES_MAX) {
       const transcript = run.transcriptBytes > TRANSCRIPT_BYTES_MAX;
@@ -229,6 +247,12 @@ export class Runner {
       this.end('stopped', 'stopped: the ' + (transcript ? 'transcript' : 'waveform') + ' grew past ' + limit + ' MiB',
         'The run was stopped to keep the page responsive; what it wrote up to then is kept.');
     }
+  }
+
+  /* How far the run has gone (it shows until the next run starts: how far a stopped one got). */
+  showProgress(run) {
+    this.progress.hidden = false;
+    this.progress.textContent = progressText(run.progress, performance.now() - run.startedAt);
   }
 
   /* The run is over: however it ended, keep and offer what it wrote. */
@@ -241,8 +265,13 @@ export class Runner {
       run.worker.terminate();
       run.worker = null;
     }
+    /* As at the start: the focus on Stop goes back to Run. */
+    const stopHadFocus = document.activeElement === this.stopButton;
     this.runButton.disabled = false;
     this.stopButton.disabled = true;
+    if (stopHadFocus) {
+      this.runButton.focus();
+    }
     run.ended = true;
     const tail = run.decoder.decode();
     if (tail && !this.transcript.full()) {

@@ -5,8 +5,10 @@
  * The page sends one { name, text } to a new worker. The worker answers, in
  * this order:
  *   { type: 'facts', facts }                    the program's facts (shared/facts.js)
- *   { type: 'chunk', transcript, vcd, passes }  repeatedly: the bytes written since the
- *       last chunk, and [elapsedMs, transcriptBytes] of every pass that wrote something
+ *   { type: 'chunk', transcript, vcd, passes, progress }  repeatedly: the bytes written
+ *       since the last chunk, [elapsedMs, transcriptBytes] of every pass that wrote
+ *       something, and how far the run has gone: { passes, elapsedMs } (passes done, the
+ *       last one's time)
  *   { type: 'end', status, message }            the exit status and standard error
  * or { type: 'failed', message } when the program cannot be loaded or crashes.
  */
@@ -62,4 +64,37 @@ export function outcomeOf(status, message, fileName, statuses) {
     title: fact.name + ': ' + fact.meaning + (line ? ' (line ' + line + ')' : ''),
     line: line,
   };
+}
+
+/* 1234567 as "1,234,567". */
+function grouped(count) {
+  return String(Math.round(count)).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
+}
+
+/* A span of the lock's own time, as a person reads it: "850 ms", "12.5 s", "3 min 20 s", "27 h 46 min". */
+export function spanText(ms) {
+  if (ms < 1000) {
+    return Math.round(ms) + ' ms';
+  }
+  if (ms < 60000) {
+    return (Math.floor(ms / 100) / 10).toFixed(1) + ' s';
+  }
+  const minutes = Math.floor(ms / 60000);
+  if (minutes < 60) {
+    return minutes + ' min ' + Math.floor((ms % 60000) / 1000) + ' s';
+  }
+  return grouped(Math.floor(minutes / 60)) + ' h ' + (minutes % 60) + ' min';
+}
+
+/*
+ * How far a run has gone, from the worker's progress ({ passes, elapsedMs })
+ * and the wall-clock time it took: passes done, the lock's time, the rate.
+ */
+export function progressText(progress, wallMs) {
+  const parts = [grouped(progress.passes) + (progress.passes === 1 ? ' pass' : ' passes'),
+    spanText(progress.elapsedMs) + ' of lock time'];
+  if (wallMs >= 200 && progress.passes > 0) {
+    parts.push(grouped(progress.passes / (wallMs / 1000)) + ' passes/s');
+  }
+  return parts.join(' · ');
 }

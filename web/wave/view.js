@@ -16,7 +16,10 @@ import { attachSignals, defaultLayout, nextChange, parseViewFile, visibleRows } 
 
 const ROW = 22;
 const AXIS = 26;
-const LABELS = 240;
+/* The label column: a share of the width, so a narrow screen leaves most of it to the plot. */
+const LABELS_MAX = 240;
+const LABELS_MIN = 96;
+const LABELS_SHARE = 0.3;
 const MIN_SPAN = 10; /* ms: the closest zoom */
 
 const COLOURS = {
@@ -50,7 +53,9 @@ function tickStep(msPerPixel) {
 export class WaveView {
   /*
    * canvas: where to draw. options.codeName(value) gives a code's name or
-   * null; options.onCursor(time) is told when the cursor moves.
+   * null; options.onCursor(time) is told when the cursor moves;
+   * options.groupBar, when given, gets a button per group that opens and
+   * closes it (the keyboard's way to them).
    */
   constructor(canvas, options) {
     this.canvas = canvas;
@@ -66,6 +71,9 @@ export class WaveView {
     this.framePending = false;
     this.drawn = []; /* what the last frame drew: { label, path, segments } per signal row */
     this.textWidths = new Map();
+    this.labels = LABELS_MAX;
+    this.runEnd = 0; /* how far the run has gone, when its dump has not yet said */
+    this.groupButtons = [];
     this.bindInput();
     new ResizeObserver(() => this.requestDraw()).observe(canvas.parentElement);
   }
@@ -83,7 +91,17 @@ export class WaveView {
     this.start = 0;
     this.end = 1000;
     this.fitted = true;
+    this.runEnd = 0;
     this.relayout();
+  }
+
+  /* The run has gone on to elapsedMs: the view reaches that far, its levels held since their last change. */
+  setRunEnd(elapsedMs) {
+    this.runEnd = Math.max(this.runEnd, elapsedMs);
+    if (this.fitted) {
+      this.fit();
+    }
+    this.requestDraw();
   }
 
   /* Called after the reader took more of the dump. */
@@ -102,18 +120,63 @@ export class WaveView {
     this.layoutSignals = signals.length;
     /* The view file's tree is kept across runs, so its groups stay open or closed as the reader left them. */
     this.layout = attachSignals(this.viewFile || defaultLayout(signals), signals);
+    this.makeGroupButtons();
     this.flatten();
+  }
+
+  /* A button per group of the layout, in its order (a nested group named after its parent's). */
+  makeGroupButtons() {
+    const bar = this.options.groupBar;
+    if (!bar) {
+      return;
+    }
+    const groups = [];
+    const walk = (node, prefix) => node.children.forEach((child) => {
+      if (child.kind === 'group') {
+        const label = prefix + child.label;
+        groups.push([child, label]);
+        walk(child, label + ' › ');
+      }
+    });
+    walk(this.layout, '');
+    const same = groups.length === this.groupButtons.length &&
+      groups.every(([node], index) => this.groupButtons[index].node === node);
+    if (same) {
+      return;
+    }
+    bar.textContent = '';
+    this.groupButtons = groups.map(([node, label]) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.className = 'small-button group-button';
+      button.textContent = label;
+      button.setAttribute('aria-controls', this.canvas.id);
+      button.addEventListener('click', () => {
+        node.open = !node.open;
+        this.flatten();
+      });
+      bar.appendChild(button);
+      return { node: node, button: button };
+    });
+  }
+
+  syncGroupButtons() {
+    this.groupButtons.forEach(({ node, button }) => {
+      button.setAttribute('aria-expanded', String(node.open));
+      button.dataset.open = String(node.open);
+    });
   }
 
   flatten() {
     this.rows = this.layout ? visibleRows(this.layout) : [];
+    this.syncGroupButtons();
     const height = AXIS + this.rows.length * ROW + 4;
     this.canvas.style.height = height + 'px';
     this.requestDraw();
   }
 
   get endTime() {
-    return this.reader ? this.reader.endTime : 0;
+    return Math.max(this.reader ? this.reader.endTime : 0, this.runEnd);
   }
 
   fit() {
@@ -166,15 +229,15 @@ export class WaveView {
   }
 
   plotWidth() {
-    return Math.max(10, this.canvas.clientWidth - LABELS);
+    return Math.max(10, this.canvas.clientWidth - this.labels);
   }
 
   timeAtX(x) {
-    return this.start + ((x - LABELS) / this.plotWidth()) * (this.end - this.start);
+    return this.start + ((x - this.labels) / this.plotWidth()) * (this.end - this.start);
   }
 
   xAtTime(time) {
-    return LABELS + ((time - this.start) / (this.end - this.start)) * this.plotWidth();
+    return this.labels + ((time - this.start) / (this.end - this.start)) * this.plotWidth();
   }
 
   /* The value a signal holds at a time, or null before its first change. */
@@ -207,7 +270,7 @@ export class WaveView {
       const bounds = canvas.getBoundingClientRect();
       const x = event.clientX - bounds.left;
       const y = event.clientY - bounds.top;
-      if (x < LABELS) {
+      if (x < this.labels) {
         this.clickLabel(y);
         return;
       }
@@ -253,7 +316,7 @@ export class WaveView {
         const delta = Math.abs(event.deltaX) > Math.abs(event.deltaY) ? event.deltaX : event.deltaY;
         this.pan((delta / this.plotWidth()) * span);
       } else {
-        this.zoom(Math.pow(1.0015, event.deltaY), x >= LABELS ? this.timeAtX(x) : undefined);
+        this.zoom(Math.pow(1.0015, event.deltaY), x >= this.labels ? this.timeAtX(x) : undefined);
       }
     }, { passive: false });
     canvas.addEventListener('keydown', (event) => {
@@ -261,6 +324,9 @@ export class WaveView {
       const handled = {
         ArrowLeft: () => (this.cursor !== null && !event.shiftKey ? this.stepCursor(-1) : this.pan(-span / 8)),
         ArrowRight: () => (this.cursor !== null && !event.shiftKey ? this.stepCursor(1) : this.pan(span / 8)),
+        /* The cursor at the middle of what is in view: the keyboard's click. */
+        Enter: () => this.setCursor((this.start + this.end) / 2),
+        ' ': () => this.setCursor((this.start + this.end) / 2),
         '+': () => this.zoom(0.5, this.cursor === null ? undefined : this.cursor),
         '=': () => this.zoom(0.5, this.cursor === null ? undefined : this.cursor),
         '-': () => this.zoom(2, this.cursor === null ? undefined : this.cursor),
@@ -333,6 +399,7 @@ export class WaveView {
       canvas.width = Math.round(width * ratio);
       canvas.height = Math.round(height * ratio);
     }
+    this.labels = Math.round(Math.min(LABELS_MAX, Math.max(LABELS_MIN, width * LABELS_SHARE)));
     const g = this.context;
     g.setTransform(ratio, 0, 0, ratio, 0, 0);
     g.font = '12px ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace';
@@ -340,7 +407,7 @@ export class WaveView {
     g.fillStyle = COLOURS.background;
     g.fillRect(0, 0, width, height);
     g.fillStyle = COLOURS.labels;
-    g.fillRect(0, 0, LABELS, height);
+    g.fillRect(0, 0, this.labels, height);
 
     this.drawAxis(g, width, height);
     this.drawn = [];
@@ -350,7 +417,7 @@ export class WaveView {
     });
     if (this.cursor !== null) {
       const x = this.xAtTime(this.cursor);
-      if (x >= LABELS && x <= width) {
+      if (x >= this.labels && x <= width) {
         g.strokeStyle = COLOURS.cursor;
         g.lineWidth = 1;
         g.beginPath();
@@ -367,6 +434,7 @@ export class WaveView {
     canvas.dataset.start = String(this.start);
     canvas.dataset.end = String(this.end);
     canvas.dataset.rows = String(this.rows.length);
+    canvas.dataset.labels = String(this.labels);
   }
 
   drawAxis(g, width, height) {
@@ -388,7 +456,7 @@ export class WaveView {
       g.fillText(String(t), x + 3, AXIS / 2);
     }
     g.fillStyle = COLOURS.labels;
-    g.fillRect(0, 0, LABELS, AXIS);
+    g.fillRect(0, 0, this.labels, AXIS);
     g.fillStyle = COLOURS.dim;
     g.fillText('time (ms)', 8, AXIS / 2);
     g.strokeStyle = COLOURS.axis;
@@ -405,11 +473,11 @@ export class WaveView {
     g.save();
     g.beginPath();
     /* A comment has the whole row; a label stops where the plot begins. */
-    g.rect(0, top, node.kind === 'comment' ? width : LABELS - 4, ROW);
+    g.rect(0, top, node.kind === 'comment' ? width : this.labels - 4, ROW);
     g.clip();
     if (node.kind === 'comment') {
       g.fillStyle = COLOURS.background;
-      g.fillRect(LABELS, top + 1, width - LABELS, ROW - 2);
+      g.fillRect(this.labels, top + 1, width - this.labels, ROW - 2);
     }
     if (node.kind === 'group') {
       g.fillStyle = COLOURS.group;
@@ -427,7 +495,7 @@ export class WaveView {
     }
     g.save();
     g.beginPath();
-    g.rect(LABELS, top, width - LABELS, ROW);
+    g.rect(this.labels, top, width - this.labels, ROW);
     g.clip();
     const segments = node.signal.width === 1 ? this.drawLevel(g, node, top) : this.drawBus(g, node, top);
     g.restore();
@@ -475,7 +543,7 @@ export class WaveView {
     g.strokeStyle = COLOURS.level;
     g.beginPath();
     this.walk(node.signal, (from, to, value, crowded) => {
-      const x0 = Math.max(this.xAtTime(from), LABELS - 2);
+      const x0 = Math.max(this.xAtTime(from), this.labels - 2);
       const x1 = Math.min(this.xAtTime(to), this.canvas.clientWidth + 2);
       segments.push([from, to, value]);
       if (crowded) {
@@ -529,7 +597,7 @@ export class WaveView {
       g.lineWidth = 1;
       g.stroke();
       /* The label, where there is room: kept on screen while its segment is. */
-      const left = Math.max(x0, LABELS) + slope + 3;
+      const left = Math.max(x0, this.labels) + slope + 3;
       const right = Math.min(x1, this.canvas.clientWidth) - slope - 3;
       if (text !== '' && right - left > 8) {
         g.fillStyle = idle ? COLOURS.dim : COLOURS.text;

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  SCENARIO_FOLDER, WAVEFORM_FOLDER, messageLine, outcomeOf, replayArguments, runRequest,
+  SCENARIO_FOLDER, WAVEFORM_FOLDER, messageLine, outcomeOf, progressText, replayArguments, runRequest,
 } from '../../../web/shared/protocol.js';
 
 /* The program's table of exit statuses, as shared/facts.js reads it. */
@@ -48,4 +48,17 @@ test('the waveform lies outside the scenario\'s folder, so no scenario name meet
   assert.deepEqual(args.slice(2), ['--', 'run.vcd']);
   assert.ok(args[1].startsWith(WAVEFORM_FOLDER + '/'));
   assert.notEqual(WAVEFORM_FOLDER, SCENARIO_FOLDER);
+});
+
+test('a run\'s progress reads as passes, the lock\'s time and a rate', () => {
+  const cases = [
+    [{ passes: 0, elapsedMs: 0 }, 0, '0 passes · 0 ms of lock time'],
+    [{ passes: 1, elapsedMs: 0 }, 150, '1 pass · 0 ms of lock time'],
+    [{ passes: 61, elapsedMs: 12049 }, 1000, '61 passes · 12.0 s of lock time · 61 passes/s'],
+    [{ passes: 1234567, elapsedMs: 200 * 1234566 }, 12500, '1,234,567 passes · 68 h 35 min of lock time · 98,765 passes/s'],
+    [{ passes: 1000, elapsedMs: 200000 }, 2000, '1,000 passes · 3 min 20 s of lock time · 500 passes/s'],
+  ];
+  for (const [progress, wallMs, wanted] of cases) {
+    assert.equal(progressText(progress, wallMs), wanted);
+  }
 });
