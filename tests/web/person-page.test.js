@@ -277,6 +277,41 @@ test('served under its policy as a header, the worker too, and kept out of other
   });
 });
 
+test('on a phone: no sideways scroll, nothing cut, the drawing\'s text readable, the plot most of the waveform', async () => {
+  for (const width of [360, 390]) {
+    const page = await openPage('', { width, height: 844 });
+    await tabTo(page, 'run-button');
+    await page.keyboard.press('Enter');
+    assert.equal(await ended(page), 'passed');
+    await page.waitForTimeout(200);
+    const fit = await page.evaluate(() => {
+      const screen = document.documentElement.clientWidth;
+      const wider = [...document.querySelectorAll('body *')].filter((element) => {
+        const box = element.getBoundingClientRect();
+        return box.width > 0 && box.right > screen + 0.5 && !element.classList.contains('skip-link');
+      }).map((element) => element.id || element.className.baseVal || element.className || element.tagName);
+      const cut = [...document.querySelectorAll('button, label, select, .hint, dt, dd')]
+        .filter((element) => element.scrollWidth > element.clientWidth + 1)
+        .map((element) => element.id || element.textContent.trim().slice(0, 24));
+      const drawing = document.getElementById('device');
+      const scale = drawing.getBoundingClientRect().width / drawing.viewBox.baseVal.width;
+      const smallest = Math.min(...[...drawing.querySelectorAll('text')]
+        .map((text) => parseFloat(getComputedStyle(text).fontSize) * scale));
+      const canvas = document.getElementById('wave-canvas');
+      return {
+        scroll: document.documentElement.scrollWidth - screen,
+        wider, cut, smallest,
+        plotShare: (canvas.clientWidth - Number(canvas.dataset.labels)) / canvas.clientWidth,
+      };
+    });
+    assert.equal(fit.scroll, 0, width + ' px: scrolls sideways, past it: ' + fit.wider.join(', '));
+    assert.deepEqual(fit.cut, [], width + ' px');
+    assert.ok(fit.smallest >= 12, width + ' px: the drawing\'s smallest text is ' + fit.smallest.toFixed(1) + ' px');
+    assert.ok(fit.plotShare >= 0.6, width + ' px: the plot has ' + Math.round(fit.plotShare * 100) + '% of the waveform');
+    await page.close();
+  }
+});
+
 test('no policy violation, console error, failed load or request elsewhere on any page', () => {
   assert.deepEqual(problems, []);
 });

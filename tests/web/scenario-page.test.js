@@ -315,8 +315,8 @@ test('a link that holds no readable scenario says so, and runs nothing', async (
   }
 });
 
-/* The memory of this test's browser renderers (resident, bytes), from /proc: every renderer below this process. */
-function rendererMemory() {
+/* This test's browser renderers, from /proc: every renderer below this process. */
+function rendererPids() {
   const parents = new Map();
   const renderers = [];
   for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
@@ -338,10 +338,24 @@ function rendererMemory() {
     }
     return false;
   };
-  return renderers.filter(ours).reduce((sum, pid) => {
-    const rss = /VmRSS:\s+(\d+) kB/.exec(fs.readFileSync('/proc/' + pid + '/status', 'utf8'));
-    return sum + (rss ? Number(rss[1]) * 1024 : 0);
+  return renderers.filter(ours);
+}
+
+/* The resident memory of the processes (bytes), from /proc. */
+function memoryOf(pids) {
+  return pids.reduce((sum, pid) => {
+    try {
+      const rss = /VmRSS:\s+(\d+) kB/.exec(fs.readFileSync('/proc/' + pid + '/status', 'utf8'));
+      return sum + (rss ? Number(rss[1]) * 1024 : 0);
+    } catch (error) {
+      return sum;
+    }
   }, 0);
+}
+
+/* The memory of this test's browser renderers (resident, bytes). */
+function rendererMemory() {
+  return memoryOf(rendererPids());
 }
 
 /* A deflate bomb made without holding its output: size zero bytes, packed, as base64url. */
@@ -373,9 +387,11 @@ test('a bomb link that passes the length check is refused quickly, the renderer 
   await page.waitForTimeout(500);
   const before = rendererMemory();
   let peak = before;
+  /* Sampled from the renderers found now: a look at all of /proc each time would take the machine from the page. */
+  const renderers = rendererPids();
   const sampler = setInterval(() => {
-    peak = Math.max(peak, rendererMemory());
-  }, 50);
+    peak = Math.max(peak, memoryOf(renderers));
+  }, 25);
   /* As when the link is pasted into the address bar of the open page. */
   await page.evaluate((link) => {
     window.bombTimes = { asked: performance.now() };

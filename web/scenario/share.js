@@ -31,10 +31,18 @@ export function toBase64Url(bytes) {
   return out;
 }
 
+/* Each character's value in base64url, -1 for the rest: a link of a million characters is read in milliseconds. */
+const VALUE = new Int8Array(128).fill(-1);
+for (let i = 0; i < ALPHABET.length; i++) {
+  VALUE[ALPHABET.charCodeAt(i)] = i;
+}
+
+const valueOf = (code) => (code < 128 ? VALUE[code] : -1);
+
 /* base64url without padding to bytes; an Error that names the first fault. */
 export function fromBase64Url(text) {
   for (let i = 0; i < text.length; i++) {
-    if (ALPHABET.indexOf(text[i]) < 0) {
+    if (valueOf(text.charCodeAt(i)) < 0) {
       const shown = text[i] === '=' ? "'=' (links carry no padding)" : 'character ' + JSON.stringify(text[i]);
       throw new Error('the data has ' + shown + ' at position ' + (i + 1) + ': not base64url');
     }
@@ -48,7 +56,7 @@ export function fromBase64Url(text) {
     let chunk = 0;
     const count = Math.min(4, text.length - i);
     for (let j = 0; j < 4; j++) {
-      chunk = (chunk << 6) | (j < count ? ALPHABET.indexOf(text[i + j]) : 0);
+      chunk = (chunk << 6) | (j < count ? VALUE[text.charCodeAt(i + j)] : 0);
     }
     for (let j = 0; j < count - 1; j++) {
       bytes[at++] = (chunk >> (16 - 8 * j)) & 255;
