@@ -193,10 +193,13 @@ test('every control is reached with Tab, in order, with its focus shown', async 
   await page.close();
 });
 
-test('axe-core finds no fault of level A or AA, in the live part and after a run', async () => {
-  const page = await openPage();
-  await page.click('#run-button');
-  assert.equal((await outcome(page)).kind, 'passed');
+/* axe-core's findings of levels A and AA (WCAG 2.0 to 2.2) on the page as it is now, less those accepted. */
+async function axeFindings(page) {
+  /*
+   * From the top of the page: axe takes a target that the viewport's edge
+   * cuts for one covered by another element (target-size).
+   */
+  await page.evaluate(() => window.scrollTo(0, 0));
   await page.evaluate(AXE);
   const violations = await page.evaluate(async () => {
     const result = await window.axe.run(document, {
@@ -205,8 +208,35 @@ test('axe-core finds no fault of level A or AA, in the live part and after a run
     return result.violations.map((v) => ({ id: v.id, impact: v.impact, help: v.help,
       nodes: v.nodes.slice(0, 5).map((n) => n.target.join(' ')) }));
   });
-  const left = violations.filter((v) => !(v.id in ACCEPTED));
-  assert.deepEqual(left, [], JSON.stringify(left, null, 2));
+  return violations.filter((v) => !(v.id in ACCEPTED));
+}
+
+test('axe-core finds no fault of level A or AA: first page, after a run, the cursor placed, on a phone', async (t) => {
+  const page = await openPage();
+  await t.test('the first page, before anything ran', async () => {
+    const left = await axeFindings(page);
+    assert.deepEqual(left, [], JSON.stringify(left, null, 2));
+  });
+  await t.test('after a run', async () => {
+    await page.click('#run-button');
+    assert.equal((await outcome(page)).kind, 'passed');
+    const left = await axeFindings(page);
+    assert.deepEqual(left, [], JSON.stringify(left, null, 2));
+  });
+  await t.test('with the waveform\'s cursor placed', async () => {
+    await page.focus('#wave-canvas');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.querySelectorAll('#cursor-values dd').length > 0);
+    const left = await axeFindings(page);
+    assert.deepEqual(left, [], JSON.stringify(left, null, 2));
+  });
+  await t.test('at 390×844, after a run', async () => {
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.click('#run-button');
+    assert.equal((await outcome(page)).kind, 'passed');
+    const left = await axeFindings(page);
+    assert.deepEqual(left, [], JSON.stringify(left, null, 2));
+  });
   await page.close();
 });
 
