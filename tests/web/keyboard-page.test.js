@@ -104,6 +104,8 @@ test('keys go where the user types them', async (t) => {
     assert.equal(result.kind, 'failed');
     assert.match(result.message, /^untitled\.scn:2: expect tick: wanted 1234, got /);
     assert.equal(await page.textContent('#scenario-name'), 'untitled.scn');
+    /* The text cursor waits at the start of the line the message names. */
+    assert.equal(await page.evaluate(() => document.getElementById('scenario-text').selectionStart), 'pass 10\n'.length);
   });
 
   await t.test('the arrows on the closed Examples list choose an example', async () => {

@@ -144,6 +144,14 @@ export class Editor {
     }
     this.markedLine = line > 0 ? line - this.excerptFirst : 0;
     if (this.markedLine > 0) {
+      /* The text cursor goes to the start of the line, so the keyboard continues there. */
+      let at = 0;
+      for (let i = 1; i < this.markedLine && at >= 0; i++) {
+        at = this.area.value.indexOf('\n', at) + 1 || -1;
+      }
+      if (at >= 0) {
+        this.area.setSelectionRange(at, at);
+      }
       const height = this.lineHeight();
       const wanted = (this.markedLine - 1) * height;
       if (wanted < this.area.scrollTop || wanted > this.area.scrollTop + this.area.clientHeight - 2 * height) {

@@ -284,7 +284,9 @@ export class Runner {
     this.outcome.dataset.status = kind;
     this.hooks.markLine(line || 0, kind);
     const base = baseName(run.name);
-    offerDownload(this.downloadTranscript, run.transcript, 'text/plain;charset=utf-8', base + '.out');
+    if (run.transcriptBytes > 0) {
+      offerDownload(this.downloadTranscript, run.transcript, 'text/plain;charset=utf-8', base + '.out');
+    }
     if (run.vcdBytes > 0) {
       offerDownload(this.downloadVcd, run.vcd, 'text/plain', base + '.vcd');
     }
