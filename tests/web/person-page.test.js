@@ -258,6 +258,14 @@ test('served under its policy as a header, the worker too, and kept out of other
       assert.match(headers['content-security-policy'], /frame-ancestors 'none'$/);
     }
   });
+  await t.test('the web servers\' examples in the docs say the same policy', () => {
+    const docs = fs.readFileSync(path.join(__dirname, '..', '..', 'docs', 'web.md'), 'utf8');
+    const examples = [...docs.matchAll(/Content-Security-Policy "([^"]+)"/g)].map((match) => match[1]);
+    assert.equal(examples.length, 3);
+    for (const example of examples) {
+      assert.equal(example, headerPolicy(WEB_DIR));
+    }
+  });
   await t.test('a page of another origin that frames it shows no page', async () => {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'doorlock-frame-'));
     fs.writeFileSync(path.join(folder, 'index.html'), '<!doctype html><title>elsewhere</title><iframe src="' + server.url + '"></iframe>');
