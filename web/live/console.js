@@ -21,6 +21,10 @@ export class LiveConsole {
     });
     followButton.addEventListener('click', () => {
       view.scrollTop = view.scrollHeight;
+      /* The button hides itself: its focus goes to the console, never to nothing (where the lock takes keys). */
+      if (document.activeElement === followButton) {
+        view.focus({ preventScroll: true });
+      }
       followButton.hidden = true;
     });
   }

@@ -18,7 +18,7 @@ export class CursorPanel {
   show(time, run, wave, transcriptBytes) {
     this.values.textContent = '';
     if (time === null || run === null) {
-      this.title.textContent = 'Click the waveform to place the cursor.';
+      this.title.textContent = 'Click the waveform, or press Enter on it, to place the cursor.';
       this.panel.textContent = '';
       return;
     }

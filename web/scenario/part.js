@@ -108,7 +108,8 @@ export function startScenarioPart(byId, factsReady) {
 
   /* Replaces the editor's scenario; true when the text it held was edited and Undo brings it back. */
   function replaceWith(name, text, options) {
-    const canUndo = undo.replacing(editor.name, editor.text(), editor.edited());
+    const edited = editor.edited();
+    const canUndo = undo.replacing(editor.name, edited ? editor.text() : '', edited);
     runner.stop('stopped: another scenario was opened');
     editor.set(name, text, options);
     return canUndo;
