@@ -2,8 +2,9 @@
 # The web page: builds both of its programs (doorlock, doorlock-replay) with
 # Emscripten, checks its Hangul font against the panel's texts, unit-tests
 # its modules under Node's test runner, then plays a session, types, walks
-# the page with Tab, runs axe-core and scenarios in Debian's Chromium under
-# the page's Content-Security-Policy (tests/web). Expected
+# the page with Tab, runs axe-core and scenarios, uses the page by keyboard
+# as a person does, and opens a bomb of a share link, in Debian's Chromium
+# under the page's Content-Security-Policy (tests/web). Expected
 # duration: about two minutes when the packages are installed; installing
 # emscripten and chromium on a fresh machine adds a few minutes.
 set -euo pipefail
