@@ -32,6 +32,7 @@
 #include "console.h"
 #include "key_decoder.h"
 #include "key_queue.h"
+#include "output_file.h"
 #include "session_record.h"
 
 #include <errno.h>
@@ -60,6 +61,7 @@ uint32_t lastInputMs = 0; /* when input last arrived */
 size_t readThisPass = 0;  /* bytes read since the pass began */
 
 /* The session record. */
+OutputFile recordFile; /* platform/output_file.h: a regular file gets its name when the record ends */
 int recordFd = -1;
 const char *recordPath = "";
 SessionRecord record;
@@ -109,8 +111,11 @@ void finishRecord()
     char text[SESSION_RECORD_TEXT_MAX];
     const int fd = recordFd;
     recordFd = -1;
-    writeAll(fd, text, sessionRecordEnd(&record, text));
-    close(fd);
+    if (writeAll(fd, text, sessionRecordEnd(&record, text))) {
+        outputClose(recordFile);
+    } else {
+        outputDiscard(recordFile);
+    }
     errno = savedErrno;
 }
 
@@ -428,10 +433,11 @@ void writeToError(const char *text, size_t length)
 [[noreturn]] void endForWriteError(const char *what, int error)
 {
     const char *reason = error != 0 ? strerror(error) : "write error";
-    static const char prefix[] = "doorlock: error: cannot write ";
+    static const char prefix[] = "doorlock: error: ";
+    static const char middle[] = ": cannot write: ";
     writeToError(prefix, sizeof prefix - 1);
     writeToError(what, strlen(what));
-    writeToError(": ", 2);
+    writeToError(middle, sizeof middle - 1);
     writeToError(reason, strlen(reason));
     writeToError("\n", 1);
     _exit(1);
@@ -452,9 +458,9 @@ void writeToError(const char *text, size_t length)
 [[noreturn]] void recordFailed(int error)
 {
     restoreModes();
-    const int fd = recordFd;
     recordFd = -1;
-    close(fd);
+    /* A record not written whole leaves the file named as it was. */
+    outputDiscard(recordFile);
     endForWriteError(recordPath, error);
 }
 
@@ -467,11 +473,11 @@ int consoleCanRecord()
 
 int consoleRecordTo(const char *path)
 {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return errno;
+    const int opened = outputOpen(recordFile, path, false);
+    if (opened != 0) {
+        return opened;
     }
-    recordFd = fd;
+    recordFd = recordFile.fd;
     recordPath = path;
     sessionRecordInit(&record);
     return 0;
