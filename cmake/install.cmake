@@ -6,6 +6,7 @@
 #   share/doorlock/gtkwave/       the GTKWave view and its translate file (states.filter)
 #   share/doc/doorlock/           README.md, docs/ and examples/; copyright and
 #                                 changelog.Debian.gz, as Debian wants them
+#   share/lintian/overrides/      the lintian tag the package is exempt from, and why
 #
 # Included by the top-level CMakeLists.txt for the programs of the machine
 # it builds on (not for a board or the web page).
@@ -113,6 +114,9 @@ set(DOORLOCK_PACKAGE_MAINTAINER "doorlock maintainers <maintainers@users.noreply
 # SOURCE_DATE_EPOCH's when that is set, so the package is reproducible).
 set(DOORLOCK_PACKAGE_REVISION 1)
 install(FILES ${PROJECT_SOURCE_DIR}/tools/package/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What lintian is told not to warn about, each with its reason in the file.
+install(FILES ${PROJECT_SOURCE_DIR}/tools/package/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME doorlock)
 string(TIMESTAMP DOORLOCK_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 set(DOORLOCK_CHANGELOG ${CMAKE_BINARY_DIR}/package/changelog.Debian)
 file(WRITE ${DOORLOCK_CHANGELOG}

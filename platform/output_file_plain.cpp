@@ -24,6 +24,8 @@ int outputOpen(OutputFile &out, const char *path, bool allowStandardOutput)
     return 0;
 }
 
+/* The stream is made by outputOpen here; the header's signature is the hosted one's, which makes it. */
+// cppcheck-suppress constParameter
 FILE *outputStream(OutputFile &out)
 {
     return out.stream;

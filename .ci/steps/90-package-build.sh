@@ -34,7 +34,7 @@ elapsed
 
 echo "== lintian: no error and no warning"
 status=0
-lintian --display-info --tag-display-limit 0 "$deb" >build-package/lintian.txt 2>&1 || status=$?
+lintian --display-info --show-overrides --tag-display-limit 0 "$deb" >build-package/lintian.txt 2>&1 || status=$?
 sed 's/^/   /' build-package/lintian.txt
 if [ "$status" -gt 1 ]; then
     echo "error: lintian could not check the package (status $status)" >&2
