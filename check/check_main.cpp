@@ -302,6 +302,7 @@ int parseOptions(int argc, char **argv, CheckOptions &options)
 /* What a signal that ends the check clears away: the progress line, and the --out folder it made. */
 volatile sig_atomic_t progressShown = 0;
 char madeFolder[4096];
+size_t madeFrom = 0; /* the length of the part of madeFolder that was there before */
 
 void endCheck(int /*signalNumber*/)
 {
@@ -311,8 +312,15 @@ void endCheck(int /*signalNumber*/)
         static_cast<void>(written);
     }
     outputRemoveTemporaries();
-    if (madeFolder[0] != 0) {
-        rmdir(madeFolder); /* only while it is empty: nothing written is taken away */
+    /* The folders it made, deepest first, each only while it is empty: nothing written is taken away. */
+    for (size_t end = strlen(madeFolder); end > madeFrom && rmdir(madeFolder) == 0;) {
+        while (end > madeFrom && madeFolder[end - 1] != '/') {
+            end--;
+        }
+        while (end > madeFrom && madeFolder[end - 1] == '/') {
+            end--;
+        }
+        madeFolder[end] = 0;
     }
 }
 
@@ -335,14 +343,21 @@ int main(int argc, char **argv)
     progressShown = options.progress ? 1 : 0;
     std::string outError;
     /* --out is made now; the default folder only when a counterexample goes into it. */
+    /* The longest leading part of the --out path that is there already: what a signal must not remove. */
     struct stat outStatus;
-    const bool outExisted = stat(options.outDir.c_str(), &outStatus) == 0;
+    size_t existing = options.outDir.size();
+    while (existing > 0 && stat(options.outDir.substr(0, existing).c_str(), &outStatus) != 0) {
+        const size_t slash = options.outDir.find_last_of('/', existing - 1);
+        existing = slash == std::string::npos ? 0 : slash;
+    }
+    const bool outExisted = existing == options.outDir.size();
     if (!prepareOutFolder(options.outDir, options.outDir != CheckOptions().outDir, outError)) {
         cliError(program, "%s", outError.c_str());
         return EXIT_STATUS_USAGE;
     }
     if (!outExisted && options.outDir.size() < sizeof madeFolder) {
         memcpy(madeFolder, options.outDir.c_str(), options.outDir.size() + 1);
+        madeFrom = existing;
     }
     outputRemoveOnSignals(endCheck);
 

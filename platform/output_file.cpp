@@ -22,6 +22,9 @@
 namespace {
 
 #ifdef _WIN32
+#ifndef W_OK
+#define W_OK 2 /* access(): may be written */
+#endif
 typedef struct _stat FileStatus;
 const int CREATE_FLAGS = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY;
 const int DIRECT_FLAGS = _O_WRONLY | _O_BINARY;

@@ -12,3 +12,5 @@ if(TARGET doorlock-check-auto_lock_late)
     COMMAND bash ${PROJECT_SOURCE_DIR}/${DOORLOCK_FILE_KINDS} counterexample
             $<TARGET_FILE:doorlock-check-auto_lock_late>)
 endif()
+add_test(NAME output.a_stopped_check_leaves_no_folder_or_file_it_made
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/output/stopped_check.sh $<TARGET_FILE:doorlock-check>)
