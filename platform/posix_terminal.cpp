@@ -429,15 +429,24 @@ void writeToError(const char *text, size_t length)
 }
 
 /* Standard output cannot take the panels any more: the program ends, the terminal restored. */
-/* Says on standard error what could not be written and why, and ends the program with status 1. */
-[[noreturn]] void endForWriteError(const char *what, int error)
+/*
+ * Says on standard error what could not be written and why, and ends the
+ * program with status 1: "cannot write standard output: WHY" when path is
+ * null, else "PATH: cannot write: WHY".
+ */
+[[noreturn]] void endForWriteError(const char *path, int error)
 {
     const char *reason = error != 0 ? strerror(error) : "write error";
     static const char prefix[] = "doorlock: error: ";
+    static const char output[] = "cannot write standard output: ";
     static const char middle[] = ": cannot write: ";
     writeToError(prefix, sizeof prefix - 1);
-    writeToError(what, strlen(what));
-    writeToError(middle, sizeof middle - 1);
+    if (path == nullptr) {
+        writeToError(output, sizeof output - 1);
+    } else {
+        writeToError(path, strlen(path));
+        writeToError(middle, sizeof middle - 1);
+    }
     writeToError(reason, strlen(reason));
     writeToError("\n", 1);
     _exit(1);
@@ -452,7 +461,7 @@ void writeToError(const char *text, size_t length)
         signal(SIGPIPE, SIG_DFL);
         raise(SIGPIPE);
     }
-    endForWriteError("standard output", error);
+    endForWriteError(nullptr, error);
 }
 
 [[noreturn]] void recordFailed(int error)
