@@ -8,12 +8,16 @@
  * --strict), 2 on a usage error or when the check cannot be carried out.
  */
 #include "../platform/command_line.h"
+#include "../platform/output_file.h"
 #include "report.h"
 #include "search.h"
 
+#include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -272,6 +276,9 @@ int parseOptions(int argc, char **argv, CheckOptions &options)
             continue;
         }
         const char *const missing = valueName(arg);
+        if (missing == nullptr && arg.compare(0, 1, "-") != 0) {
+            return usageError("unexpected argument '" + std::string(argv[i]) + "'");
+        }
         if (missing == nullptr) {
             return usageError("unknown option '" + std::string(argv[i]) + "'");
         }
@@ -292,6 +299,31 @@ int parseOptions(int argc, char **argv, CheckOptions &options)
     return -1;
 }
 
+/* What a signal that ends the check clears away: the progress line, and the --out folder it made. */
+volatile sig_atomic_t progressShown = 0;
+char madeFolder[4096];
+size_t madeFrom = 0; /* the length of the part of madeFolder that was there before */
+
+void endCheck(int /*signalNumber*/)
+{
+    if (progressShown != 0) {
+        static const char clear[] = "\r                                                            \r";
+        const ssize_t written = write(STDERR_FILENO, clear, sizeof clear - 1);
+        static_cast<void>(written);
+    }
+    outputRemoveTemporaries();
+    /* The folders it made, deepest first, each only while it is empty: nothing written is taken away. */
+    for (size_t end = strlen(madeFolder); end > madeFrom && rmdir(madeFolder) == 0;) {
+        while (end > madeFrom && madeFolder[end - 1] != '/') {
+            end--;
+        }
+        while (end > madeFrom && madeFolder[end - 1] == '/') {
+            end--;
+        }
+        madeFolder[end] = 0;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -308,32 +340,48 @@ int main(int argc, char **argv)
         return usageError("--spacing takes --keys queued or none and --digits 1 to 3");
     }
     options.progress = isatty(STDERR_FILENO) != 0;
+    progressShown = options.progress ? 1 : 0;
     std::string outError;
     /* --out is made now; the default folder only when a counterexample goes into it. */
+    /* The longest leading part of the --out path that is there already: what a signal must not remove. */
+    struct stat outStatus;
+    size_t existing = options.outDir.size();
+    while (existing > 0 && stat(options.outDir.substr(0, existing).c_str(), &outStatus) != 0) {
+        const size_t slash = options.outDir.find_last_of('/', existing - 1);
+        existing = slash == std::string::npos ? 0 : slash;
+    }
+    const bool outExisted = existing == options.outDir.size();
     if (!prepareOutFolder(options.outDir, options.outDir != CheckOptions().outDir, outError)) {
         cliError(program, "%s", outError.c_str());
         return EXIT_STATUS_USAGE;
     }
+    if (!outExisted && options.outDir.size() < sizeof madeFolder) {
+        memcpy(madeFolder, options.outDir.c_str(), options.outDir.size() + 1);
+        madeFrom = existing;
+    }
+    outputRemoveOnSignals(endCheck);
 
     CheckReport report;
     runCheck(options, report);
+    progressShown = 0;
     if (!report.error.empty()) {
-        fprintf(stderr, "doorlock-check: error: %s\n", report.error.c_str());
+        cliError(program, "%s", report.error.c_str());
         return 2;
     }
     std::vector<std::string> files[PROPERTY_COUNT];
     std::string error;
     if (!writeCounterexamples(options, report, files, error)) {
-        fprintf(stderr, "doorlock-check: error: %s\n", error.c_str());
+        cliError(program, "%s", error.c_str());
         return 2;
     }
+    errno = 0;
     if (options.json) {
         printReportJson(stdout, options, report, files);
     } else {
         printReport(stdout, options, report, files);
     }
     if (fflush(stdout) != 0 || ferror(stdout) != 0) {
-        fprintf(stderr, "doorlock-check: error: cannot write the report to standard output\n");
+        cliError(program, "cannot write the report to standard output: %s", strerror(errno != 0 ? errno : EIO));
         return 2;
     }
     for (int p = 0; p < PROPERTY_COUNT; p++) {

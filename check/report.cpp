@@ -4,6 +4,7 @@
  */
 #include "report.h"
 
+#include "../platform/output_file.h"
 #include "../sim/registry.h"
 #include "../sim/scenario.h"
 
@@ -162,14 +163,21 @@ bool writeCounterexamples(const CheckOptions &options, const CheckReport &report
             path += ".scn";
             const std::string text =
                 counterexampleScenario(options, p, result.runs[static_cast<size_t>(r)], r + 1, runs);
-            FILE *file = fopen(path.c_str(), "wb");
-            if (file == nullptr) {
-                error = path + ": cannot create: " + strerror(errno);
+            static OutputFile file;
+            const int opened = outputOpen(file, path.c_str(), false);
+            if (opened != 0) {
+                error = path + ": cannot create: " + strerror(opened);
                 return false;
             }
-            const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-            if (fclose(file) != 0 || !written) {
-                error = path + ": cannot write";
+            const int written = outputWrite(file, text.data(), text.size());
+            if (written != 0) {
+                outputDiscard(file);
+                error = path + ": cannot write: " + strerror(written);
+                return false;
+            }
+            const int closed = outputClose(file);
+            if (closed != 0) {
+                error = path + ": cannot write: " + strerror(closed);
                 return false;
             }
             files[p].push_back(path);

@@ -65,6 +65,11 @@ void cliError(const CliProgram &program, const char *format, ...) // NOLINT(cert
     va_end(arguments);
 }
 
+void cliFileError(const CliProgram &program, const char *path, const char *what, int error)
+{
+    cliError(program, "%s: %s: %s", path, what, strerror(error != 0 ? error : EIO));
+}
+
 int cliUsageError(const CliProgram &program, const char *format, ...) // NOLINT(cert-dcl50-cpp): as cliError
 {
     va_list arguments;

@@ -48,6 +48,13 @@ void cliError(const CliProgram &program, const char *format, ...)
 #endif
     ;
 
+/*
+ * The one form of an error about a file: "PROGRAM: error: PATH: WHAT: WHY",
+ * WHY the system's reason for the errno value error ("cannot create",
+ * "No such file or directory").
+ */
+void cliFileError(const CliProgram &program, const char *path, const char *what, int error);
+
 /* As cliError, then the usage; returns EXIT_STATUS_USAGE. */
 int cliUsageError(const CliProgram &program, const char *format, ...)
 #if defined(__GNUC__)

@@ -52,7 +52,7 @@ int main(int argc, char **argv)
     if (recordPath != nullptr) {
         const int error = consoleRecordTo(recordPath);
         if (error != 0) {
-            cliError(program, "cannot create %s: %s", recordPath, strerror(error));
+            cliFileError(program, recordPath, "cannot create", error);
             return EXIT_STATUS_USAGE;
         }
     }

@@ -32,6 +32,7 @@
 #include "console.h"
 #include "key_decoder.h"
 #include "key_queue.h"
+#include "output_file.h"
 #include "session_record.h"
 
 #include <errno.h>
@@ -60,6 +61,7 @@ uint32_t lastInputMs = 0; /* when input last arrived */
 size_t readThisPass = 0;  /* bytes read since the pass began */
 
 /* The session record. */
+OutputFile recordFile; /* platform/output_file.h: a regular file gets its name when the record ends */
 int recordFd = -1;
 const char *recordPath = "";
 SessionRecord record;
@@ -109,8 +111,11 @@ void finishRecord()
     char text[SESSION_RECORD_TEXT_MAX];
     const int fd = recordFd;
     recordFd = -1;
-    writeAll(fd, text, sessionRecordEnd(&record, text));
-    close(fd);
+    if (writeAll(fd, text, sessionRecordEnd(&record, text))) {
+        outputClose(recordFile);
+    } else {
+        outputDiscard(recordFile);
+    }
     errno = savedErrno;
 }
 
@@ -424,14 +429,24 @@ void writeToError(const char *text, size_t length)
 }
 
 /* Standard output cannot take the panels any more: the program ends, the terminal restored. */
-/* Says on standard error what could not be written and why, and ends the program with status 1. */
-[[noreturn]] void endForWriteError(const char *what, int error)
+/*
+ * Says on standard error what could not be written and why, and ends the
+ * program with status 1: "cannot write standard output: WHY" when path is
+ * null, else "PATH: cannot write: WHY".
+ */
+[[noreturn]] void endForWriteError(const char *path, int error)
 {
     const char *reason = error != 0 ? strerror(error) : "write error";
-    static const char prefix[] = "doorlock: error: cannot write ";
+    static const char prefix[] = "doorlock: error: ";
+    static const char output[] = "cannot write standard output: ";
+    static const char middle[] = ": cannot write: ";
     writeToError(prefix, sizeof prefix - 1);
-    writeToError(what, strlen(what));
-    writeToError(": ", 2);
+    if (path == nullptr) {
+        writeToError(output, sizeof output - 1);
+    } else {
+        writeToError(path, strlen(path));
+        writeToError(middle, sizeof middle - 1);
+    }
     writeToError(reason, strlen(reason));
     writeToError("\n", 1);
     _exit(1);
@@ -446,15 +461,15 @@ void writeToError(const char *text, size_t length)
         signal(SIGPIPE, SIG_DFL);
         raise(SIGPIPE);
     }
-    endForWriteError("standard output", error);
+    endForWriteError(nullptr, error);
 }
 
 [[noreturn]] void recordFailed(int error)
 {
     restoreModes();
-    const int fd = recordFd;
     recordFd = -1;
-    close(fd);
+    /* A record not written whole leaves the file named as it was. */
+    outputDiscard(recordFile);
     endForWriteError(recordPath, error);
 }
 
@@ -467,11 +482,11 @@ int consoleCanRecord()
 
 int consoleRecordTo(const char *path)
 {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return errno;
+    const int opened = outputOpen(recordFile, path, false);
+    if (opened != 0) {
+        return opened;
     }
-    recordFd = fd;
+    recordFd = recordFile.fd;
     recordPath = path;
     sessionRecordInit(&record);
     return 0;

@@ -9,6 +9,7 @@
  * filter; where SIGPIPE is ignored, that is a transcript that could not be
  * written.
  */
+#include "../platform/output_file.h"
 #include "../sim/harness.h"
 #include "../sim/scenario.h"
 #include "../sim/vcd.h"
@@ -197,7 +198,7 @@ int endRun(int status)
     if (vcdPath != nullptr) {
         std::string error;
         if (!vcdClose(error)) {
-            fprintf(stderr, "%s: error: %s\n", vcdPath, error.c_str());
+            cliError(program, "%s: %s", vcdPath, error.c_str());
             if (status == EXIT_STATUS_PASSED) {
                 status = EXIT_STATUS_OUTPUT;
             }
@@ -208,8 +209,8 @@ int endRun(int status)
         transcriptErrno = errno != 0 ? errno : EIO;
     }
     if (ferror(stdout) != 0) {
-        fprintf(stderr, "doorlock-replay: error: cannot write the transcript to standard output: %s\n",
-                strerror(transcriptErrno != 0 ? transcriptErrno : EIO));
+        cliError(program, "cannot write the transcript to standard output: %s",
+                 strerror(transcriptErrno != 0 ? transcriptErrno : EIO));
         if (status == EXIT_STATUS_PASSED) {
             status = EXIT_STATUS_OUTPUT;
         }
@@ -298,7 +299,7 @@ int main(int argc, char **argv)
         scenarioName = path;
         fd = openToRead(path);
         if (fd < 0) {
-            fprintf(stderr, "%s: error: cannot open: %s\n", path, strerror(errno));
+            cliFileError(program, path, "cannot open", errno);
             return EXIT_STATUS_USAGE;
         }
     }
@@ -315,8 +316,8 @@ int main(int argc, char **argv)
         closeFile(fd);
     }
     if (!read) {
-        fprintf(stderr, "%s: error: cannot read%s: %s\n", scenarioName.c_str(), fromStdin ? " standard input" : "",
-                strerror(readErrno));
+        cliFileError(program, scenarioName.c_str(), fromStdin ? "cannot read standard input" : "cannot read",
+                     readErrno);
         return EXIT_STATUS_USAGE;
     }
 
@@ -330,9 +331,11 @@ int main(int argc, char **argv)
     /* "\n" line ends on every platform, so transcripts compare byte for byte. */
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    /* A signal that ends the run leaves no temporary file of the dump behind. */
+    outputRemoveOnSignals(nullptr);
     /* The dump is created only once the scenario is known to be good, before any pass. */
     if (vcdPath != nullptr && !vcdOpen(vcdPath, scenario.start, scenarioName.c_str(), error)) {
-        fprintf(stderr, "%s: error: %s\n", vcdPath, error.c_str());
+        cliError(program, "%s: %s", vcdPath, error.c_str());
         return EXIT_STATUS_USAGE;
     }
 

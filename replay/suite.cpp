@@ -10,6 +10,7 @@
  */
 #include "suite.h"
 
+#include "../platform/output_file.h"
 #include "../sim/harness.h"
 #include "../sim/scenario.h"
 
@@ -26,13 +27,14 @@
 
 #ifdef _WIN32
 #include <io.h>
-#include <process.h>
-#include <windows.h>
 #else
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #endif
 
 namespace {
@@ -40,11 +42,10 @@ namespace {
 #ifdef _WIN32
 const char NULL_DEVICE[] = "NUL";
 const int READ_FLAGS = O_RDONLY | O_BINARY;
-const int WRITE_FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_BINARY;
 #else
 const char NULL_DEVICE[] = "/dev/null";
-const int READ_FLAGS = O_RDONLY | O_CLOEXEC;
-const int WRITE_FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+/* Non-blocking: a FIFO without a writer is refused below, not waited for. */
+const int READ_FLAGS = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
 #endif
 
 /* A result's message, as a child hands it back, is cut to this many bytes: the pipe takes it whole. */
@@ -134,9 +135,20 @@ SuiteResult runCase(const std::string &name, int encoding)
     const auto started = std::chrono::steady_clock::now();
     SuiteResult result;
     result.outcome = SUITE_ERROR;
+    /* Only a regular file is a scenario here: a FIFO, a socket or a device could hold the suite up for ever. */
+    struct stat kind;
+    if (stat(name.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode)) {
+        result.message = "cannot open: not a regular file";
+        return result;
+    }
     const int fd = open(name.c_str(), READ_FLAGS);
     if (fd < 0) {
         result.message = std::string("cannot open: ") + strerror(errno);
+        return result;
+    }
+    if (fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode)) {
+        close(fd);
+        result.message = "cannot open: not a regular file";
         return result;
     }
     std::string text;
@@ -206,12 +218,13 @@ void printResult(const SuiteCase &c)
 
 /*
  * Sends the transcripts (standard output) to the null device, and opens the
- * report on the descriptor standard output had.
+ * lines on the descriptor standard output had (standard error's when the
+ * JUnit report goes to standard output).
  */
-bool sendTranscriptsAway(std::string &error)
+bool sendTranscriptsAway(bool linesToError, std::string &error)
 {
     fflush(stdout);
-    const int reportFd = dup(1);
+    const int reportFd = dup(linesToError ? 2 : 1);
     const int nullFd = open(NULL_DEVICE, O_WRONLY);
     if (reportFd < 0 || nullFd < 0 || dup2(nullFd, 1) < 0) {
         error = std::string("cannot send the transcripts to ") + NULL_DEVICE + ": " + strerror(errno);
@@ -226,102 +239,54 @@ bool sendTranscriptsAway(std::string &error)
     return true;
 }
 
-/* The JUnit report while the suite runs: a temporary file beside it, renamed over it at the end. */
-struct Junit {
-    const char *path = nullptr;
-    std::string temporary;
-    int fd = -1;
-};
-
-/* Refuses a report that could not be written, before any scenario runs: creates its temporary file. */
-bool junitPrepare(Junit &junit, const std::vector<SuiteCase> &cases, std::string &error)
+/*
+ * Refuses a report that could not be written, before any scenario runs, and
+ * opens it (platform/output_file.h): a regular file is written under a
+ * temporary name and renamed at the end, anything else written into. "-" is
+ * the original standard output, taken before the transcripts are sent away.
+ */
+bool junitPrepare(OutputFile &junit, const char *path, const std::vector<SuiteCase> &cases, std::string &error)
 {
     struct stat target;
-    if (stat(junit.path, &target) == 0) {
-        if (S_ISDIR(target.st_mode)) {
-            error = std::string(junit.path) + " is a folder";
-            return false;
-        }
+    if (stat(path, &target) == 0) {
         for (const SuiteCase &c : cases) {
             struct stat other;
-            if (c.name == junit.path || (stat(c.name.c_str(), &other) == 0 && target.st_ino != 0 &&
-                                         other.st_dev == target.st_dev && other.st_ino == target.st_ino)) {
+            if (S_ISREG(target.st_mode) &&
+                (c.name == path || (stat(c.name.c_str(), &other) == 0 && target.st_ino != 0 &&
+                                    other.st_dev == target.st_dev && other.st_ino == target.st_ino))) {
                 error = "--junit would overwrite the scenario " + scenarioShown(c.name, c.name.size() + 1);
                 return false;
             }
         }
-        FILE *check = fopen(junit.path, "ab");
-        if (check == nullptr) {
-            error = std::string("cannot write ") + junit.path + ": " + strerror(errno);
+    }
+    const int opened = outputOpen(junit, path, true);
+    if (opened != 0) {
+        error = std::string(path) + ": cannot create: " + strerror(opened);
+        return false;
+    }
+    if (junit.standardOutput) {
+        junit.standardOutput = false;
+        junit.fd = dup(1);
+        if (junit.fd < 0) {
+            error = std::string("-: cannot write: ") + strerror(errno);
             return false;
         }
-        fclose(check);
-    }
-#ifdef _WIN32
-    const long pid = static_cast<long>(_getpid());
-#else
-    const long pid = static_cast<long>(getpid());
-#endif
-    for (int attempt = 0; attempt < 100 && junit.fd < 0; attempt++) {
-        junit.temporary = std::string(junit.path) + ".part-" + std::to_string(pid) + "-" + std::to_string(attempt);
-        junit.fd = open(junit.temporary.c_str(), WRITE_FLAGS, 0666);
-        if (junit.fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (junit.fd < 0) {
-        error = std::string("cannot create ") + junit.path + ": " + strerror(errno);
-        return false;
     }
     return true;
 }
 
-void junitDiscard(Junit &junit)
+/* Writes the report whole, then gives a regular file its name. */
+bool junitFinish(OutputFile &junit, const char *path, const std::string &xml, std::string &error)
 {
-    if (junit.fd >= 0) {
-        close(junit.fd);
-        junit.fd = -1;
-        remove(junit.temporary.c_str());
-    }
-}
-
-/* Renames from to to, in place of a file of that name; false with errno set when it cannot. */
-bool replaceFile(const char *from, const char *to)
-{
-#ifdef _WIN32
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) == 0) {
-        errno = EACCES;
+    const int written = outputWrite(junit, xml.data(), xml.size());
+    if (written != 0) {
+        outputDiscard(junit);
+        error = std::string(path) + ": cannot write: " + strerror(written);
         return false;
     }
-    return true;
-#else
-    return rename(from, to) == 0;
-#endif
-}
-
-/* Writes the report whole into the temporary file, then gives it its name. */
-bool junitFinish(Junit &junit, const std::string &xml, std::string &error)
-{
-    size_t done = 0;
-    while (done < xml.size()) {
-        const auto written = write(junit.fd, xml.data() + done, static_cast<unsigned>(xml.size() - done));
-        if (written <= 0) {
-            error = std::string("cannot write ") + junit.path + ": " + strerror(written < 0 ? errno : EIO);
-            junitDiscard(junit);
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    if (close(junit.fd) != 0) {
-        junit.fd = -1;
-        error = std::string("cannot write ") + junit.path + ": " + strerror(errno);
-        remove(junit.temporary.c_str());
-        return false;
-    }
-    junit.fd = -1;
-    if (!replaceFile(junit.temporary.c_str(), junit.path)) {
-        error = std::string("cannot write ") + junit.path + ": " + strerror(errno);
-        remove(junit.temporary.c_str());
+    const int closed = outputClose(junit);
+    if (closed != 0) {
+        error = std::string(path) + ": cannot write: " + strerror(closed);
         return false;
     }
     return true;
@@ -423,10 +388,46 @@ struct Worker {
     std::chrono::steady_clock::time_point started;
 };
 
-[[noreturn]] void workerLoop(const std::vector<SuiteCase> &cases, int encoding, int orders, int answers)
+/* The workers running, for the signal handler that ends them with the runner. */
+volatile pid_t runningWorkers[SUITE_JOBS_MAX];
+
+void noteWorker(pid_t pid, bool running)
 {
+    for (volatile pid_t &slot : runningWorkers) {
+        if (running ? slot <= 0 : slot == pid) {
+            slot = running ? pid : 0;
+            return;
+        }
+    }
+}
+
+/* On a signal that ends the runner: every worker ended, and waited for, before it goes. */
+void endWorkers(int signalNumber)
+{
+    for (const volatile pid_t &slot : runningWorkers) {
+        if (slot > 0) {
+            kill(slot, signalNumber);
+        }
+    }
+    for (const volatile pid_t &slot : runningWorkers) {
+        if (slot > 0) {
+            while (waitpid(slot, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+}
+
+[[noreturn]] void workerLoop(const std::vector<SuiteCase> &cases, int encoding, int orders, int answers, pid_t parent)
+{
+    /* Ended by the runner's signals as any process is, and with the runner when it dies. */
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
+#ifdef __linux__
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
     uint32_t index = 0;
-    while (readWhole(orders, &index, sizeof index) && index < cases.size()) {
+    while (getppid() == parent && readWhole(orders, &index, sizeof index) && index < cases.size()) {
         const std::string text = encodeResult(runCase(cases[index].name, encoding));
         const uint32_t length = static_cast<uint32_t>(text.size());
         if (!writeWhole(answers, &length, sizeof length) || !writeWhole(answers, text.data(), text.size())) {
@@ -451,6 +452,7 @@ bool startWorker(const std::vector<SuiteCase> &cases, int encoding, const std::v
     fflush(stdout);
     fflush(report);
     fflush(stderr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         close(orders[0]);
@@ -467,8 +469,9 @@ bool startWorker(const std::vector<SuiteCase> &cases, int encoding, const std::v
         }
         close(orders[1]);
         close(answers[0]);
-        workerLoop(cases, encoding, orders[0], answers[1]);
+        workerLoop(cases, encoding, orders[0], answers[1], parent);
     }
+    noteWorker(pid, true);
     close(orders[0]);
     close(answers[1]);
     worker.pid = pid;
@@ -486,6 +489,7 @@ int stopWorker(Worker &worker)
     int status = 0;
     while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
     }
+    noteWorker(worker.pid, false);
     worker.pid = -1;
     return status;
 }
@@ -642,15 +646,22 @@ int runSuite(const CliProgram &program, const SuiteOptions &options)
         }
     }
 
-    Junit junit;
-    junit.path = options.junitPath;
+    /* A signal that ends the run ends the workers with it and leaves no temporary file. */
+#ifdef _WIN32
+    outputRemoveOnSignals(nullptr);
+#else
+    outputRemoveOnSignals(endWorkers);
+#endif
+    static OutputFile junit;
+    const char *junitPath = options.junitPath;
     std::string error;
-    if (junit.path != nullptr && !junitPrepare(junit, cases, error)) {
+    if (junitPath != nullptr && !junitPrepare(junit, junitPath, cases, error)) {
+        outputDiscard(junit);
         cliError(program, "%s", error.c_str());
         return EXIT_STATUS_USAGE;
     }
-    if (!sendTranscriptsAway(error)) {
-        junitDiscard(junit);
+    if (!sendTranscriptsAway(junitPath != nullptr && strcmp(junitPath, "-") == 0, error)) {
+        outputDiscard(junit);
         cliError(program, "%s", error.c_str());
         return EXIT_STATUS_USAGE;
     }
@@ -661,7 +672,7 @@ int runSuite(const CliProgram &program, const SuiteOptions &options)
 #else
     if (options.jobs > 1 && cases.size() > 1) {
         if (!runInParallel(cases, options.jobs, options.encoding, error)) {
-            junitDiscard(junit);
+            outputDiscard(junit);
             cliError(program, "%s", error.c_str());
             return EXIT_STATUS_USAGE;
         }
@@ -688,7 +699,7 @@ int runSuite(const CliProgram &program, const SuiteOptions &options)
     int status = counts[SUITE_ERROR] > 0    ? EXIT_STATUS_USAGE
                  : counts[SUITE_FAILED] > 0 ? EXIT_STATUS_FAILED
                                             : EXIT_STATUS_PASSED;
-    if (junit.path != nullptr && !junitFinish(junit, junitReport(options.paths, cases), error)) {
+    if (junitPath != nullptr && !junitFinish(junit, junitPath, junitReport(options.paths, cases), error)) {
         cliError(program, "%s", error.c_str());
         if (status == EXIT_STATUS_PASSED) {
             status = EXIT_STATUS_OUTPUT;

@@ -92,6 +92,21 @@ const char *const codeNames[MY_INPUT_VALUE_STATE_END + 1] = {
     "MY_INPUT_VALUE_STATE_END",
 };
 
+/*
+ * The codes each code variable holds: the states of its own state machine,
+ * first to last in the enumeration. A state of the other machine, or an
+ * input code, is never one of its values.
+ */
+struct CodeRange {
+    const int *address;
+    int first;
+    int last;
+};
+const CodeRange codeRanges[] = {
+    {&password_state, STATE_PW_UNSET, STATE_PW_SET_3},
+    {&lock_state, STATE_LOCK_OPEN, STATE_LOCK_CLOSE},
+};
+
 struct NamedLevel {
     const char *name;
     int value;
@@ -163,10 +178,24 @@ bool levelFind(const char *name, int &value)
     return false;
 }
 
+bool sharedCodeRange(const SharedVariable &variable, int &first, int &last)
+{
+    for (const CodeRange &range : codeRanges) {
+        if (range.address == variable.address) {
+            first = range.first;
+            last = range.last;
+            return true;
+        }
+    }
+    return false;
+}
+
 const char *sharedValueName(const SharedVariable &variable, int value)
 {
     if (variable.kind == SHARED_CODE) {
-        return codeName(value);
+        int first = 0;
+        int last = 0;
+        return sharedCodeRange(variable, first, last) && value >= first && value <= last ? codeName(value) : nullptr;
     }
     if (variable.kind == SHARED_LEVEL) {
         return value == 0 ? variable.level0 : value == 1 ? variable.level1 : nullptr;
@@ -178,8 +207,15 @@ bool sharedValueFind(const SharedVariable &variable, const char *name, int &valu
 {
     int found = 0;
     switch (variable.kind) {
-    case SHARED_CODE:
-        return codeFind(name, value);
+    case SHARED_CODE: {
+        int first = 0;
+        int last = 0;
+        if (codeFind(name, found) && sharedCodeRange(variable, first, last) && found >= first && found <= last) {
+            value = found;
+            return true;
+        }
+        return false;
+    }
     case SHARED_LEVEL:
         if (strcmp(name, variable.level0) == 0 || strcmp(name, variable.level1) == 0) {
             value = strcmp(name, variable.level0) == 0 ? 0 : 1;

@@ -67,15 +67,21 @@ bool codeFind(const char *name, int &value);
 bool levelFind(const char *name, int &value);
 
 /*
- * The name of a value of the variable: a code's name for a code variable, a
+ * The codes a code variable holds (SHARED_CODE), first to last: the states
+ * of its own state machine. False for every other variable.
+ */
+bool sharedCodeRange(const SharedVariable &variable, int &first, int &last);
+
+/*
+ * The name of a value of the variable: its own state's name for a code variable, a
  * level's name for a level; null when the value has none (a number, a
- * level outside 0 and 1, a code outside the enumeration).
+ * level outside 0 and 1, a code that is not one of the variable's states).
  */
 const char *sharedValueName(const SharedVariable &variable, int value);
 
 /*
- * The value a constant's name stands for as a value of the variable: any
- * code's name for a code variable, one of its own two levels' names for a
+ * The value a constant's name stands for as a value of the variable: one of
+ * its own states' names for a code variable (sharedCodeRange), one of its own two levels' names for a
  * level, a digit key's code (INPUT_0 to INPUT_9) for a password digit.
  * False for every other name, and for any name where the variable holds a
  * plain number (the count, the redraw request, the timer stamps).

@@ -95,8 +95,20 @@ std::string valuesTaken(const SharedVariable &variable)
     switch (variable.kind) {
     case SHARED_LEVEL:
         return std::string(variable.level0) + ", " + variable.level1 + " or a number";
-    case SHARED_CODE:
-        return "a code's name or a number";
+    case SHARED_CODE: {
+        /* Its states' names, at most ten of them, then an ellipsis. */
+        int first = 0;
+        int last = -1;
+        sharedCodeRange(variable, first, last);
+        std::string names;
+        for (int code = first; code <= last && code < first + 10; code++) {
+            names += std::string(codeName(code)) + ", ";
+        }
+        if (last - first + 1 > 10) {
+            names += "\xe2\x80\xa6, ";
+        }
+        return names.substr(0, names.size() - 2) + " or a number";
+    }
     case SHARED_DIGIT:
         return std::string(codeName(INPUT_0)) + " to " + codeName(INPUT_9) + " or a number";
     default:
@@ -118,16 +130,14 @@ bool parseValue(const SharedVariable &variable, const std::string &word, int32_t
         out = named;
         return true;
     }
-    if (plain && (codeFind(word.c_str(), named) || levelFind(word.c_str(), named))) {
-        message = std::string(variable.name) + " takes " + valuesTaken(variable) + ", not " + quoted(word);
-        return false;
-    }
-    message = "bad value " + quoted(word) + " (a 32-bit decimal number or a constant's name)";
     const bool negative = !word.empty() && word[0] == '-';
     const std::string digits = negative ? word.substr(1) : word;
     if (!isDigits(digits)) {
+        /* Another variable's name, a misspelt one, or no name at all: the names this one takes. */
+        message = std::string(variable.name) + " takes " + valuesTaken(variable) + ", not " + quoted(word);
         return false;
     }
+    message = "bad value " + quoted(word) + " (a 32-bit decimal number)";
     const uint64_t limit = negative ? 2147483648u : 2147483647u;
     uint64_t value = 0;
     for (char c : digits) {

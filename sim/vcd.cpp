@@ -3,6 +3,7 @@
  */
 #include "vcd.h"
 
+#include "../platform/output_file.h"
 #include "../src/Defind.h"
 #include "registry.h"
 
@@ -33,6 +34,7 @@ const SharedVariable *allSignals[SIGNAL_MAX];
 int signalCount = 0;
 int written[SIGNAL_MAX];
 
+OutputFile dumpFile;
 FILE *dump = nullptr;
 char dumpBuffer[1 << 16];
 bool valuesWritten = false; /* the $dumpvars section is out */
@@ -94,10 +96,12 @@ bool vcdOpen(const char *path, uint32_t startCount, const char *scenarioName, st
 {
     std::string closing;
     vcdClose(closing);
+    const int opened = outputOpen(dumpFile, path, false);
     errno = 0;
-    dump = fopen(path, "wb");
+    dump = opened == 0 ? outputStream(dumpFile) : nullptr;
     if (dump == nullptr) {
-        error = std::string("cannot create: ") + strerror(errno);
+        error = std::string("cannot create: ") + strerror(opened != 0 ? opened : errno != 0 ? errno : EIO);
+        outputDiscard(dumpFile);
         return false;
     }
     setvbuf(dump, dumpBuffer, _IOFBF, sizeof dumpBuffer);
@@ -191,9 +195,11 @@ bool vcdClose(std::string &error)
         checkWrites();
     }
     checkWrites();
-    errno = 0;
-    if (fclose(dump) != 0 && failedErrno == 0) {
-        failedErrno = errno != 0 ? errno : EIO;
+    /* A dump not written whole leaves the file named as it was. */
+    if (failedErrno != 0) {
+        outputDiscard(dumpFile);
+    } else {
+        failedErrno = outputClose(dumpFile);
     }
     dump = nullptr;
     if (failedErrno != 0) {

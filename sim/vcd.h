@@ -18,7 +18,9 @@
 #include <string>
 
 /*
- * Creates (or truncates) the dump at path and writes its header. startCount
+ * Opens the dump at path as platform/output_file.h says (a regular file
+ * gets its name only when the dump is closed whole; a device, a FIFO or a
+ * link's target is written into) and writes its header. startCount
  * is the millisecond count of the first pass, noted in the header;
  * scenarioName names the run there. On failure returns false with a message
  * ("cannot create: REASON") and no dump is open.

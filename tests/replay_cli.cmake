@@ -21,9 +21,9 @@ replay_check(two_scenarios_are_a_usage_error
   "-DSTDERR_CONTAINS=more than one scenario")
 replay_check(a_missing_file_is_named_in_the_error
   -DARGS=${cli}/no-such-scenario.scn -DSTATUS=2 -DSTDOUT_EMPTY=1
-  "-DSTDERR_CONTAINS=${cli}/no-such-scenario.scn: error: cannot open")
+  "-DSTDERR_CONTAINS=doorlock-replay: error: ${cli}/no-such-scenario.scn: cannot open: ")
 replay_check(a_directory_is_not_a_scenario
-  -DARGS=${cli} -DSTATUS=2 -DSTDOUT_EMPTY=1 "-DSTDERR_CONTAINS=${cli}: error:")
+  -DARGS=${cli} -DSTATUS=2 -DSTDOUT_EMPTY=1 "-DSTDERR_CONTAINS=doorlock-replay: error: ${cli}: cannot read: ")
 
 replay_check(a_scenario_error_names_file_and_line_and_runs_nothing
   -DARGS=${cli}/bad_step.scn -DSTATUS=2 -DSTDOUT_EMPTY=1 "-DSTDERR=${cli}/bad_step.scn:3: error: unknown step 'jump'")

@@ -119,26 +119,42 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"expect_past_the_array", "expect password[4] -1\n",
                     "bad.scn:1: error: unknown variable 'password[4]'"},
         BadScenario{"expect_value_above_int", "expect tick 2147483648\n",
-                    "bad.scn:1: error: bad value '2147483648' (a 32-bit decimal number or a constant's name)"},
+                    "bad.scn:1: error: bad value '2147483648' (a 32-bit decimal number)"},
         BadScenario{"expect_value_below_int", "expect tick -2147483649\n",
-                    "bad.scn:1: error: bad value '-2147483649' (a 32-bit decimal number or a constant's name)"},
+                    "bad.scn:1: error: bad value '-2147483649' (a 32-bit decimal number)"},
         BadScenario{"expect_unsigned_spelling", "expect tick 4294967295\n",
-                    "bad.scn:1: error: bad value '4294967295' (a 32-bit decimal number or a constant's name)"},
+                    "bad.scn:1: error: bad value '4294967295' (a 32-bit decimal number)"},
         BadScenario{"expect_lower_case_constant", "expect cover opened\n",
-                    "bad.scn:1: error: bad value 'opened' (a 32-bit decimal number or a constant's name)"},
-        BadScenario{"expect_lone_minus", "expect tick -\n",
-                    "bad.scn:1: error: bad value '-' (a 32-bit decimal number or a constant's name)"},
-        BadScenario{"expect_double_minus", "expect tick --1\n",
-                    "bad.scn:1: error: bad value '--1' (a 32-bit decimal number or a constant's name)"},
-        BadScenario{"expect_plus", "expect tick +1\n",
-                    "bad.scn:1: error: bad value '+1' (a 32-bit decimal number or a constant's name)"},
-        BadScenario{"expect_hexadecimal", "expect tick 0x1\n",
-                    "bad.scn:1: error: bad value '0x1' (a 32-bit decimal number or a constant's name)"},
+                    "bad.scn:1: error: cover takes CLOSED, OPENED or a number, not 'opened'"},
+        BadScenario{"expect_lone_minus", "expect tick -\n", "bad.scn:1: error: tick takes a number, not '-'"},
+        BadScenario{"expect_double_minus", "expect tick --1\n", "bad.scn:1: error: tick takes a number, not '--1'"},
+        BadScenario{"expect_plus", "expect tick +1\n", "bad.scn:1: error: tick takes a number, not '+1'"},
+        BadScenario{"expect_hexadecimal", "expect tick 0x1\n", "bad.scn:1: error: tick takes a number, not '0x1'"},
         /* A constant's name must be one of the variable's own values. */
-        BadScenario{"expect_level_for_a_state", "expect password_state OFF\n",
-                    "bad.scn:1: error: password_state takes a code's name or a number, not 'OFF'"},
+        BadScenario{
+            "expect_level_for_a_state", "expect password_state OFF\n",
+            "bad.scn:1: error: password_state takes STATE_PW_UNSET, STATE_PW_SET, STATE_PW_INPUT_1, STATE_PW_INPUT_2, "
+            "STATE_PW_INPUT_3, STATE_PW_RIGHT, STATE_PW_W_1, STATE_PW_W_2, STATE_PW_W_3, STATE_PW_WRONG, "
+            "\xe2\x80\xa6 or a number, not 'OFF'"},
         BadScenario{"expect_level_for_the_lock_state", "expect lock_state CLOSED\n",
-                    "bad.scn:1: error: lock_state takes a code's name or a number, not 'CLOSED'"},
+                    "bad.scn:1: error: lock_state takes STATE_LOCK_OPEN, STATE_LOCK_CLOSE or a number, not 'CLOSED'"},
+        /* Another state machine's state, or an input code, is no state of this one. */
+        BadScenario{"expect_password_state_for_the_lock_state", "expect lock_state STATE_PW_SET\n",
+                    "bad.scn:1: error: lock_state takes STATE_LOCK_OPEN, STATE_LOCK_CLOSE or a number, not "
+                    "'STATE_PW_SET'"},
+        BadScenario{"expect_input_code_for_the_lock_state", "expect lock_state INPUT_3\n",
+                    "bad.scn:1: error: lock_state takes STATE_LOCK_OPEN, STATE_LOCK_CLOSE or a number, not 'INPUT_3'"},
+        BadScenario{"expect_lock_state_for_the_password_state", "expect password_state STATE_LOCK_OPEN\n",
+                    "bad.scn:1: error: password_state takes STATE_PW_UNSET, STATE_PW_SET, STATE_PW_INPUT_1, "
+                    "STATE_PW_INPUT_2, STATE_PW_INPUT_3, STATE_PW_RIGHT, STATE_PW_W_1, STATE_PW_W_2, STATE_PW_W_3, "
+                    "STATE_PW_WRONG, \xe2\x80\xa6 or a number, not 'STATE_LOCK_OPEN'"},
+        BadScenario{"expect_command_for_the_password_state", "expect password_state ENABLE\n",
+                    "bad.scn:1: error: password_state takes STATE_PW_UNSET, STATE_PW_SET, STATE_PW_INPUT_1, "
+                    "STATE_PW_INPUT_2, STATE_PW_INPUT_3, STATE_PW_RIGHT, STATE_PW_W_1, STATE_PW_W_2, STATE_PW_W_3, "
+                    "STATE_PW_WRONG, \xe2\x80\xa6 or a number, not 'ENABLE'"},
+        BadScenario{"expect_misspelt_state", "expect lock_state STATE_LOCK_CLOSED\n",
+                    "bad.scn:1: error: lock_state takes STATE_LOCK_OPEN, STATE_LOCK_CLOSE or a number, not "
+                    "'STATE_LOCK_CLOSED'"},
         BadScenario{"expect_code_for_a_level", "expect lock STATE_LOCK_CLOSE\n",
                     "bad.scn:1: error: lock takes CLOSED, OPENED or a number, not 'STATE_LOCK_CLOSE'"},
         BadScenario{"expect_other_pairs_level", "expect cover ON\n",
@@ -169,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"nul_byte_after_a_variable", BYTES("expect tick\0x 0\n"),
                     "bad.scn:1: error: unknown variable 'tick\\0x'"},
         BadScenario{"nul_byte_after_a_value", BYTES("expect lock CLOSED\0\n"),
-                    "bad.scn:1: error: bad value 'CLOSED\\0' (a 32-bit decimal number or a constant's name)"},
+                    "bad.scn:1: error: lock takes CLOSED, OPENED or a number, not 'CLOSED\\0'"},
         BadScenario{"nul_byte_after_a_key", BYTES("tap 1\0\n"),
                     "bad.scn:1: error: unknown key '1\\0' (keys: 0 to 9, left, down, up, right)"},
         BadScenario{"delete_and_other_control_bytes", "\x7f\x01\x1f\x0b\n",
@@ -204,8 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"long_number_cut", "pass " + std::string(100, '9') + "\n",
                     "bad.scn:1: error: " + std::string(80, '9') + "... is out of range (1 to 1000000000)"},
         BadScenario{"long_value_cut", "expect tick " + std::string(4000, 'v') + "\n",
-                    "bad.scn:1: error: bad value '" + std::string(80, 'v') +
-                        "...' (a 32-bit decimal number or a constant's name)"},
+                    "bad.scn:1: error: tick takes a number, not '" + std::string(80, 'v') + "...'"},
         /* A line may hold 4096 bytes, its line end not counted; comments count. */
         BadScenario{"line_of_4097_bytes", "pass\n" + commentLine(4097) + "\n",
                     "bad.scn:2: error: the line is longer than 4096 bytes"},

@@ -744,8 +744,13 @@ TEST(TerminalKeys, APasteOfTwentyDigitsCountsTwentyInOrder)
     ASSERT_TRUE(run.screen.waitFor(PANEL_END, 11)) << run.screen.text;
     ASSERT_TRUE(run.screen.waitFor(PANEL_END, 21)) << run.screen.text;
     EXPECT_NE(run.screen.text.find("비밀번호1234"), std::string::npos);
-    /* The last panel is out while its pass still runs; that pass is in the record only when it ends. */
-    EXPECT_TRUE(waitForTaps(path, digits.size())) << fileText(path);
+    /*
+     * The last panel is out while its pass still runs; that pass is in the
+     * record only when it ends. The record is written under a temporary name
+     * beside its own (NAME.part-PID-0) and takes its name when the program ends.
+     */
+    const std::string writing = path + ".part-" + std::to_string(run.program) + "-0";
+    EXPECT_TRUE(waitForTaps(writing, digits.size())) << fileText(writing);
     kill(run.program, SIGTERM);
     EXPECT_EQ(run.waitForEnd(), 128 + SIGTERM);
     const std::string recorded = fileText(path);
@@ -825,7 +830,7 @@ TEST(TerminalRecord, ARecordThatCannotBeWrittenEndsTheProgramWithAnErrorAndResto
     /* The first pass's line ("start COUNT") already cannot be written. */
     EXPECT_EQ(run.waitForEnd(), 1);
     EXPECT_EQ(modeDifferences(run.before, run.modesNow()), "");
-    EXPECT_TRUE(run.screen.waitFor("doorlock: error: cannot write /dev/full: No space left on device"))
+    EXPECT_TRUE(run.screen.waitFor("doorlock: error: /dev/full: cannot write: No space left on device"))
         << run.screen.text;
 }
 
@@ -874,7 +879,8 @@ TEST(TerminalCommandLine, AWrongArgumentIsRefusedBeforeTheTerminalIsTouched)
         {{"--record"}, "doorlock: error: --record needs a file"},
         {{"--record", "a.scn", "--record", "b.scn"}, "doorlock: error: --record given twice"},
         {{"--record=", "x"}, "doorlock: error: --record needs a file"},
-        {{"--record", "/nonexistent-dir/x.scn"}, "doorlock: error: cannot create /nonexistent-dir/x.scn"},
+        {{"--record", "/nonexistent-dir/x.scn"},
+         "doorlock: error: /nonexistent-dir/x.scn: cannot create: No such file or directory"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.says);

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The Debian package, made by CPack from the GCC Release build that
-# 25-build-matrix.sh made (build-matrix/gcc-Release; a Release build of its
-# own in build-package-tree/ when that one is missing), put in build-package/,
-# its dependencies checked (dpkg-shlibdeps ran) and lintian's findings shown
-# (not judged: the step does not fail on them). 91-package-install.sh installs it.
-# ci-after: 25-build-matrix.sh
+# The Debian package, made by CPack from a Release build of its own in
+# build-package-tree/, compiled and linked with the flags of dpkg-buildflags
+# (-DDOORLOCK_DPKG_BUILDFLAGS=ON), put in build-package/, its dependencies
+# checked (dpkg-shlibdeps ran), and judged by lintian: any error or warning
+# fails the step (its informational tags are listed). 91-package-install.sh
+# installs it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
@@ -12,15 +12,12 @@ cd "$(dirname "$0")/../.."
 need_packages dpkg-dev file lintian
 
 echo "== build the package"
-tree=build-matrix/gcc-Release
-if [ ! -f "$tree/CPackConfig.cmake" ]; then
-    echo "   no $tree: a Release build of its own"
-    tree=build-package-tree
-    rm -rf "$tree"
-    cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DDOORLOCK_WERROR=ON >/dev/null
-fi
+tree=build-package-tree
+rm -rf "$tree"
+cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DDOORLOCK_WERROR=ON \
+    -DDOORLOCK_DPKG_BUILDFLAGS=ON >/dev/null
 cmake --build "$tree" -j2
-rm -rf build-package "$tree"/doorlock_*.deb
+rm -rf build-package
 (cd "$tree" && cpack)
 mkdir -p build-package
 mv "$tree"/doorlock_*.deb build-package/
@@ -35,6 +32,19 @@ if ! dpkg-deb -f "$deb" Depends | grep -q 'libc6'; then
 fi
 elapsed
 
-echo "== lintian (shown, not judged)"
-lintian --tag-display-limit 0 "$deb" 2>/dev/null || true
+echo "== lintian: no error and no warning"
+status=0
+lintian --display-info --show-overrides --tag-display-limit 0 "$deb" >build-package/lintian.txt 2>&1 || status=$?
+sed 's/^/   /' build-package/lintian.txt
+if [ "$status" -gt 1 ]; then
+    echo "error: lintian could not check the package (status $status)" >&2
+    exit 1
+fi
+if grep -qE '^(E|W): ' build-package/lintian.txt; then
+    echo "error: lintian finds errors or warnings in the package (above)" >&2
+    exit 1
+fi
+if ! grep -q . build-package/lintian.txt; then
+    echo "   (nothing)"
+fi
 elapsed

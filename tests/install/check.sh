@@ -26,9 +26,14 @@ check() {
     local root=$1 prefix=$2
     local expected=(
         bin/doorlock bin/doorlock-replay bin/doorlock-check
-        share/doorlock/gtkwave/doorlock.gtkw share/doorlock/gtkwave/states.txt
-        share/doc/doorlock/README.md
+        share/doorlock/gtkwave/doorlock.gtkw share/doorlock/gtkwave/states.filter
+        share/doc/doorlock/README.md share/doc/doorlock/copyright
     )
+    if [ -e "$root/share/doc/doorlock/changelog.Debian" ]; then
+        expected+=(share/doc/doorlock/changelog.Debian)
+    else
+        expected+=(share/doc/doorlock/changelog.Debian.gz)
+    fi
     local file name
     for file in "$source"/docs/*.md "$source"/examples/*.scn; do
         expected+=("share/doc/doorlock/${file#"$source"/}")
@@ -50,8 +55,8 @@ check() {
     done
     local translate
     translate=$(sed -n 's/^\^1 //p' "$root/share/doorlock/gtkwave/doorlock.gtkw")
-    if [ "$translate" != "$prefix/share/doorlock/gtkwave/states.txt" ]; then
-        fail "the installed view names the translate file '$translate', not $prefix/share/doorlock/gtkwave/states.txt"
+    if [ "$translate" != "$prefix/share/doorlock/gtkwave/states.filter" ]; then
+        fail "the installed view names the translate file '$translate', not $prefix/share/doorlock/gtkwave/states.filter"
     fi
 }
 
@@ -65,9 +70,16 @@ status=0
     status=$?
 [ "$status" -eq 0 ] || fail "the installed doorlock-replay ended with status $status on the installed walk-through"
 
-echo "== DESTDIR, prefix /usr"
-DESTDIR="$work/staging" "$cmake" --install "$build" --prefix /usr >"$work/staging.log"
+echo "== DESTDIR, prefix /usr, stripped (as the package is)"
+DESTDIR="$work/staging" "$cmake" --install "$build" --prefix /usr --strip >"$work/staging.log"
 check "$work/staging/usr" /usr
+if command -v readelf >/dev/null; then
+    for file in doorlock doorlock-replay doorlock-check; do
+        if readelf -S "$work/staging/usr/bin/$file" | grep -q '\.comment'; then
+            fail "the stripped $file keeps its .comment section"
+        fi
+    done
+fi
 
 if [ "$failures" -ne 0 ]; then
     exit 1

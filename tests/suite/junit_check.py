@@ -101,7 +101,7 @@ scenario = os.path.join(folder, "a_passes.scn")
 refusals = [
     ("a report in a missing folder", os.path.join(work, "missing", "r.xml"), "No such file or directory"),
     ("a report under a file", os.path.join(not_a_folder, "r.xml"), "Not a directory"),
-    ("a report that is a folder", folder, "is a folder"),
+    ("a report that is a folder", folder, "Is a directory"),
     ("a report over a scenario", scenario, "would overwrite the scenario"),
 ]
 if os.geteuid() != 0:
@@ -158,6 +158,67 @@ if os.path.exists(f"/proc/{os.getpid()}/task/{os.getpid()}/children"):
               f"ok {long_folder}/b_passes.scn\n1 passed, 0 failed, 1 error\n").encode()
     if suite.returncode != 2 or out != wanted:
         fault(f"a scenario's process that died: status {suite.returncode}, {out!r}")
+
+# A run ended by SIGTERM, SIGINT or SIGHUP (as a CI server's time-out, a
+# Ctrl-C, a closed terminal end it) ends with that signal, leaving no worker
+# running and no file behind: neither the report nor its temporary file.
+if os.path.exists(f"/proc/{os.getpid()}/task/{os.getpid()}/children"):
+    import signal
+    import time
+
+    busy_folder = os.path.join(work, "busy")
+    os.makedirs(busy_folder)
+    for n in range(10):
+        with open(os.path.join(busy_folder, f"busy_{n}.scn"), "w") as file:
+            file.write("pass 1000000000\n")
+    for ending in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        stopped_report = os.path.join(work, "stopped.xml")
+        suite = subprocess.Popen([replay, "--check", "-j", "2", "--junit", stopped_report, busy_folder],
+                                 stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                                 start_new_session=True)  # its own group: only the runner gets the signal
+        workers = []
+        for _ in range(100):
+            time.sleep(0.05)
+            workers = open(f"/proc/{suite.pid}/task/{suite.pid}/children").read().split()
+            if len(workers) == 2:
+                break
+        suite.send_signal(ending)
+        try:
+            suite.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            suite.kill()
+            fault(f"signal {ending.name}: the runner did not end")
+        if suite.returncode != -ending:
+            fault(f"signal {ending.name}: the runner ended with {suite.returncode}, wanted -{int(ending)}")
+        if len(workers) != 2:
+            fault(f"signal {ending.name}: the workers were not seen running: {workers}")
+        time.sleep(0.2)
+        alive = [pid for pid in workers if os.path.exists(f"/proc/{pid}")
+                 and open(f"/proc/{pid}/stat").read().split(")")[-1].split()[0] != "Z"]
+        if alive:
+            fault(f"signal {ending.name}: workers still running: {alive}")
+            for pid in alive:
+                os.kill(int(pid), signal.SIGKILL)
+        left = [name for name in os.listdir(work) if name.startswith("stopped.xml")]
+        if left:
+            fault(f"signal {ending.name}: files left behind: {left}")
+
+# A scenario that is not a regular file (a FIFO nobody writes) is an error
+# of that scenario, never a hang.
+fifo_folder = os.path.join(work, "fifo")
+os.makedirs(fifo_folder)
+os.mkfifo(os.path.join(fifo_folder, "a_fifo.scn"))
+shutil.copy(scenario, os.path.join(fifo_folder, "b_passes.scn"))
+for jobs in ("1", "2"):
+    try:
+        done = subprocess.run([replay, "--check", "-j", jobs, fifo_folder], stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=30)
+        wanted = (f"ERROR {fifo_folder}/a_fifo.scn: cannot open: not a regular file\n"
+                  f"ok {fifo_folder}/b_passes.scn\n1 passed, 0 failed, 1 error\n").encode()
+        if done.returncode != 2 or done.stdout != wanted:
+            fault(f"a FIFO among the scenarios, -j {jobs}: status {done.returncode}, {done.stdout!r}")
+    except subprocess.TimeoutExpired:
+        fault(f"a FIFO among the scenarios, -j {jobs}: the run hung")
 
 for text in faults:
     print("FAULT:", text)

@@ -34,7 +34,7 @@ expect_run() {
 }
 
 expect_run "a dump in a missing folder" 2 empty \
-    "^$work/missing/run.vcd: error: cannot create: No such file or directory\$" \
+    "^doorlock-replay: error: $work/missing/run.vcd: cannot create: No such file or directory\$" \
     --vcd "$work/missing/run.vcd" "$scenario"
 expect_run "--vcd without a file" 2 empty "error: --vcd needs a file name" "$scenario" --vcd
 expect_run "--vcd= without a file" 2 empty "error: --vcd needs a file name" --vcd= "$scenario"
@@ -81,7 +81,7 @@ expect_run "a bad scenario" 2 empty "bad.scn:2: error:" --vcd "$work/bad.vcd" "$
 [ ! -e "$work/bad.vcd" ] || fail "a bad scenario still created its dump"
 
 if [ -w /dev/full ]; then
-    expect_run "a full disk" 3 text "^/dev/full: error: cannot write: No space left on device\$" \
+    expect_run "a full disk" 3 text "^doorlock-replay: error: /dev/full: cannot write: No space left on device\$" \
         --vcd /dev/full "$scenario"
 fi
 
