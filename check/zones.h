@@ -27,30 +27,31 @@ const int SPACING_CLOCK = TIMERS + 1;
 const int ZONE_SIZE = TIMERS + 2;
 const uint32_t NO_NODE = 0xFFFFFFFFu;
 
-/* Which run of a pass led to a state: at the part's lowest ages, its highest, or at the count -1. */
-enum PassRun { RUN_LOWEST, RUN_HIGHEST, RUN_MINUS_ONE, PASS_RUNS };
+/* Which run of a pass led to a state: at the ordinary count, or at the count -1 (RUN_TWIN checks the first). */
+enum PassRun { RUN_ORDINARY, RUN_TWIN, RUN_MINUS_ONE, PASS_RUNS };
 
-/* How a state was reached: the input, the limit-test outcomes (a bit per timer), the spacing range, the run. */
-inline uint32_t encodeVia(int input, uint32_t split, int range, int run)
+/* How a state was reached: the input, the spacing range, the run, the cells of the ages (timed_pass.h). */
+inline uint32_t encodeVia(int input, uint32_t cells, int range, int run)
 {
-    return static_cast<uint32_t>(input) | split << 4 | static_cast<uint32_t>(range) << 8 |
-           static_cast<uint32_t>(run) << 11;
+    return static_cast<uint32_t>(input) | static_cast<uint32_t>(range) << 4 | static_cast<uint32_t>(run) << 7 |
+           cells << 9;
 }
 inline int viaInput(uint32_t via)
 {
     return static_cast<int>(via & 0xF);
 }
+/* The cell code of the ages the pass ran at. */
 inline uint32_t viaSplit(uint32_t via)
 {
-    return (via >> 4) & 0xF;
+    return via >> 9;
 }
 inline int viaRange(uint32_t via)
 {
-    return static_cast<int>((via >> 8) & 0x7);
+    return static_cast<int>((via >> 4) & 0x7);
 }
 inline int viaRun(uint32_t via)
 {
-    return static_cast<int>((via >> 11) & 0x3);
+    return static_cast<int>((via >> 7) & 0x3);
 }
 
 struct ZoneNode {
