@@ -6,7 +6,10 @@
  *
  * States with the same lock state keep a list of sets. A new set inside a
  * stored one adds nothing; a stored set inside a new one is marked covered
- * and is not expanded (what it leads to, the new one leads to). Every state
+ * and is not expanded (what it leads to, the new one leads to). A set equal
+ * to a stored one is found by its hash; inclusions are looked for among
+ * the first sets of a lock state only (zones.cpp), as lists of single
+ * spacings give a lock state thousands of sets. Every state
  * keeps the state it was first reached from and how, so the path back to
  * start-up is a breadth-first, shortest, counterexample.
  */
@@ -81,6 +84,7 @@ struct ZoneStore {
     std::vector<int32_t> cells; /* ZONE_SIZE * ZONE_SIZE bounds per state */
     std::vector<ZoneGroup> groups;
     IndexTable table; /* the group of each lock state */
+    IndexTable exact; /* every state by its lock state and set: an equal set is found at once */
     uint64_t lockStates = 0;
 };
 
