@@ -167,6 +167,67 @@ bool inStoreToTick(const std::vector<Token> &t, size_t at)
     return wordsAt(t, start, 0, {"tick", "="}) && !wordsAt(t, start, 0, {"tick", "=", "="});
 }
 
+/* The rules for one token outside the timer helpers' bodies: what it may be, and the limit tests it makes. */
+void checkToken(const std::vector<Token> &t, size_t i, const std::string &file, const std::vector<std::string> &stamps,
+                PremiseScan &scan)
+{
+    const std::string &w = t[i].text;
+    const auto refuse = [&](size_t at, const std::string &what) { scan.breaks.push_back({file, t[at].line, what}); };
+    if (w == "tick") {
+        const bool stored = wordsAt(t, i, 1, {"="}) && !wordsAt(t, i, 1, {"=", "="});
+        if (!isDeclaration(t, i) && !stored) {
+            refuse(i, "the count tick is read outside the timer helpers");
+        }
+    } else if (w == "timerStart") {
+        const bool stored =
+            i >= 2 && isStamp(stamps, t[i - 2].text) && wordsAt(t, i, -1, {"="}) && wordsAt(t, i, 1, {"(", ")", ";"});
+        if (!stored) {
+            refuse(i, "the value of timerStart() is used other than stored in a timer stamp");
+        }
+    } else if (w == "timerRunOut") {
+        if (!wordsAt(t, i, 1, {"("}) || i + 3 >= t.size() || !isStamp(stamps, t[i + 2].text) ||
+            !wordsAt(t, i, 3, {","})) {
+            refuse(i, "timerRunOut is used other than to test a timer stamp against a limit");
+            return;
+        }
+        /* The limit: every token up to the call's closing parenthesis, spaced as written. */
+        std::string limit;
+        int nesting = 0;
+        size_t k = i + 4;
+        for (; k < t.size(); k++) {
+            if (t[k].text == "(") {
+                nesting++;
+            } else if (t[k].text == ")" && nesting-- == 0) {
+                break;
+            }
+            limit += (limit.empty() || !t[k].spaced ? "" : " ") + t[k].text;
+        }
+        if (k >= t.size() || limit.empty()) {
+            refuse(i, "timerRunOut is called without a limit");
+            return;
+        }
+        scan.sites.push_back({t[i + 2].text, limit, file, t[i].line});
+    } else if (w == "platformTickCount") {
+        const bool declared =
+            (wordsAt(t, i, -1, {"uint32_t"}) || wordsAt(t, i, -1, {"int"})) && wordsAt(t, i, 1, {"(", ")", ";"});
+        if (!declared && !inStoreToTick(t, i)) {
+            refuse(i, "the clock platformTickCount is read other than into tick by the main loop");
+        }
+    } else if (isOtherClock(w)) {
+        refuse(i, "the clock " + w +
+                      " is reached from the system: its one clock is platformTickCount, stored in tick by the "
+                      "main loop");
+    } else if (isStamp(stamps, w)) {
+        const bool allowed = isDeclaration(t, i) || wordsAt(t, i, 1, {"=", "-", "1", ";"}) ||
+                             wordsAt(t, i, 1, {"=", "timerStart", "(", ")", ";"}) ||
+                             wordsAt(t, i, 1, {"==", "-", "1"}) || wordsAt(t, i, 1, {"!=", "-", "1"}) ||
+                             (wordsAt(t, i, -2, {"timerRunOut", "("}) && wordsAt(t, i, 1, {","}));
+        if (!allowed) {
+            refuse(i, "the stamp " + w + " is used other than started, stopped, asked or tested");
+        }
+    }
+}
+
 } // namespace
 
 void premiseScan(const std::string &source, const std::string &file, const std::vector<std::string> &stamps,
@@ -176,12 +237,11 @@ void premiseScan(const std::string &source, const std::string &file, const std::
     int depth = 0;
     int helperDepth = -1; /* brace depth at which a timer helper's body ends; -1 outside one */
     bool helperAhead = false;
-    const auto refuse = [&](size_t at, const std::string &what) { scan.breaks.push_back({file, t[at].line, what}); };
     for (size_t i = 0; i < t.size(); i++) {
         const std::string &w = t[i].text;
         if ((w == "timerStart" && wordsAt(t, i, -1, {"int"})) || (w == "timerRunOut" && wordsAt(t, i, -1, {"bool"}))) {
             if (!endsWith(file, "Defind.h")) {
-                refuse(i, "the timer helper " + w + " is defined outside Defind.h");
+                scan.breaks.push_back({file, t[i].line, "the timer helper " + w + " is defined outside Defind.h"});
             }
             helperAhead = true;
             continue;
@@ -208,58 +268,6 @@ void premiseScan(const std::string &source, const std::string &file, const std::
         if (helperDepth >= 0) {
             continue; /* the helpers' bodies: the one place that reads the count */
         }
-        if (w == "tick") {
-            const bool stored = wordsAt(t, i, 1, {"="}) && !wordsAt(t, i, 1, {"=", "="});
-            if (!isDeclaration(t, i) && !stored) {
-                refuse(i, "the count tick is read outside the timer helpers");
-            }
-        } else if (w == "timerStart") {
-            const bool stored = i >= 2 && isStamp(stamps, t[i - 2].text) && wordsAt(t, i, -1, {"="}) &&
-                                wordsAt(t, i, 1, {"(", ")", ";"});
-            if (!stored) {
-                refuse(i, "the value of timerStart() is used other than stored in a timer stamp");
-            }
-        } else if (w == "timerRunOut") {
-            if (!wordsAt(t, i, 1, {"("}) || i + 3 >= t.size() || !isStamp(stamps, t[i + 2].text) ||
-                !wordsAt(t, i, 3, {","})) {
-                refuse(i, "timerRunOut is used other than to test a timer stamp against a limit");
-                continue;
-            }
-            /* The limit: every token up to the call's closing parenthesis, spaced as written. */
-            std::string limit;
-            int nesting = 0;
-            size_t k = i + 4;
-            for (; k < t.size(); k++) {
-                if (t[k].text == "(") {
-                    nesting++;
-                } else if (t[k].text == ")" && nesting-- == 0) {
-                    break;
-                }
-                limit += (limit.empty() || !t[k].spaced ? "" : " ") + t[k].text;
-            }
-            if (k >= t.size() || limit.empty()) {
-                refuse(i, "timerRunOut is called without a limit");
-                continue;
-            }
-            scan.sites.push_back({t[i + 2].text, limit, file, t[i].line});
-        } else if (w == "platformTickCount") {
-            const bool declared =
-                (wordsAt(t, i, -1, {"uint32_t"}) || wordsAt(t, i, -1, {"int"})) && wordsAt(t, i, 1, {"(", ")", ";"});
-            if (!declared && !inStoreToTick(t, i)) {
-                refuse(i, "the clock platformTickCount is read other than into tick by the main loop");
-            }
-        } else if (isOtherClock(w)) {
-            refuse(i, "the clock " + w +
-                          " is reached from the system: its one clock is platformTickCount, stored in tick by the "
-                          "main loop");
-        } else if (isStamp(stamps, w)) {
-            const bool allowed = isDeclaration(t, i) || wordsAt(t, i, 1, {"=", "-", "1", ";"}) ||
-                                 wordsAt(t, i, 1, {"=", "timerStart", "(", ")", ";"}) ||
-                                 wordsAt(t, i, 1, {"==", "-", "1"}) || wordsAt(t, i, 1, {"!=", "-", "1"}) ||
-                                 (wordsAt(t, i, -2, {"timerRunOut", "("}) && wordsAt(t, i, 1, {","}));
-            if (!allowed) {
-                refuse(i, "the stamp " + w + " is used other than started, stopped, asked or tested");
-            }
-        }
+        checkToken(t, i, file, stamps, scan);
     }
 }

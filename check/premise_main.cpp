@@ -74,7 +74,9 @@ int main(int argc, char **argv)
     std::sort(names.begin(), names.end());
     PremiseScan scan;
     for (const std::string &name : names) {
-        const std::string path = dir + "/" + name;
+        std::string path = dir;
+        path += "/";
+        path += name;
         std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
