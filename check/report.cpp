@@ -208,11 +208,10 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
     if (!options.spacing.empty()) {
         fprintf(out,
                 "symbolic states %llu (%llu lock states), standing for %llu states with whole-ms ages; real passes "
-                "%llu; parts whose runs differed %llu\n",
+                "%llu\n",
                 static_cast<unsigned long long>(report.states), static_cast<unsigned long long>(report.timedLockStates),
                 static_cast<unsigned long long>(report.concreteStates),
-                static_cast<unsigned long long>(report.timedPasses),
-                static_cast<unsigned long long>(report.timedPremiseBreaks));
+                static_cast<unsigned long long>(report.timedPasses));
     }
     fprintf(out, "states %llu, transitions %llu, pairs %llu, keystroke states %llu, keystroke transitions %llu\n",
             static_cast<unsigned long long>(report.states), static_cast<unsigned long long>(report.transitions),

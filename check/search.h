@@ -64,7 +64,6 @@ struct CheckReport {
     /* The timed search (--spacing): states are lock states with sets of timer ages. */
     uint64_t timedLockStates = 0;    /* distinct lock states among the symbolic states */
     uint64_t timedPasses = 0;        /* real passes run */
-    uint64_t timedPremiseBreaks = 0; /* parts whose lowest and highest runs did different things */
     uint64_t concreteStates = 0;     /* states with whole-ms ages the symbolic ones stand for */
 };
 

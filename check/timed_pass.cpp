@@ -6,11 +6,13 @@
 #include "check_backend.h"
 #include "monitors/bounds.h"
 #include "monitors/pass.h"
+#include "timer_sites.h"
 #include "trace_sink.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -39,6 +41,43 @@ Dbm successorSet(const Dbm &part, uint32_t runningAfter, uint32_t started, int32
     }
     dbmRelease(next, SPACING_CLOCK);
     return next;
+}
+
+TimerCells cells;
+
+/* The set split by the cells of timers t and on (those that run), each part with its code. */
+// NOLINTNEXTLINE(misc-no-recursion): once per timer, so at most four deep
+void splitByCells(const Dbm &d, int t, uint32_t running, uint32_t code, uint8_t range, std::vector<TimedPart> &out)
+{
+    if (dbmEmpty(d)) {
+        return;
+    }
+    if (t == TIMERS) {
+        out.push_back({range, code, d});
+        return;
+    }
+    if ((running >> t & 1) == 0) {
+        splitByCells(d, t + 1, running, code, range, out);
+        return;
+    }
+    const std::vector<int32_t> &l = cells.limits[t];
+    const int32_t lowest = dbmLower(d, t + 1);
+    const int32_t highest = dbmUpper(d, t + 1);
+    for (size_t cell = 0; cell <= l.size(); cell++) {
+        const int32_t low = cell == 0 ? -DBM_INFINITY : l[cell - 1];
+        const int32_t high = cell == l.size() ? DBM_INFINITY : l[cell] - 1;
+        if (high < lowest || low > highest) {
+            continue;
+        }
+        Dbm part = d;
+        if (low > lowest) {
+            dbmSplit(part, t + 1, low, true);
+        }
+        if (high < highest) {
+            dbmSplit(part, t + 1, high + 1, false);
+        }
+        splitByCells(part, t + 1, running, code + static_cast<uint32_t>(cell) * cells.stride[t], range, out);
+    }
 }
 
 } // namespace
@@ -110,31 +149,111 @@ void timedPassFinish(const TimedPassContext &context, const PassStart &start, Pa
     stateBitsSet(r.q, context.observerOffset, 1, r.ghost);
 }
 
+std::string timedTwinDifference(const TimedPassContext &context, const PassResult &a, const PassResult &b)
+{
+    const TimedTrace &trace = *context.trace;
+    const std::string counts = " at the count " + std::to_string(a.count) + " and ";
+    for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
+        if (v == context.tickVariable) {
+            continue;
+        }
+        int timer = -1;
+        for (int t = 0; t < TIMERS; t++) {
+            timer = trace.stamps[t] == v ? t : timer;
+        }
+        const int x = a.after.values[v];
+        const int y = b.after.values[v];
+        if (timer >= 0) {
+            const uint8_t bit = static_cast<uint8_t>(1u << timer);
+            if ((x == -1) != (y == -1) || (a.started & bit) != (b.started & bit)) {
+                const auto how = [&](const PassResult &r, int value) {
+                    return std::string(value == -1 ? "idle" : (r.started & bit) != 0 ? "started" : "kept");
+                };
+                return std::string("the stamp ") + sharedVariable(v).name + " is " + how(a, x) + counts + how(b, y) +
+                       " at " + std::to_string(b.count);
+            }
+        } else if (x != y) {
+            return std::string("the shared variable ") + sharedVariable(v).name + " is " + std::to_string(x) + counts +
+                   std::to_string(y) + " at " + std::to_string(b.count);
+        }
+    }
+    if (a.taken != b.taken) {
+        return "the pass takes the key " + std::to_string(a.taken) + counts + std::to_string(b.taken) + " at " +
+               std::to_string(b.count);
+    }
+    if (a.trace != b.trace) {
+        return "the pass writes other trace lines" + counts + "at " + std::to_string(b.count);
+    }
+    return std::string();
+}
+
 bool timedSameOutcome(const PassResult &a, const PassResult &b)
 {
     return a.q == b.q && a.started == b.started && a.trace == b.trace && a.taken == b.taken;
 }
 
-void timedParts(const Dbm &set, uint32_t running, const std::vector<SpacingRange> &ranges, std::vector<Dbm> &parts)
+bool timerCellsBuild(std::string &error)
 {
-    parts.resize(ranges.size() * SPLITS);
+    TimerCells &c = cells;
+    for (int t = 0; t < TIMERS; t++) {
+        c.limits[t].assign(1, RESPONSE_BOUNDS[t].limitMs);
+    }
+    for (int k = 0; k < TIMER_SITE_COUNT; k++) {
+        const TimerSite &site = TIMER_SITES[k];
+        int timer = -1;
+        for (int t = 0; t < TIMERS; t++) {
+            timer = std::string(site.stamp) == RESPONSE_BOUNDS[t].stamp ? t : timer;
+        }
+        if (timer < 0) {
+            error = std::string(site.file) + ":" + std::to_string(site.line) + ": the stamp " + site.stamp +
+                    " is no timer the checker knows";
+            return false;
+        }
+        c.limits[timer].push_back(site.limit);
+    }
+    uint64_t codes = 1;
+    for (int t = 0; t < TIMERS; t++) {
+        std::vector<int32_t> &l = c.limits[t];
+        std::sort(l.begin(), l.end());
+        l.erase(std::unique(l.begin(), l.end()), l.end());
+        c.stride[t] = static_cast<uint32_t>(codes);
+        codes *= l.size() + 1;
+        if (codes > MOST_CELL_CODES) {
+            error = "the system tests its timers against too many limits for the timed search (at most 2^22 "
+                    "combinations of outcomes)";
+            return false;
+        }
+    }
+    c.codes = static_cast<uint32_t>(codes);
+    return true;
+}
+
+const TimerCells &timerCells()
+{
+    return cells;
+}
+
+void timedCellAges(uint32_t code, int t, int32_t &low, int32_t &high)
+{
+    const std::vector<int32_t> &l = cells.limits[t];
+    const size_t cell = code / cells.stride[t] % (l.size() + 1);
+    low = cell == 0 ? -DBM_INFINITY : l[cell - 1];
+    high = cell == l.size() ? DBM_INFINITY : l[cell] - 1;
+}
+
+int32_t timedLargestLimit(int t)
+{
+    return cells.limits[t].back();
+}
+
+void timedParts(const Dbm &set, uint32_t running, const std::vector<SpacingRange> &ranges,
+                std::vector<TimedPart> &parts)
+{
+    parts.clear();
     for (size_t r = 0; r < ranges.size(); r++) {
         Dbm advanced = set;
         dbmAdvance(advanced, static_cast<int32_t>(ranges[r].low), static_cast<int32_t>(ranges[r].high));
-        for (uint32_t split = 0; split < SPLITS; split++) {
-            Dbm &part = parts[r * SPLITS + split];
-            if ((split & ~running) != 0) {
-                part.size = ZONE_SIZE;
-                part.m[0][0] = -1; /* a timer that does not run has no outcome */
-                continue;
-            }
-            part = advanced;
-            for (int t = 0; t < TIMERS && !dbmEmpty(part); t++) {
-                if ((running >> t & 1) != 0) {
-                    dbmSplit(part, t + 1, RESPONSE_BOUNDS[t].limitMs, (split >> t & 1) != 0);
-                }
-            }
-        }
+        splitByCells(advanced, 0, running, 0, static_cast<uint8_t>(r), parts);
     }
 }
 

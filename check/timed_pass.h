@@ -14,13 +14,53 @@
 
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 /* The count an ordinary pass runs at: far from -1 and from the wrap, so no stamp reads -1 by chance. */
 const uint32_t ORDINARY_COUNT = 0x40000000u;
+/*
+ * The count every ordinary pass is run at again: ORDINARY_COUNT plus
+ * 2^31 - 1, an odd prime, so the two differ in parity, in every residue
+ * modulo any number below 2^31 - 1, in every bit and in the sign of tick.
+ * A pass that does different things at the two reads the count otherwise
+ * than through the timer stamps.
+ */
+const uint32_t TWIN_COUNT = ORDINARY_COUNT + 0x7FFFFFFFu;
 const uint32_t MINUS_ONE_COUNT = 0xFFFFFFFFu;
-/* The parts of a set per spacing range: one per outcome of the limit tests, a bit per timer. */
-const int SPLITS = 1 << TIMERS;
+
+/*
+ * The limits each timer is tested against: every limit test of the system
+ * (timer_sites.h) and the timer's own limit, sorted, each once. They cut a
+ * timer's ages into cells (cell c: at least c of the limits reached); a
+ * code numbers one cell per timer (cell * stride, summed). Ages of one code
+ * give every limit test of the system the same outcome.
+ */
+struct TimerCells {
+    std::vector<int32_t> limits[TIMERS];
+    uint32_t stride[TIMERS];
+    uint32_t codes; /* how many codes there are */
+};
+
+/* The most codes: they are kept in 22 bits. */
+const uint32_t MOST_CELL_CODES = 1u << 22;
+
+/* Builds the cells from the system's limit tests; false with a message when one names no timer or they are too many. */
+bool timerCellsBuild(std::string &error);
+const TimerCells &timerCells();
+
+/* The ages of timer t in its cell of the code: from low to high (-DBM_INFINITY, DBM_INFINITY where unbounded). */
+void timedCellAges(uint32_t code, int t, int32_t &low, int32_t &high);
+
+/* The largest limit timer t is tested against: past it plus 1 ms, no test tells two of its ages apart. */
+int32_t timedLargestLimit(int t);
+
+/* A non-empty part of an advanced set: its spacing range, the cells of its running timers' ages, the set. */
+struct TimedPart {
+    uint8_t range;
+    uint32_t cells;
+    Dbm set;
+};
 
 struct TimedPassContext {
     const TimedTrace *trace = nullptr;
@@ -60,11 +100,20 @@ void timedPassLoad(const TimedPassContext &context, const PassStart &start, cons
  */
 void timedPassFinish(const TimedPassContext &context, const PassStart &start, PassResult &r);
 
+/*
+ * What a pass run at two counts (a at ORDINARY_COUNT, b at TWIN_COUNT) did
+ * differently beyond the counts' own difference, in words; empty when
+ * nothing: every shared variable but the count and the stamps the same,
+ * each stamp idle, kept or started at both, the same trace lines and key.
+ */
+std::string timedTwinDifference(const TimedPassContext &context, const PassResult &a, const PassResult &b);
+
 /* The same lock state after, the same timers started, the same trace lines and key. */
 bool timedSameOutcome(const PassResult &a, const PassResult &b);
 
-/* Per spacing range, SPLITS parts (empty where no ages give that outcome): the set advanced, then split. */
-void timedParts(const Dbm &set, uint32_t running, const std::vector<SpacingRange> &ranges, std::vector<Dbm> &parts);
+/* The set advanced by each spacing range, then split by every limit each running timer is tested against. */
+void timedParts(const Dbm &set, uint32_t running, const std::vector<SpacingRange> &ranges,
+                std::vector<TimedPart> &parts);
 
 /*
  * The set the part leads to after run r: the timers it started at their

@@ -7,6 +7,7 @@
 #include "check_backend.h"
 #include "monitors/bounds.h"
 #include "monitors/pass.h"
+#include "timed_pass.h"
 #include "trace_sink.h"
 
 #include "../sim/harness.h"
@@ -14,8 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-const uint32_t MINUS_ONE_COUNT = 0xFFFFFFFFu;
 
 /* T[later] - T[earlier] <= bound, over the times of the passes. */
 struct Constraint {
@@ -49,21 +48,27 @@ bool solveTimes(int passes, const std::vector<Constraint> &constraints, std::vec
 }
 
 /* The constraints of pass j on timer t, started at pass s (late: at the count -1, stamped 1 ms after it). */
-void timerConstraints(const TimedTrace &trace, const TimedViolation &v, bool last, uint32_t split, int t, int j, int s,
+void timerConstraints(const TimedTrace &trace, const TimedViolation &v, bool last, uint32_t cells, int t, int j, int s,
                       int64_t late, std::vector<Constraint> &out)
 {
     /* The stamp's age at pass j is T[j] - T[s] - late. */
-    const int64_t limit = RESPONSE_BOUNDS[t].limitMs;
     const int64_t cap = trace.extrapolation[t + 1];
     if (last && v.point[t + 1] <= cap) {
         out.push_back({j, s, v.point[t + 1] + late});
         out.push_back({s, j, -(v.point[t + 1] + late)});
     } else if (last) {
         out.push_back({s, j, -(cap + 1 + late)});
-    } else if ((split >> t & 1) != 0) {
-        out.push_back({s, j, -(limit + late)});
     } else {
-        out.push_back({j, s, limit - 1 + late});
+        /* The cell of its ages: between the limits it is tested against that the pass's run stands for. */
+        int32_t low = 0;
+        int32_t high = 0;
+        timedCellAges(cells, t, low, high);
+        if (low > -DBM_INFINITY) {
+            out.push_back({s, j, -(low + late)});
+        }
+        if (high < DBM_INFINITY) {
+            out.push_back({j, s, high + late});
+        }
     }
 }
 

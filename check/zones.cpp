@@ -8,6 +8,9 @@ namespace {
 const int CELLS = ZONE_SIZE * ZONE_SIZE;
 const int BOX = ZONE_BOX;
 
+/* The most sets of one lock state compared with a new set for inclusion (see zoneStoreInsert). */
+const size_t SCANNED_LIVE = 512;
+
 /* Whether every bound of a is at most b's (a's set inside b's). */
 bool cellsWithin(const int32_t *a, const int32_t *b)
 {
@@ -108,6 +111,27 @@ uint32_t zoneStoreInsert(ZoneStore &store, const PackedState &q, const Dbm &set,
                         [&store](uint32_t at) { return stateHash(store.groups[at].q); });
     }
     ZoneGroup &g = store.groups[group];
+    /* The same set stored before: it holds the new one, or the later state that covers it does. */
+    uint64_t exactSlot = 0;
+    const uint32_t same = store.exact.find(
+        cellsHash(group, cells),
+        [&](uint32_t at) { return store.nodes[at].group == group && sameCells(cellsOf(store, at), cells); }, exactSlot);
+    if (same != IndexTable::EMPTY) {
+        uint32_t holder = same;
+        while (store.nodes[holder].covered != 0) {
+            holder = store.nodes[holder].coveredBy;
+        }
+        return holder;
+    }
+    const uint32_t index = static_cast<uint32_t>(store.nodes.size());
+    const auto keep = [&]() {
+        store.nodes.push_back({q, parent, via, NO_NODE, group, started, 0});
+        store.cells.insert(store.cells.end(), cells, cells + CELLS);
+        store.exact.put(exactSlot, index, store.nodes.size(),
+                        [&store](uint32_t at) { return cellsHash(store.nodes[at].group, cellsOf(store, at)); });
+        added = true;
+        return index;
+    };
     int32_t box[BOX];
     zoneBoxOf(cells, box);
     for (size_t k = 0; k < g.live.size(); k++) {
@@ -115,7 +139,17 @@ uint32_t zoneStoreInsert(ZoneStore &store, const PackedState &q, const Dbm &set,
             return g.live[k];
         }
     }
-    const uint32_t index = static_cast<uint32_t>(store.nodes.size());
+    /*
+     * A lock state keeps at most SCANNED_LIVE sets to compare new ones with;
+     * past them a set is found again only when equal: comparing each new set
+     * with every stored one would cost their number squared (lists of single
+     * spacings give a lock state thousands of sets, nearly all single
+     * points). An inclusion not found costs a state expanded twice, never a
+     * point lost.
+     */
+    if (g.live.size() >= SCANNED_LIVE) {
+        return keep();
+    }
     for (size_t k = 0; k < g.live.size();) {
         const uint32_t at = g.live[k];
         if (boxWithin(&g.boxes[k * BOX], box) && cellsWithin(cellsOf(store, at), cells)) {
@@ -132,12 +166,9 @@ uint32_t zoneStoreInsert(ZoneStore &store, const PackedState &q, const Dbm &set,
         }
         k++;
     }
-    store.nodes.push_back({q, parent, via, NO_NODE, group, started, 0});
-    store.cells.insert(store.cells.end(), cells, cells + CELLS);
     g.live.push_back(index);
     g.boxes.insert(g.boxes.end(), box, box + BOX);
-    added = true;
-    return index;
+    return keep();
 }
 
 uint64_t zoneStoreBytes(const ZoneStore &store)
@@ -147,7 +178,7 @@ uint64_t zoneStoreBytes(const ZoneStore &store)
         groups += g.live.capacity() * sizeof(uint32_t) + g.boxes.capacity() * sizeof(int32_t);
     }
     return store.nodes.capacity() * sizeof(ZoneNode) + store.cells.capacity() * sizeof(int32_t) + groups +
-           store.table.bytes();
+           store.table.bytes() + store.exact.bytes();
 }
 
 uint32_t zoneIdOf(ZoneIds &ids, const Dbm &set)

@@ -6,7 +6,10 @@
  *
  * States with the same lock state keep a list of sets. A new set inside a
  * stored one adds nothing; a stored set inside a new one is marked covered
- * and is not expanded (what it leads to, the new one leads to). Every state
+ * and is not expanded (what it leads to, the new one leads to). A set equal
+ * to a stored one is found by its hash; inclusions are looked for among
+ * the first sets of a lock state only (zones.cpp), as lists of single
+ * spacings give a lock state thousands of sets. Every state
  * keeps the state it was first reached from and how, so the path back to
  * start-up is a breadth-first, shortest, counterexample.
  */
@@ -27,30 +30,31 @@ const int SPACING_CLOCK = TIMERS + 1;
 const int ZONE_SIZE = TIMERS + 2;
 const uint32_t NO_NODE = 0xFFFFFFFFu;
 
-/* Which run of a pass led to a state: at the part's lowest ages, its highest, or at the count -1. */
-enum PassRun { RUN_LOWEST, RUN_HIGHEST, RUN_MINUS_ONE, PASS_RUNS };
+/* Which run of a pass led to a state: at the ordinary count, or at the count -1 (RUN_TWIN checks the first). */
+enum PassRun { RUN_ORDINARY, RUN_TWIN, RUN_MINUS_ONE, PASS_RUNS };
 
-/* How a state was reached: the input, the limit-test outcomes (a bit per timer), the spacing range, the run. */
-inline uint32_t encodeVia(int input, uint32_t split, int range, int run)
+/* How a state was reached: the input, the spacing range, the run, the cells of the ages (timed_pass.h). */
+inline uint32_t encodeVia(int input, uint32_t cells, int range, int run)
 {
-    return static_cast<uint32_t>(input) | split << 4 | static_cast<uint32_t>(range) << 8 |
-           static_cast<uint32_t>(run) << 11;
+    return static_cast<uint32_t>(input) | static_cast<uint32_t>(range) << 4 | static_cast<uint32_t>(run) << 7 |
+           cells << 9;
 }
 inline int viaInput(uint32_t via)
 {
     return static_cast<int>(via & 0xF);
 }
+/* The cell code of the ages the pass ran at. */
 inline uint32_t viaSplit(uint32_t via)
 {
-    return (via >> 4) & 0xF;
+    return via >> 9;
 }
 inline int viaRange(uint32_t via)
 {
-    return static_cast<int>((via >> 8) & 0x7);
+    return static_cast<int>((via >> 4) & 0x7);
 }
 inline int viaRun(uint32_t via)
 {
-    return static_cast<int>((via >> 11) & 0x3);
+    return static_cast<int>((via >> 7) & 0x3);
 }
 
 struct ZoneNode {
@@ -80,6 +84,7 @@ struct ZoneStore {
     std::vector<int32_t> cells; /* ZONE_SIZE * ZONE_SIZE bounds per state */
     std::vector<ZoneGroup> groups;
     IndexTable table; /* the group of each lock state */
+    IndexTable exact; /* every state by its lock state and set: an equal set is found at once */
     uint64_t lockStates = 0;
 };
 

@@ -102,9 +102,8 @@ else()
     "wrong_password_stays|recoverable|")
 endif()
 file(GLOB system_files ${PROJECT_SOURCE_DIR}/src/*)
-# plant_fault(NAME): the copy of src/ with tests/faults/NAME.patch applied,
-# and doorlock-check-NAME and doorlock-replay-NAME linked against it.
-function(plant_fault name)
+# plant_copy(NAME): the copy of src/ with tests/faults/NAME.patch applied, made by the default build.
+function(plant_copy name)
   set(patch ${CMAKE_CURRENT_SOURCE_DIR}/faults/${name}.patch)
   set(copy ${CMAKE_CURRENT_BINARY_DIR}/faults/${name})
   set(copied ${DOORLOCK_SYSTEM_SOURCES})
@@ -114,10 +113,17 @@ function(plant_fault name)
     COMMAND ${CMAKE_COMMAND} -E touch ${copy}/planted.stamp
     DEPENDS ${patch} ${CMAKE_CURRENT_SOURCE_DIR}/faults/apply_fault.py ${system_files}
     COMMENT "Planting the fault ${name}")
-  add_custom_target(plant_${name} DEPENDS ${copy}/planted.stamp)
+  add_custom_target(plant_${name} ALL DEPENDS ${copy}/planted.stamp)
+endfunction()
+# plant_fault(NAME): the planted copy, and doorlock-check-NAME and
+# doorlock-replay-NAME linked against it.
+function(plant_fault name)
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/faults/${name})
+  plant_copy(${name})
   doorlock_sim_variant(doorlock_sim_${name} ${copy})
   add_dependencies(doorlock_sim_${name} plant_${name})
-  add_executable(doorlock-check-${name} $<TARGET_OBJECTS:doorlock_check_objects>)
+  doorlock_timer_sites(${copy}/timer_sites.cpp ${copy} ${copy}/planted.stamp)
+  add_executable(doorlock-check-${name} $<TARGET_OBJECTS:doorlock_check_objects> ${copy}/timer_sites.cpp)
   target_link_libraries(doorlock-check-${name} PRIVATE doorlock_sim_${name} doorlock_command_line)
   add_executable(doorlock-replay-${name} ${DOORLOCK_REPLAY_SOURCES})
   target_link_libraries(doorlock-replay-${name} PRIVATE doorlock_sim_${name} doorlock_command_line)
@@ -150,6 +156,57 @@ if(planted_faults)
     -DREPLAY=$<TARGET_FILE:doorlock-replay-entry_times_out_early> -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay>
     "-DARGS=--keys|none|--spacing|150-250" -DSTATUS=1 -DPROPERTY=entry-times-out -DVERDICT=VIOLATED)
 endif()
+# A pass that tests a timer against limits other than its own: a window of
+# 1 ms between two tests of the backlight's timer opens the lock. The timed
+# search splits the ages at every limit the system tests, so listed
+# spacings, a small range and the whole range all catch it, with a
+# counterexample that fails in the faulty doorlock-replay and passes in the
+# real one. (Opening the lock also stops a pending auto-lock: auto-locks
+# may break too.)
+if(planted_faults)
+  plant_fault(backlight_window_opens)
+  foreach(window_case
+      "two_listed_spacings|237,250"
+      "a_small_range|1230-1240"
+      "every_spacing|1-3600000")
+    string(REPLACE "|" ";" parts "${window_case}")
+    list(GET parts 0 name)
+    list(GET parts 1 spacing)
+    check_run(a_window_between_two_limits_of_a_timer_is_caught_by_${name}
+      -DCHECK=$<TARGET_FILE:doorlock-check-backlight_window_opens>
+      -DREPLAY=$<TARGET_FILE:doorlock-replay-backlight_window_opens> -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay>
+      "-DARGS=--keys|none|--digits|1|--spacing|${spacing}" -DSTATUS=1 -DPROPERTY=opens-only-by-right
+      -DVERDICT=VIOLATED "-DALSO=auto-locks")
+  endforeach()
+endif()
+
+# The premise is part of the checker's build: a system that reads time
+# otherwise than through its timer stamps is refused by the scan that
+# building its checker runs, naming file and line (the planted copies are
+# scanned as the build of their checker would). A read the scan allows, in a
+# timer helper, that depends on the count's parity is stopped at run time,
+# status 2, by the run of every pass at a second count.
+if(planted_faults)
+  foreach(refused_case
+      "the_value_of_timer_start_used_as_a_number|start_parity_decides|KVRNLock.cpp:47: error: the value of timerStart() is used other than stored in a timer stamp"
+      "the_count_read_directly|count_read_directly|KVRNLock.cpp:45: error: the count tick is read outside the timer helpers")
+    string(REPLACE "|" ";" parts "${refused_case}")
+    list(GET parts 0 name)
+    list(GET parts 1 fault)
+    list(GET parts 2 message)
+    plant_copy(${fault})
+    add_test(NAME check.the_build_refuses_${name}
+      COMMAND ${CMAKE_COMMAND} -DSCAN=$<TARGET_FILE:doorlock-check-premise>
+              -DSOURCES=${CMAKE_CURRENT_BINARY_DIR}/faults/${fault} -DHEADER=${PROJECT_SOURCE_DIR}/check/timer_sites.h
+              -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/refuse_${name} "-DMESSAGE=${message}"
+              -P ${check_dir}/refuse_premise.cmake)
+  endforeach()
+  plant_fault(helper_reads_parity)
+  check_run(a_pass_that_reads_the_counts_parity_stops_the_timed_search
+    -DCHECK=$<TARGET_FILE:doorlock-check-helper_reads_parity> "-DARGS=--keys|none|--digits|1|--spacing|200-200"
+    -DSTATUS=2 "-DSTDERR_CONTAINS=a pass does different things at two counts with the same timer ages: the ")
+endif()
+
 # A planted fault is caught by its property when only that one is asked for.
 if(TARGET doorlock-check-auto_lock_late)
   check_run(a_named_property_alone_catches_its_planted_fault
@@ -192,7 +249,7 @@ endforeach()
 # the system uses time only through its timer stamps (the timed search's premise);
 # the timed searches' stores lose no point.
 add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.cpp check/dbm_test.cpp
-  check/timing_premise_test.cpp check/zone_stores_test.cpp
+  check/timing_premise_test.cpp check/zone_stores_test.cpp ${PROJECT_SOURCE_DIR}/check/premise.cpp
   ${PROJECT_SOURCE_DIR}/check/state.cpp ${PROJECT_SOURCE_DIR}/check/queue_order.cpp
   ${PROJECT_SOURCE_DIR}/check/dbm.cpp ${PROJECT_SOURCE_DIR}/check/zones.cpp ${PROJECT_SOURCE_DIR}/check/pair_store.cpp
   ${PROJECT_SOURCE_DIR}/platform/key_queue.cpp)

@@ -30,9 +30,9 @@ struct QHash {
     }
 };
 
-/* A non-empty part of a set, for the timers that run: its number among the parts, outcomes, point and set. */
+/* A non-empty part of a set, for the timers that run: the cells of its ages, its point and set. */
 struct Part {
-    uint16_t index; /* range * SPLITS + outcomes */
+    uint32_t cells; /* timed_pass.h: every limit test of the system has one outcome in the part */
     uint16_t zero;  /* the running timers at age 0 at its point */
     int32_t point[ZONE_SIZE];
     Dbm set;
@@ -105,7 +105,7 @@ struct Product {
     uint32_t done[2]; /* the steps of both runs of the job, by index */
     PassResult pass;
     bool passRunning = false;
-    std::vector<Dbm> split; /* timedParts's work */
+    std::vector<TimedPart> split; /* timedParts's work */
 
     bool broken = false;
     bool timersDiffer = false;
@@ -137,14 +137,12 @@ uint32_t partsOf(Product &p, uint32_t zone, uint32_t running)
     timedParts(set, running, p.context->trace->options->spacing, p.split);
     const uint32_t number = static_cast<uint32_t>(p.partFirst.size());
     p.partFirst.push_back(static_cast<uint32_t>(p.partList.size()));
-    for (size_t index = 0; index < p.split.size(); index++) {
-        if (dbmEmpty(p.split[index])) {
-            continue;
-        }
+    for (const TimedPart &split : p.split) {
         Part part{};
-        part.index = static_cast<uint16_t>(index);
-        part.set = p.split[index];
-        dbmPoint(part.set, true, 1, part.point);
+        part.cells = split.cells;
+        part.set = split.set;
+        /* Its highest point: a running timer is at age 0 there only where it is in the whole part. */
+        dbmPoint(part.set, false, 1, part.point);
         part.zero = 0;
         for (int t = 0; t < TIMERS; t++) {
             part.zero =
@@ -157,11 +155,15 @@ uint32_t partsOf(Product &p, uint32_t zone, uint32_t running)
     return number;
 }
 
-/* The row of the lock state at the part: a pass from there with an input does the same at every such part. */
+/*
+ * The row of the lock state at the part's cells and timers at age 0: a pass
+ * from there with an input gives every limit test of the system the same
+ * outcome, and so does the same, at every such part.
+ */
 uint32_t rowOf(Product &p, uint32_t id, const Part &part)
 {
-    const uint64_t wanted = static_cast<uint64_t>(id) << 8 | static_cast<uint64_t>(part.index % SPLITS) |
-                            static_cast<uint64_t>(part.zero) << 4;
+    const uint64_t wanted =
+        static_cast<uint64_t>(id) << 26 | static_cast<uint64_t>(part.zero) << 22 | static_cast<uint64_t>(part.cells);
     uint32_t row = p.rowOf.find(wanted);
     if (row == NumberMap::NONE) {
         row = static_cast<uint32_t>(p.rowSteps.size() / INPUT_SLOTS);

@@ -114,6 +114,52 @@ TEST(TimedStores, TheSearchStoreLosesNoPointAndKeepsNoSetInsideAnother)
     }
 }
 
+/*
+ * A lock state with more sets than are compared for inclusion (lists of
+ * single spacings give thousands of single points): a set equal to a
+ * stored one is found again, held by a state not covered, without a new
+ * state.
+ */
+TEST(TimedStores, PastTheSetsComparedALockStateLosesNoPointAndFindsEqualSetsAgain)
+{
+    ZoneStore store;
+    zoneStoreClear(store);
+    const auto pointSet = [](int32_t a, int32_t b, int32_t c) {
+        Dbm d = unboundedSet(ZONE_SIZE);
+        const int32_t at[ZONE_SIZE] = {0, a, b, c, 0, 0};
+        for (int i = 1; i < ZONE_SIZE; i++) {
+            dbmConstrain(d, 0, i, -at[i]);
+            dbmConstrain(d, i, 0, at[i]);
+        }
+        dbmClose(d);
+        return d;
+    };
+    std::vector<Dbm> added;
+    for (int32_t a = 0; a < 12; a++) {
+        for (int32_t b = 0; b < 12; b++) {
+            for (int32_t c = 0; c < 6; c++) {
+                added.push_back(pointSet(a * 10, b * 10, c * 10));
+            }
+        }
+    }
+    ASSERT_GT(added.size(), 512u);
+    for (const Dbm &set : added) {
+        bool isNew = false;
+        zoneStoreInsert(store, lockState(1), set, NO_NODE, 0, 0, isNew);
+        ASSERT_TRUE(isNew);
+    }
+    for (const Dbm &set : added) {
+        bool isNew = true;
+        const uint32_t holder = zoneStoreInsert(store, lockState(1), set, NO_NODE, 0, 0, isNew);
+        EXPECT_FALSE(isNew);
+        Dbm held;
+        zoneStoreSet(store, holder, held);
+        EXPECT_TRUE(dbmIncluded(set, held));
+        EXPECT_EQ(store.nodes[holder].covered, 0);
+    }
+    EXPECT_EQ(store.nodes.size(), added.size());
+}
+
 /* The pair store decides by the inclusions of its sets worked out once, or, past its limit, by comparing sets. */
 const uint32_t ORDER_LIMITS[] = {16384, 0};
 

@@ -1,0 +1,125 @@
+/*
+ * premise_main.cpp - doorlock-check-premise, run by the build of every
+ * doorlock-check: scans the system's sources (premise.h) and either stops
+ * the build, naming file and line of every use of time the premise does
+ * not allow, or writes the source of the checker's table of limit tests
+ * (timer_sites.h). Each limit is written as a constant of its own, under a
+ * #line of the call's place, so a limit that is no constant fails the
+ * build there too.
+ *
+ * usage: doorlock-check-premise SOURCE_DIR SITES_HEADER OUTPUT
+ */
+#include "premise.h"
+
+#include "../sim/registry.h"
+
+#include <dirent.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool endsWith(const std::string &name, const std::string &end)
+{
+    return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+}
+
+/* The text as a C string literal's body. */
+std::string quoted(const std::string &text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 4) {
+        fprintf(stderr, "usage: doorlock-check-premise SOURCE_DIR SITES_HEADER OUTPUT\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    std::vector<std::string> stamps;
+    for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
+        if (sharedVariable(v).kind == SHARED_STAMP) {
+            stamps.push_back(sharedVariable(v).name);
+        }
+    }
+    DIR *folder = opendir(dir.c_str());
+    if (folder == nullptr) {
+        fprintf(stderr, "doorlock-check-premise: error: cannot read the folder %s\n", dir.c_str());
+        return 2;
+    }
+    std::vector<std::string> names;
+    // cppcheck-suppress readdirCalled ; one thread lists the folder (readdir_r is deprecated)
+    while (dirent *entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (endsWith(name, ".cpp") || endsWith(name, ".h")) {
+            names.push_back(name);
+        }
+    }
+    closedir(folder);
+    std::sort(names.begin(), names.end());
+    PremiseScan scan;
+    for (const std::string &name : names) {
+        std::string path = dir;
+        path += "/";
+        path += name;
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            fprintf(stderr, "doorlock-check-premise: error: cannot read %s\n", path.c_str());
+            return 2;
+        }
+        premiseScan(text.str(), path, stamps, scan);
+    }
+    for (const PremiseBreak &b : scan.breaks) {
+        fprintf(stderr,
+                "%s:%d: error: %s (the timed search's premise: the system uses time only through its timer "
+                "stamps, docs/checker.md)\n",
+                b.file.c_str(), b.line, b.what.c_str());
+    }
+    if (!scan.breaks.empty()) {
+        return 1;
+    }
+    std::ostringstream out;
+    out << "/* Written by doorlock-check-premise from " << dir << ": every limit test of the system. */\n"
+        << "#include \"" << quoted(dir) << "/Defind.h\"\n"
+        << "#include \"" << quoted(argv[2]) << "\"\n\n";
+    for (size_t k = 0; k < scan.sites.size(); k++) {
+        const TimerTestSite &s = scan.sites[k];
+        out << "#line " << s.line << " \"" << quoted(s.file) << "\"\n"
+            << "static constexpr int LIMIT_" << k << " = (" << s.limit << ");\n";
+    }
+    /* Back to this file's own lines for what follows. */
+    const std::string sofar = out.str();
+    out << "#line " << std::count(sofar.begin(), sofar.end(), '\n') + 2 << " \"" << quoted(argv[3]) << "\"\n"
+        << "extern const TimerSite TIMER_SITES[] = {\n";
+    for (size_t k = 0; k < scan.sites.size(); k++) {
+        const TimerTestSite &s = scan.sites[k];
+        out << "    {\"" << s.stamp << "\", LIMIT_" << k << ", \"" << quoted(s.file) << "\", " << s.line << "},\n";
+    }
+    out << "    {nullptr, 0, nullptr, 0},\n};\n"
+        << "extern const int TIMER_SITE_COUNT = " << scan.sites.size() << ";\n";
+    std::ofstream written(argv[3]);
+    written << out.str();
+    written.close();
+    if (!written) {
+        fprintf(stderr, "doorlock-check-premise: error: cannot write %s\n", argv[3]);
+        return 2;
+    }
+    return 0;
+}
