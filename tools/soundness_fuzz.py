@@ -226,20 +226,19 @@ def mutate(kind, rng, sites, timers, spacing_range):
 def generate(seed, first, count, sites, timers, spacing_range):
     """Mutations first .. first+count-1 of seed: index i is of kind KINDS[i mod 8], its
     site and values drawn from a generator seeded by (seed, i), so an index is
-    the same mutation whatever else is run. Repeats are skipped."""
-    mutations, seen = [], set()
+    the same mutation whatever else is run. An index whose kind fits no site is
+    left out; two indexes may give the same mutation (the driver skips repeats)."""
+    mutations = []
     for index in range(first, first + count):
         kind = KINDS[index % len(KINDS)]
         rng = random.Random("%d/%d" % (seed, index))
         mutation = None
         for _ in range(8):
             mutation = mutate(kind, rng, sites, timers, spacing_range)
-            if mutation is not None and (mutation["file"], mutation["line"], mutation["new"]) not in seen:
+            if mutation is not None:
                 break
-            mutation = None
         if mutation is None:
             continue
-        seen.add((mutation["file"], mutation["line"], mutation["new"]))
         mutation["index"] = index
         mutations.append(mutation)
     return mutations
@@ -485,9 +484,14 @@ def main():
         return 2
     print("== %d mutations of seed %d, --spacing %d-%d against --periods over %d spacings of it"
           % (len(mutations), options.seed, options.range[0], options.range[1], options.sample), flush=True)
-    records = []
+    records, seen = [], {}
     try:
         for mutation in mutations:
+            key = (mutation["file"], mutation["line"], mutation["new"])
+            if key in seen:
+                print("%s  -> the same as [%d]" % (describe(mutation), seen[key]), flush=True)
+                continue
+            seen[key] = mutation["index"]
             started = time.monotonic()
             values = [timers[s] for s in timers if s in mutation["new"]]
             record = driver.examine(mutation, pristine, values)
