@@ -4,7 +4,8 @@
 Plants one-line timing mutations in a copy of src/, one at a time, builds
 doorlock-check against each copy, and compares two searches of it: the timed
 search over a range of spacings (--spacing MIN-MAX) and the explicit search
-over a sample of spacings inside that range (--periods, two spacings a run).
+over a sample of spacings inside that range (--periods, each spacing alone,
+and the first two together: more ages and counts).
 Every run of the explicit search is a run the range allows, so a property
 that --periods finds violated must not be reported "holds" by --spacing: such
 a mutation is UNSOUND and fails the run. A mutation that does not compile, or
@@ -405,10 +406,12 @@ class Driver:
             record["outcome"] = "refused" if status is not None else "timed out"
             return record
         periods, found_in = {}, {}
-        for at in range(0, len(sample), 2):
-            pair = ",".join(str(p) for p in sample[at:at + 2])
-            out_dir = os.path.join(work, "periods-" + pair.replace(",", "-"))
-            status, result = check(self.program("doorlock-check-mutant"), common + ["--periods", pair], out_dir,
+        runs = [[p] for p in sample]
+        runs += [sample[at:at + 2] for at in range(0, len(sample) - 1, 2)][:options.pairs]
+        for listed in runs:
+            spacings = ",".join(str(p) for p in listed)
+            out_dir = os.path.join(work, "periods-" + spacings.replace(",", "-"))
+            status, result = check(self.program("doorlock-check-mutant"), common + ["--periods", spacings], out_dir,
                                    options.timeout)
             if result is None:
                 record["outcome"] = "refused" if status is not None else "timed out"
@@ -445,6 +448,9 @@ def main():
     parser.add_argument("--only", type=int, action="append", help="just this index (repeatable)")
     parser.add_argument("--range", type=parse_range, default=(150, 250), help="--spacing's range (default 150-250)")
     parser.add_argument("--sample", type=int, default=4, help="spacings of the range for --periods (default 4)")
+    parser.add_argument("--pairs", type=int, default=1,
+                        help="also run --periods on this many pairs of the sample's spacings (default 1: the "
+                             "first two; a pair reaches more ages and counts, and takes up to minutes)")
     parser.add_argument("--timeout", type=int, default=300, help="seconds a check may take (default 300)")
     parser.add_argument("--build", default=os.path.join(ROOT, "build-soundness"),
                         help="the build folder (default build-soundness)")
@@ -452,8 +458,8 @@ def main():
     parser.add_argument("--report", help="write the records as JSON to this file")
     parser.add_argument("--list", action="store_true", help="print the mutations and their lines; build nothing")
     options = parser.parse_args()
-    if options.sample < 1 or options.count < 0 or options.first < 0:
-        parser.error("--sample must be at least 1, --count and --first not negative")
+    if options.sample < 1 or options.count < 0 or options.first < 0 or options.pairs < 0:
+        parser.error("--sample must be at least 1, --count, --first and --pairs not negative")
 
     with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
         modules = system_modules(f.read())
@@ -482,8 +488,9 @@ def main():
         sys.stderr.write("soundness_fuzz.py: error: the unchanged system does not build: see %s/build.log\n"
                          % driver.build)
         return 2
-    print("== %d mutations of seed %d, --spacing %d-%d against --periods over %d spacings of it"
-          % (len(mutations), options.seed, options.range[0], options.range[1], options.sample), flush=True)
+    print("== %d mutations of seed %d, --spacing %d-%d against --periods over %d spacings of it, alone and %d pairs"
+          % (len(mutations), options.seed, options.range[0], options.range[1], options.sample, options.pairs),
+          flush=True)
     records, seen = [], {}
     try:
         for mutation in mutations:
