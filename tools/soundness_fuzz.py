@@ -514,8 +514,9 @@ def main():
                 print("       + %s" % mutation["new"].strip())
                 for name, replay in record["replays"].items():
                     print("       %s: --spacing says holds; --periods' counterexample %s exits %s in the mutant, %s "
-                          "in the real system" % (name, os.path.relpath(replay["scenario"]), replay["mutant"],
-                                                  replay["real"]))
+                          "in the real system%s" % (name, os.path.relpath(replay["scenario"]), replay["mutant"],
+                                                    replay["real"], "" if (replay["mutant"], replay["real"]) == (1, 0)
+                                                    else " (not confirmed)"))
     finally:
         # The copy back to the unchanged system, so the build folder's programs are the real ones' peers.
         for name, text in pristine.items():
@@ -526,9 +527,12 @@ def main():
         counts[record["outcome"]] = counts.get(record["outcome"], 0) + 1
     built = len(records) - counts.get("does not compile", 0)
     checked = built - counts.get("refused", 0) - counts.get("timed out", 0)
-    print("== mutations %d, built %d, checked %d; unsound %d, not checked where violated %d, caught %d, "
-          "unseen by the sample %d; neutral: did not compile %d, refused %d, timed out %d; %.0f s"
-          % (len(records), built, checked, counts.get("unsound", 0), counts.get("unproven", 0),
+    # An unsound mutation is confirmed when every counterexample fails in the mutant and passes in the real system.
+    confirmed = sum(1 for record in records if record["outcome"] == "unsound" and
+                    all(r["mutant"] == 1 and r["real"] == 0 for r in record["replays"].values()))
+    print("== mutations %d, built %d, checked %d; unsound %d (%d confirmed by replay), not checked where violated %d, "
+          "caught %d, unseen by the sample %d; neutral: did not compile %d, refused %d, timed out %d; %.0f s"
+          % (len(records), built, checked, counts.get("unsound", 0), confirmed, counts.get("unproven", 0),
              counts.get("caught", 0), counts.get("unseen", 0), counts.get("does not compile", 0),
              counts.get("refused", 0), counts.get("timed out", 0), seconds))
     if options.report:
