@@ -259,7 +259,7 @@ def apply(sources, mutation):
 def sample_spacings(mutation, spacing_range, seed, size, limit_values):
     """Spacings of the range for --periods: the mutation's hints, a divisor of
     a limit (a pass that lands on the limit itself), an odd and an even one
-    (the count's parity), then drawn ones; at most size of them (size even)."""
+    (the count's parity), then drawn ones; at most size of them."""
     low, high = spacing_range
     rng = random.Random("%d/%d/sample" % (seed, mutation["index"]))
     chosen = [p for p in mutation["hints"] if low <= p <= high]
