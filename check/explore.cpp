@@ -80,9 +80,10 @@ void finishPass(CodeSearch &search)
     const int taken = backendTakenKey();
     bool rightFourth = false;
     const uint32_t observer = observeEntry(graph.vars, search.before, search.beforeObserver, taken, after, rightFourth);
-    monitorPass(search.monitors, PassView{graph.vars, search.before, after, taken, rightFourth}, search.source,
-                search.passAction, *search.findings);
-    stateBitsSet(packed, graph.observerOffset, 1, observer);
+    monitorPass(search.monitors,
+                PassView{graph.vars, search.before, after, taken, rightFourth, observerUnpack(search.beforeObserver)},
+                search.source, search.passAction, *search.findings);
+    stateBitsSet(packed, graph.observerOffset, OBSERVER_BITS, observer);
     bool added = false;
     const uint32_t target = storeInsert(graph.store, packed, search.passCount, search.source, search.passAction, added);
     recordEdge(graph, search.source, search.passAction, target, traceId(search, traceSinkHash()));
@@ -96,7 +97,7 @@ void loadSource(CodeSearch &search)
     Graph &graph = *search.graph;
     const uint32_t s = search.source;
     stateUnpack(graph.store.states[s], graph.store.count[s], search.before);
-    search.beforeObserver = stateBitsGet(graph.store.states[s], graph.observerOffset, 1);
+    search.beforeObserver = stateBitsGet(graph.store.states[s], graph.observerOffset, OBSERVER_BITS);
     search.loaded = true;
     const uint64_t width = graph.fullEdges ? static_cast<uint64_t>(graph.actions) : graph.periodCount;
     const uint64_t needed = (static_cast<uint64_t>(s) + 1) * width;

@@ -88,13 +88,21 @@ void decideTyping(Graph &graph, const PassFindings &findings, Progress &progress
     }
 }
 
-/* A property not selected by --property is reported skipped, whatever found it. */
+/*
+ * A property not selected by --property, or not asked under the key model
+ * (property 2 under --keys none), is reported skipped, whatever found it: the
+ * user left it out, so it neither holds nor stays unproven.
+ */
 void markSkipped(const CheckOptions &options, CheckReport &report)
 {
     for (int p = 0; p < PROPERTY_COUNT; p++) {
-        if (!selected(options, p)) {
+        const bool asked = (propertyRow(p).keyModels & (1u << options.keys)) != 0;
+        if (!selected(options, p) || !asked) {
             report.properties[p] = PropertyResult();
             report.properties[p].verdict = VERDICT_SKIPPED;
+            if (selected(options, p)) {
+                report.properties[p].note = "--keys none: no key model to check it under";
+            }
         }
     }
 }

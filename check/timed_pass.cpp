@@ -47,7 +47,7 @@ PassStart timedPassStart(const TimedPassContext &context, const PackedState &q)
 {
     PassStart start;
     stateUnpack(q, ORDINARY_COUNT, start.before);
-    start.ghost = stateBitsGet(q, context.observerOffset, 1);
+    start.ghost = stateBitsGet(q, context.observerOffset, OBSERVER_BITS);
     start.running = timedRunning(context, q);
     return start;
 }
@@ -107,7 +107,7 @@ void timedPassFinish(const TimedPassContext &context, const PassStart &start, Pa
     }
     bool rightFourth = false;
     r.ghost = observeEntry(trace.vars, start.before, start.ghost, r.taken, r.after, rightFourth);
-    stateBitsSet(r.q, context.observerOffset, 1, r.ghost);
+    stateBitsSet(r.q, context.observerOffset, OBSERVER_BITS, r.ghost);
 }
 
 bool timedSameOutcome(const PassResult &a, const PassResult &b)

@@ -39,22 +39,3 @@ bool systemVarsFind(SystemVars &vars, std::string &error)
     }
     return true;
 }
-
-bool isEntryState(int state)
-{
-    return (state >= STATE_PW_INPUT_1 && state <= STATE_PW_INPUT_3) || (state >= STATE_PW_W_1 && state <= STATE_PW_W_3);
-}
-
-int entryPosition(int state)
-{
-    if (state == STATE_PW_SET) {
-        return 0;
-    }
-    if (state >= STATE_PW_INPUT_1 && state <= STATE_PW_INPUT_3) {
-        return state - STATE_PW_INPUT_1 + 1;
-    }
-    if (state >= STATE_PW_W_1 && state <= STATE_PW_W_3) {
-        return state - STATE_PW_W_1 + 1;
-    }
-    return -1;
-}

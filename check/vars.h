@@ -31,10 +31,4 @@ struct PackedView {
     }
 };
 
-/* An entry runs: some of its digits are compared and it is not finished. */
-bool isEntryState(int passwordState);
-
-/* The position the next compared digit takes in an entry (0 to 3), or -1 when none is compared. */
-int entryPosition(int passwordState);
-
 #endif

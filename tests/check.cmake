@@ -81,7 +81,8 @@ check_run(help_documents_every_option -DCHECK=$<TARGET_FILE:doorlock-check> -DAR
 # report the property the fault breaks VIOLATED, and every other property not
 # listed with it must not be; each counterexample must fail at its last
 # expect in the faulty doorlock-replay and pass in the real one.
-# NAME|PROPERTY it breaks|the others it breaks too (comma-separated).
+# NAME|PROPERTY it breaks|the others it breaks too (comma-separated)[|the
+# checker's arguments, joined by +].
 find_package(Python3 COMPONENTS Interpreter QUIET)
 if(NOT Python3_FOUND)
   message(STATUS "python3 not found: the checker's planted faults are left out")
@@ -99,7 +100,11 @@ else()
     "auto_lock_late|auto-locks|"
     "backlight_late|backlight-dims|"
     "key_sensor_toggles|key-always-opens|"
-    "wrong_password_stays|recoverable|")
+    "wrong_password_stays|recoverable|"
+    "first_match_skips_to_third|opens-only-by-right|opens-only-by-typed-password,reveals-only-at-fourth,entry-times-out"
+    "open_digit_unsets_password|password-fixed|entry-times-out,auto-locks,backlight-dims,key-always-opens"
+    "third_comparison_swapped|opens-only-by-right|opens-only-by-typed-password|--digits+3"
+    "password_wrong_position|opens-only-by-typed-password|opens-only-by-right|--keys+sampled")
 endif()
 file(GLOB system_files ${PROJECT_SOURCE_DIR}/src/*)
 # plant_fault(NAME): the copy of src/ with tests/faults/NAME.patch applied,
@@ -127,12 +132,30 @@ foreach(fault ${planted_faults})
   list(GET parts 0 name)
   list(GET parts 1 property)
   list(GET parts 2 also)
-  plant_fault(${name})
-  check_run(a_planted_${name}_breaks_${property}
+  list(LENGTH parts fields)
+  set(args "")
+  set(test_name a_planted_${name}_breaks_${property})
+  if(fields GREATER 3)
+    list(GET parts 3 args)
+    string(REPLACE "+" "|" args "${args}")
+    string(REGEX REPLACE "[^a-z0-9]+" "_" suffix "${args}")
+    set(test_name ${test_name}_under${suffix})
+  endif()
+  if(NOT TARGET doorlock-check-${name})
+    plant_fault(${name})
+  endif()
+  check_run(${test_name}
     -DCHECK=$<TARGET_FILE:doorlock-check-${name}> -DREPLAY=$<TARGET_FILE:doorlock-replay-${name}>
-    -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> -DSTATUS=1 -DPROPERTY=${property} -DVERDICT=VIOLATED
-    "-DALSO=${also}")
+    -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=${args}" -DSTATUS=1 -DPROPERTY=${property}
+    -DVERDICT=VIOLATED "-DALSO=${also}")
 endforeach()
+# The digit argument is not checked by the search: a fault that only a third
+# digit value shows holds by default, and the report says what its digits cover.
+if(TARGET doorlock-check-third_comparison_swapped)
+  check_run(a_fault_only_three_digits_show_holds_over_two_digit_values
+    -DCHECK=$<TARGET_FILE:doorlock-check-third_comparison_swapped> -DSTATUS=0
+    "-DSTDOUT_CONTAINS=opens-only-by-right            holds;passwords over 2 digit values")
+endif()
 
 # A timing fault that only some spacings show: the entry time-out tested
 # against 10 ms less than its limit. At 200 ms apart the early and the right

@@ -15,6 +15,7 @@
 
 #include "../properties.h"
 #include "../vars.h"
+#include "pass.h"
 
 #include "../../sim/registry.h"
 
@@ -42,6 +43,8 @@ struct BoundsView {
     bool runsAfter; /* and after it */
     int32_t lowAge; /* its stamp's age at the pass: from lowAge to highAge */
     int32_t highAge;
+    Observer observerBefore; /* what the person had done (monitors/pass.h), before the pass */
+    Observer observerAfter;  /* and after it */
 };
 
 enum BoundSide {

@@ -5,6 +5,7 @@
 
 #include "../../src/Defind.h"
 #include "../trace.h"
+#include "pass.h"
 
 #include <algorithm>
 
@@ -26,9 +27,10 @@ std::vector<uint8_t> pairInfo(const Graph &graph)
         for (int o = 0; o < 5; o++) {
             bits = static_cast<uint8_t>(bits | ((state(outputs[o]) & 1) << o));
         }
-        const int passwordState = state(v.passwordState);
-        if (!inSettingPhase(passwordState) && state(v.lockState) == STATE_LOCK_CLOSE &&
-            entryPosition(passwordState) == 3) {
+        /* The observer's count of the entry's digits, not the controller's state, says which digit is the fourth. */
+        const Observer observer =
+            observerUnpack(stateBitsGet(graph.store.states[s], graph.observerOffset, OBSERVER_BITS));
+        if (observer.normalPhase() && observer.entryDigits == PASSWORD_DIGITS - 1 && state(v.lock) == CLOSED) {
             bits |= FOURTH_READY;
         }
         if (state(v.cover) == OPENED) {
