@@ -43,7 +43,14 @@ void decideOnGraph(const Graph &graph, const PassFindings &findings, Progress &p
             result.where = "transitions";
             break;
         case MONITOR_RESPONSE:
+            /* Along the idle passes, and from both sides on every pass (as the timed search checks it). */
             result = checkResponse(graph, *row.response);
+            if (result.verdict != VERDICT_VIOLATED && findings.first[p].found) {
+                const uint64_t checked = result.checked;
+                result = passFindingResult(graph, findings.first[p]);
+                result.checked = checked;
+                result.where = "states";
+            }
             break;
         case MONITOR_PRODUCT:
             if (graph.fullEdges) {

@@ -23,6 +23,8 @@ bool systemVarsFind(SystemVars &vars, std::string &error)
         {PASSWORD_NAMES[2], &vars.password[2]},
         {PASSWORD_NAMES[3], &vars.password[3]},
         {"password_tick", &vars.passwordTick},
+        {"alarm_tick", &vars.alarmTick},
+        {"tick", &vars.tick},
         {"backlight", &vars.backlight},
         {ALARM_NAMES[0], &vars.alarm[0]},
         {ALARM_NAMES[1], &vars.alarm[1]},

@@ -11,7 +11,7 @@
 
 /* Registry indices of the variables the properties look at. */
 struct SystemVars {
-    int lock, lockState, passwordState, password[4], passwordTick, backlight, alarm[3], door, cover;
+    int lock, lockState, passwordState, password[4], passwordTick, alarmTick, tick, backlight, alarm[3], door, cover;
 };
 
 /* Finds every one; false with a message when the registry lacks one. */

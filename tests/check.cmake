@@ -103,6 +103,7 @@ else()
     "wrong_password_stays|recoverable|"
     "first_match_skips_to_third|opens-only-by-right|opens-only-by-typed-password,reveals-only-at-fourth,entry-times-out"
     "open_digit_unsets_password|password-fixed|entry-times-out,auto-locks,backlight-dims,key-always-opens"
+    "key_tone_waits_for_entry|alarms-end|"
     "third_comparison_swapped|opens-only-by-right|opens-only-by-typed-password|--digits+3"
     "password_wrong_position|opens-only-by-typed-password|opens-only-by-right|--keys+sampled")
 endif()
@@ -193,6 +194,17 @@ set(spacing_agreements
 if(TARGET doorlock-check-auto_lock_late)
   list(APPEND spacing_agreements
     "a_late_auto_lock|doorlock-check-auto_lock_late|--keys+none+--digits+1|--keys+none+--digits+1+--spacing+200-200")
+endif()
+# Both searches check the responses from both sides, with the same narrowing:
+# an entry time-out 10 ms early is a lower bound that 199 ms passes reach, and
+# a key tone that lasts while an entry runs is late whatever the entry does.
+if(TARGET doorlock-check-entry_times_out_early)
+  list(APPEND spacing_agreements
+    "an_early_entry_time_out|doorlock-check-entry_times_out_early|--keys+none+--digits+1+--periods+199,200|--keys+none+--digits+1+--spacing+199,200")
+endif()
+if(TARGET doorlock-check-key_tone_waits_for_entry)
+  list(APPEND spacing_agreements
+    "a_tone_that_waits_for_the_entry|doorlock-check-key_tone_waits_for_entry|--keys+none+--digits+1+--periods+150,250|--keys+none+--digits+1+--spacing+150,250")
 endif()
 foreach(agreement ${spacing_agreements})
   string(REPLACE "|" ";" parts "${agreement}")

@@ -165,12 +165,22 @@ uint32_t checkTimedPass(const SystemVars &vars, const int *stamps, const SharedS
             broken.push_back({p, -1, 0, verdict.expectName, verdict.expectValue, verdict.note});
         }
     }
+    checkResponseBounds(vars, stamps, before, view.observer, taken, after, observerUnpack(ghostAfter), running, low,
+                        high, checked, broken);
+    return ghostAfter;
+}
+
+void checkResponseBounds(const SystemVars &vars, const int *stamps, const SharedSnapshot &before,
+                         const Observer &observerBefore, int taken, const SharedSnapshot &after,
+                         const Observer &observerAfter, uint32_t running, const int32_t *low, const int32_t *high,
+                         uint64_t *checked, std::vector<TimedBreak> &broken)
+{
     for (int t = 0; t < RESPONSE_BOUNDS_COUNT; t++) {
         const bool runs = (running >> t & 1) != 0;
         const BoundsView bounds{vars,    before,  after,
                                 taken,   runs,    after.values[stamps[t]] != -1,
-                                low[t],  high[t], view.observer,
-                                observerUnpack(ghostAfter)};
+                                low[t],  high[t], observerBefore,
+                                observerAfter};
         const BoundsVerdict verdict = checkBounds(RESPONSE_BOUNDS[t], bounds);
         checked[RESPONSE_BOUNDS[t].property] += verdict.applies ? 1 : 0;
         if (verdict.broken) {
@@ -178,5 +188,4 @@ uint32_t checkTimedPass(const SystemVars &vars, const int *stamps, const SharedS
                 {RESPONSE_BOUNDS[t].property, t, verdict.side, verdict.expectName, verdict.expectValue, verdict.note});
         }
     }
-    return ghostAfter;
 }

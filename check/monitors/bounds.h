@@ -75,6 +75,18 @@ struct TimedBreak {
 };
 
 /*
+ * The bounds of every response on one pass, for both searches (the timed
+ * one from a part's ages, the explicit one from a state's): stamps are the
+ * registry indices of RESPONSE_BOUNDS' stamps; running tells which timers
+ * ran before the pass (bit per timer), low and high their ages at it. Adds
+ * to checked where each applied, appends what broke.
+ */
+void checkResponseBounds(const SystemVars &vars, const int *stamps, const SharedSnapshot &before,
+                         const Observer &observerBefore, int taken, const SharedSnapshot &after,
+                         const Observer &observerAfter, uint32_t running, const int32_t *low, const int32_t *high,
+                         uint64_t *checked, std::vector<TimedBreak> &broken);
+
+/*
  * Every monitor of one pass of the timed search: the pass properties of the
  * table and the bounds of each response. stamps are the registry indices of
  * RESPONSE_BOUNDS' stamps; running tells which timers ran before the pass

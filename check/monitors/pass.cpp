@@ -40,7 +40,8 @@ uint32_t observeEntry(const SystemVars &vars, const SharedSnapshot &before, uint
         o.settingDigits += isDigitKey(taken) ? 1 : 0;
         return observerPack(o);
     }
-    if (isDigitKey(taken) && before.values[vars.lock] == CLOSED) {
+    const bool entryDigit = isDigitKey(taken) && before.values[vars.lock] == CLOSED;
+    if (entryDigit) {
         const bool digitMatches = before.values[vars.password[o.entryDigits]] == taken;
         o.matched = (o.entryDigits == 0 || o.matched) && digitMatches;
         o.entryDigits++;
@@ -54,8 +55,12 @@ uint32_t observeEntry(const SystemVars &vars, const SharedSnapshot &before, uint
         o.entryDigits = 0;
         o.matched = false;
     }
-    if (before.values[vars.alarm[2]] == OFF && after.values[vars.alarm[2]] == ON) {
-        /* The entry-cancelled alarm: whatever ran is over. */
+    /* The alarm's time begins again in the pass (a timer started at the count -1 holds 0). */
+    const int count = after.values[vars.tick];
+    const bool alarmStarted = after.values[vars.alarmTick] == (count == -1 ? 0 : count);
+    if ((before.values[vars.alarm[2]] == OFF || (alarmStarted && !entryDigit)) && after.values[vars.alarm[2]] == ON) {
+        /* The entry-cancelled alarm came on, or began again in a pass that took no digit of an entry (only the
+           entry's time-out starts it then): whatever entry ran is over. */
         o.entryDigits = 0;
         o.matched = false;
     }

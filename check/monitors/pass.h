@@ -28,7 +28,9 @@
  *                   lock took while the locking device was closed since the
  *                   last entry ended as a person sees it (its fourth digit,
  *                   a digit taken while the device was open, which starts no
- *                   entry, or the entry-cancelled alarm coming on) (bits 3-4)
+ *                   entry, or the entry-cancelled alarm starting: coming on,
+ *                   or its time beginning again in a pass that took no digit
+ *                   of an entry) (bits 3-4)
  *   matched         every digit of the running entry matched the password at
  *                   its position (bit 5)
  *
