@@ -93,7 +93,8 @@ void monitorBounds(CodeSearch &search, int taken, const SharedSnapshot &after, u
                         after, observerUnpack(observerAfter), running, ages, ages, checked, search.broken);
     for (const TimedBreak &b : search.broken) {
         PassFindings::First &first = search.findings->first[b.property];
-        if (!first.found) {
+        /* A response due with its timer not running has no expect here: the idle passes show it (response.h). */
+        if (!first.found && b.expectName[0] != '\0') {
             first.found = true;
             first.source = search.source;
             first.how = search.passAction;

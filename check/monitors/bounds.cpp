@@ -111,6 +111,34 @@ void expectOf(int property, const BoundsView &w, bool late, BoundsVerdict &verdi
 
 } // namespace
 
+bool responseMissing(int property, const SystemVars &v, const SharedSnapshot &s, const char *&expectName,
+                     int &expectValue)
+{
+    switch (property) {
+    case P_AUTO_LOCKS:
+        expectName = "lock";
+        expectValue = CLOSED;
+        return s.values[v.lock] != CLOSED;
+    case P_ALARMS_END:
+        for (int c = 0; c < 3; c++) {
+            if (s.values[v.alarm[c]] == ON) {
+                expectName = ALARM_NAMES[c];
+                expectValue = OFF;
+                return true;
+            }
+        }
+        return false;
+    case P_ENTRY_TIMES_OUT:
+        expectName = "password_state";
+        expectValue = STATE_PW_SET;
+        return s.values[v.passwordState] != STATE_PW_SET;
+    default:
+        expectName = "backlight";
+        expectValue = OFF;
+        return s.values[v.backlight] != OFF;
+    }
+}
+
 BoundsVerdict checkBounds(const ResponseBounds &bounds, const BoundsView &view)
 {
     BoundsVerdict verdict;

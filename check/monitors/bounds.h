@@ -64,6 +64,14 @@ struct BoundsVerdict {
 
 BoundsVerdict checkBounds(const ResponseBounds &bounds, const BoundsView &view);
 
+/*
+ * The expect that fails in the state when the response has not come: the
+ * output as it should be then (an alarm channel off, the lock closed, the
+ * light off, the entry ended). False when the state shows the response.
+ */
+bool responseMissing(int property, const SystemVars &vars, const SharedSnapshot &state, const char *&expectName,
+                     int &expectValue);
+
 /* A property that one pass of the timed search broke. */
 struct TimedBreak {
     int property;
