@@ -104,6 +104,7 @@ else()
     "first_match_skips_to_third|opens-only-by-right|opens-only-by-typed-password,reveals-only-at-fourth,entry-times-out"
     "open_digit_unsets_password|password-fixed|entry-times-out,auto-locks,backlight-dims,key-always-opens"
     "key_tone_waits_for_entry|alarms-end|"
+    "alarm_lasts_longer|alarms-end||--digits+1+--keys+none+--spacing+190,210"
     "third_comparison_swapped|opens-only-by-right|opens-only-by-typed-password|--digits+3"
     "password_wrong_position|opens-only-by-typed-password|opens-only-by-right|--keys+sampled")
 endif()
@@ -150,6 +151,14 @@ foreach(fault ${planted_faults})
     -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=${args}" -DSTATUS=1 -DPROPERTY=${property}
     -DVERDICT=VIOLATED "-DALSO=${also}")
 endforeach()
+# A property left unproven is not success: the timed pair search finds the
+# planted tone but builds no counterexample for it, so its verdict is "not
+# checked" and the status 4.
+if(TARGET doorlock-check-password_tone_tells)
+  check_run(a_property_left_not_checked_ends_with_status_4
+    -DCHECK=$<TARGET_FILE:doorlock-check-password_tone_tells> "-DARGS=--keys|none|--spacing|200-200" -DSTATUS=4
+    "-DSTDOUT_CONTAINS=reveals-only-at-fourth         not checked")
+endif()
 # The digit argument is not checked by the search: a fault that only a third
 # digit value shows holds by default, and the report says what its digits cover.
 if(TARGET doorlock-check-third_comparison_swapped)
