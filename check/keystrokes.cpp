@@ -159,8 +159,8 @@ int lastIndexOf(const int *record, int length, int key)
  * must be the password. When they are not, but the four digits the lock took
  * for the entry, in the order it took them, are (rightFourth), the key query
  * reordered the typing: the known limit. Otherwise the lock opened to digits
- * that are not the password in any order it saw: a violation, which ends the
- * search; a reorder is kept and the search goes on.
+ * that are not the password in any order it saw: a violation. The search
+ * ends at the first of either.
  */
 void checkOpening(KeystrokeSearch &search, int taken, const SharedSnapshot &after, bool rightFourth)
 {
@@ -174,7 +174,7 @@ void checkOpening(KeystrokeSearch &search, int taken, const SharedSnapshot &afte
     for (int i = 0; i < 4 && typedRight; i++) {
         typedRight = search.typed[at - 3 + i] == search.before.values[v.password[i]];
     }
-    if (!typedRight && (!search.found || (search.foundReordered && !rightFourth))) {
+    if (!typedRight && !search.found) {
         search.found = true;
         search.foundReordered = rightFourth;
         search.foundSource = search.source;
@@ -270,7 +270,7 @@ uint32_t keystrokeBoundary(void *context)
     if (search.passRunning) {
         finishKeystrokePass(search);
         search.passRunning = false;
-        if (search.found && !search.foundReordered) {
+        if (search.found) {
             harnessEnd(0);
         }
     }
@@ -303,6 +303,8 @@ CounterStep keystrokeStep(const CheckOptions &options, uint32_t how)
     return step;
 }
 
+} // namespace
+
 /* A keypad opening of the input-code graph whose last four typed digits are not the password: its run. */
 bool keypadOpeningRun(const Graph &graph, const PassFindings::First &first, CounterRun &run)
 {
@@ -327,9 +329,8 @@ bool keypadOpeningRun(const Graph &graph, const PassFindings::First &first, Coun
     return !typedRight;
 }
 
-} // namespace
-
-PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCounts &counts)
+PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCounts &counts,
+                            const CounterRun *newWay)
 {
     PropertyResult result;
     result.where = "keypad openings";
@@ -350,6 +351,13 @@ PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCou
     counts.states = search.store.states.size();
     counts.transitions = search.transitions;
     result.checked = search.openings;
+    if (newWay != nullptr && (!search.found || search.foundReordered)) {
+        result.verdict = VERDICT_VIOLATED;
+        result.note = "a keypad opening to an entry the lock did not take as the password, in any order: reduced to "
+                      "opens-only-by-right, which is violated";
+        result.runs.push_back(*newWay);
+        return result;
+    }
     if (!search.found) {
         return result;
     }

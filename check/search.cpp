@@ -85,11 +85,15 @@ void decideTyping(Graph &graph, const PassFindings &findings, Progress &progress
     } else if (keys == KEYS_QUEUED) {
         result = checkQueued(graph, report.properties[P_OPENS_ONLY_BY_RIGHT], findings.first[P_OPENS_ONLY_BY_RIGHT]);
     } else {
+        /* A new way of opening is property 1's, found on the graph before its states are let go. */
+        CounterRun newWay;
+        const bool opensNewWay = report.properties[P_OPENS_ONLY_BY_RIGHT].verdict == VERDICT_VIOLATED &&
+                                 keypadOpeningRun(graph, findings.first[P_OPENS_ONLY_BY_RIGHT], newWay);
         graph.store = Store();
         graph.edgeTarget = std::vector<uint32_t>();
         graph.edgeTrace = std::vector<uint8_t>();
         KeystrokeCounts counts;
-        result = checkSampled(graph, progress, counts);
+        result = checkSampled(graph, progress, counts, opensNewWay ? &newWay : nullptr);
         report.keystrokeStates = counts.states;
         report.keystrokeTransitions = counts.transitions;
     }
