@@ -329,8 +329,7 @@ bool keypadOpeningRun(const Graph &graph, const PassFindings::First &first, Coun
     return !typedRight;
 }
 
-PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCounts &counts,
-                            const CounterRun *newWay)
+PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCounts &counts, const CounterRun *newWay)
 {
     PropertyResult result;
     result.where = "keypad openings";

@@ -52,7 +52,6 @@ bool keypadOpeningRun(const Graph &graph, const PassFindings::First &first, Coun
  * finds it. newWay, when not null, is that run: the verdict is then
  * VIOLATED whatever the search met first.
  */
-PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCounts &counts,
-                            const CounterRun *newWay);
+PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCounts &counts, const CounterRun *newWay);
 
 #endif

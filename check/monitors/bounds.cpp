@@ -76,8 +76,8 @@ bool came(int property, const BoundsView &w)
     case P_ENTRY_TIMES_OUT:
         return entryCancelled(v, w.before, w.after, w.taken);
     default:
-        return w.observerBefore.normalPhase() && w.before.values[v.backlight] == ON && w.after.values[v.backlight] == OFF &&
-               w.taken != SCENARIO_KEY_DOWN;
+        return w.observerBefore.normalPhase() && w.before.values[v.backlight] == ON &&
+               w.after.values[v.backlight] == OFF && w.taken != SCENARIO_KEY_DOWN;
     }
 }
 
@@ -205,10 +205,8 @@ void checkResponseBounds(const SystemVars &vars, const int *stamps, const Shared
 {
     for (int t = 0; t < RESPONSE_BOUNDS_COUNT; t++) {
         const bool runs = (running >> t & 1) != 0;
-        const BoundsView bounds{vars,    before,  after,
-                                taken,   runs,    after.values[stamps[t]] != -1,
-                                low[t],  high[t], observerBefore,
-                                observerAfter};
+        const BoundsView bounds{vars,   before,  after,          taken,        runs, after.values[stamps[t]] != -1,
+                                low[t], high[t], observerBefore, observerAfter};
         const BoundsVerdict verdict = checkBounds(RESPONSE_BOUNDS[t], bounds);
         checked[RESPONSE_BOUNDS[t].property] += verdict.applies ? 1 : 0;
         if (verdict.broken) {

@@ -61,8 +61,8 @@ struct PassView {
     const SystemVars &vars;
     const SharedSnapshot &before;
     const SharedSnapshot &after;
-    int taken;        /* the key the pass took (scenario numbering), -1 for none */
-    bool rightFourth; /* the pass took the fourth digit of an entry whose digits all matched */
+    int taken;         /* the key the pass took (scenario numbering), -1 for none */
+    bool rightFourth;  /* the pass took the fourth digit of an entry whose digits all matched */
     Observer observer; /* what the person had done before the pass */
 };
 

@@ -219,8 +219,8 @@ void brokenRuns(const Product &product, PropertyResult &result)
             first.push_back(how);
             second.push_back(how);
         }
-        result.note += " (first in their trace lines; their outputs differ " + std::to_string(further.size()) +
-                       " passes later)";
+        result.note +=
+            " (first in their trace lines; their outputs differ " + std::to_string(further.size()) + " passes later)";
     }
     CounterRun runA = graphRun(graph, broke.origin, first);
     CounterRun runB = graphRun(graph, broke.origin, second);

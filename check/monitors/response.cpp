@@ -65,7 +65,6 @@ void entryExpect(const SystemVars & /*vars*/, const PackedView & /*end*/, Counte
     run.expectValue = STATE_PW_SET;
 }
 
-
 bool lockOpenDoorClosed(const SystemVars &vars, const PackedView &s)
 {
     return normalPhase(s) && s(vars.lockState) == STATE_LOCK_OPEN && s(vars.door) == CLOSED;

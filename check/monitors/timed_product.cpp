@@ -184,7 +184,8 @@ void listJobs(Product &p, uint32_t zone, bool itself)
     const PassStart &a0 = p.startById[p.side[0]];
     const PassStart &b0 = p.startById[p.side[1]];
     /* A pair stops where either run takes a fourth digit; behind a closed cover a digit is idle. */
-    const bool digitsStep = a0.before.values[trace.vars.cover] != CLOSED && !fourthReady(trace.vars, a0.before, a0.ghost) &&
+    const bool digitsStep = a0.before.values[trace.vars.cover] != CLOSED &&
+                            !fourthReady(trace.vars, a0.before, a0.ghost) &&
                             !fourthReady(trace.vars, b0.before, b0.ghost);
     const uint32_t number = partsOf(p, zone, a0.running);
     const std::vector<std::pair<uint8_t, uint8_t>> &inputs = p.inputPairs[itself ? 1 : 0][digitsStep ? 1 : 0];
