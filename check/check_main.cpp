@@ -5,7 +5,9 @@
  *
  * Exit status: 0 when every property holds, 1 when one is violated (the
  * reordering of the sampled key query is a known limit and counts only with
- * --strict), 2 on a usage error or when the check cannot be carried out.
+ * --strict), 2 on a usage error or when the check cannot be carried out, 4
+ * when none is violated but one was left not checked: nothing unproven
+ * passes as success.
  */
 #include "../platform/command_line.h"
 #include "../platform/output_file.h"
@@ -56,7 +58,8 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "  --version        the program's version\n"
                      "\n"
                      "Exit status: 0 every property holds, 1 a property is violated, 2 usage\n"
-                     "error or the check could not be carried out.\n";
+                     "error or the check could not be carried out, 4 none is violated but one\n"
+                     "was left not checked.\n";
 
 /* The options that may be given once each: a second use is refused, naming it. */
 const CliOption onceOptions[] = {
@@ -384,10 +387,12 @@ int main(int argc, char **argv)
         cliError(program, "cannot write the report to standard output: %s", strerror(errno != 0 ? errno : EIO));
         return 2;
     }
+    bool unproven = false;
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         if (propertyFails(report, p, options.strict)) {
-            return 1;
+            return EXIT_STATUS_FAILED;
         }
+        unproven = unproven || report.properties[p].verdict == VERDICT_NOT_CHECKED;
     }
-    return 0;
+    return unproven ? EXIT_STATUS_UNPROVEN : EXIT_STATUS_PASSED;
 }

@@ -12,6 +12,7 @@
 #include "../sim/harness.h"
 #include "../src/Defind.h"
 #include "check_backend.h"
+#include "monitors/bounds.h"
 #include "monitors/pass.h"
 #include "trace_sink.h"
 
@@ -29,6 +30,8 @@ struct CodeSearch {
     Progress *progress = nullptr;
     const PassMonitorList monitors = passMonitors();
     std::unordered_map<uint64_t, uint8_t> traceIds;
+    int stamps[RESPONSE_BOUNDS_COUNT] = {}; /* the registry indices of the responses' timer stamps */
+    std::vector<TimedBreak> broken;         /* the bounds a pass broke */
 
     /* The source being expanded. */
     uint32_t source = 0;
@@ -68,6 +71,40 @@ void recordEdge(Graph &graph, uint32_t source, uint32_t how, uint32_t target, ui
     }
 }
 
+/*
+ * The bounds of the responses on the pass, from the ages of its timers, as
+ * the timed search checks them (monitors/bounds.h): the first break of each
+ * response is kept beside the pass monitors' findings.
+ */
+void monitorBounds(CodeSearch &search, int taken, const SharedSnapshot &after, uint32_t observerAfter)
+{
+    uint32_t running = 0;
+    int32_t ages[RESPONSE_BOUNDS_COUNT] = {};
+    for (int t = 0; t < RESPONSE_BOUNDS_COUNT; t++) {
+        const int stamp = search.before.values[search.stamps[t]];
+        if (stamp != -1) {
+            running |= 1u << t;
+            ages[t] = static_cast<int32_t>(search.passCount - static_cast<uint32_t>(stamp));
+        }
+    }
+    uint64_t checked[PROPERTY_COUNT] = {};
+    search.broken.clear();
+    checkResponseBounds(search.graph->vars, search.stamps, search.before, observerUnpack(search.beforeObserver), taken,
+                        after, observerUnpack(observerAfter), running, ages, ages, checked, search.broken);
+    for (const TimedBreak &b : search.broken) {
+        PassFindings::First &first = search.findings->first[b.property];
+        /* A response due with its timer not running has no expect here: the idle passes show it (response.h). */
+        if (!first.found && b.expectName[0] != '\0') {
+            first.found = true;
+            first.source = search.source;
+            first.how = search.passAction;
+            first.expectName = b.expectName;
+            first.expectValue = b.expectValue;
+            first.note = b.note;
+        }
+    }
+}
+
 void finishPass(CodeSearch &search)
 {
     Graph &graph = *search.graph;
@@ -80,9 +117,11 @@ void finishPass(CodeSearch &search)
     const int taken = backendTakenKey();
     bool rightFourth = false;
     const uint32_t observer = observeEntry(graph.vars, search.before, search.beforeObserver, taken, after, rightFourth);
-    monitorPass(search.monitors, PassView{graph.vars, search.before, after, taken, rightFourth}, search.source,
-                search.passAction, *search.findings);
-    stateBitsSet(packed, graph.observerOffset, 1, observer);
+    monitorPass(search.monitors,
+                PassView{graph.vars, search.before, after, taken, rightFourth, observerUnpack(search.beforeObserver)},
+                search.source, search.passAction, *search.findings);
+    monitorBounds(search, taken, after, observer);
+    stateBitsSet(packed, graph.observerOffset, OBSERVER_BITS, observer);
     bool added = false;
     const uint32_t target = storeInsert(graph.store, packed, search.passCount, search.source, search.passAction, added);
     recordEdge(graph, search.source, search.passAction, target, traceId(search, traceSinkHash()));
@@ -96,7 +135,7 @@ void loadSource(CodeSearch &search)
     Graph &graph = *search.graph;
     const uint32_t s = search.source;
     stateUnpack(graph.store.states[s], graph.store.count[s], search.before);
-    search.beforeObserver = stateBitsGet(graph.store.states[s], graph.observerOffset, 1);
+    search.beforeObserver = stateBitsGet(graph.store.states[s], graph.observerOffset, OBSERVER_BITS);
     search.loaded = true;
     const uint64_t width = graph.fullEdges ? static_cast<uint64_t>(graph.actions) : graph.periodCount;
     const uint64_t needed = (static_cast<uint64_t>(s) + 1) * width;
@@ -255,6 +294,9 @@ bool graphPrepare(Graph &graph, const CheckOptions &options, std::string &error)
 void exploreInputCodes(Graph &graph, PassFindings &findings, Progress &progress)
 {
     CodeSearch search;
+    for (int t = 0; t < RESPONSE_BOUNDS_COUNT; t++) {
+        search.stamps[t] = sharedVariableFind(RESPONSE_BOUNDS[t].stamp);
+    }
     search.graph = &graph;
     search.findings = &findings;
     search.progress = &progress;

@@ -16,6 +16,19 @@
 namespace {
 
 const int RECORD_MAX = 6; /* digit keystrokes kept in the state, 2 bits each */
+/* The keystroke models take at most this many digit keys (check_main.cpp): their marks, then the four arrows. */
+const int MARKED_DIGITS = 4;
+const int MARK_BITS = MARKED_DIGITS + 4;
+
+/* The key marks as stored: the digits in use, then the arrows. */
+uint32_t marksPack(uint32_t marks)
+{
+    return (marks & ((1u << MARKED_DIGITS) - 1)) | (marks >> SCENARIO_KEY_LEFT) << MARKED_DIGITS;
+}
+uint32_t marksUnpack(uint32_t packed)
+{
+    return (packed & ((1u << MARKED_DIGITS) - 1)) | (packed >> MARKED_DIGITS) << SCENARIO_KEY_LEFT;
+}
 
 /* The keys tapped before one pass: the arrows (a set), the digits in order, the period. */
 struct Burst {
@@ -30,7 +43,7 @@ struct KeystrokeSearch {
     const Graph *graph = nullptr;
     Progress *progress = nullptr;
     Store store;
-    int marksOffset = 0;  /* 14 bits: the keys marked */
+    int marksOffset = 0;  /* MARK_BITS: the keys marked */
     int lengthOffset = 0; /* 3 bits: the keystrokes in the record */
     int recordOffset = 0; /* RECORD_MAX entries of 2 bits: digit keystrokes in typed order */
 
@@ -53,7 +66,9 @@ struct KeystrokeSearch {
     uint64_t transitions = 0;
     uint64_t openings = 0; /* keypad openings checked */
 
+    /* The first opening whose typed order is not the password: the taken order was (the reorder), or not. */
     bool found = false;
+    bool foundReordered = false;
     uint32_t foundSource = 0;
     Burst foundBurst{};
 };
@@ -139,8 +154,15 @@ int lastIndexOf(const int *record, int length, int key)
     return -1;
 }
 
-/* The keypad opened the lock: the four keystrokes typed up to the one taken must be the password. */
-void checkOpening(KeystrokeSearch &search, int taken, const SharedSnapshot &after)
+/*
+ * The keypad opened the lock: the four keystrokes typed up to the one taken
+ * must be the password. When they are not, but the four digits the lock took
+ * for the entry, in the order it took them, are (rightFourth), the key query
+ * reordered the typing: the known limit. Otherwise the lock opened to digits
+ * that are not the password in any order it saw: a violation. The search
+ * ends at the first of either.
+ */
+void checkOpening(KeystrokeSearch &search, int taken, const SharedSnapshot &after, bool rightFourth)
 {
     const SystemVars &v = search.graph->vars;
     if (taken < 0 || taken > 9 || search.before.values[v.lock] != CLOSED || after.values[v.lock] != OPENED) {
@@ -154,6 +176,7 @@ void checkOpening(KeystrokeSearch &search, int taken, const SharedSnapshot &afte
     }
     if (!typedRight && !search.found) {
         search.found = true;
+        search.foundReordered = rightFourth;
         search.foundSource = search.source;
         search.foundBurst = search.running;
     }
@@ -177,8 +200,8 @@ void storeKeystrokeState(KeystrokeSearch &search, PackedState packed, uint32_t g
         /* A key left pending while six digits are typed after it: beyond the record, not followed. */
         return;
     }
-    stateBitsSet(packed, search.graph->observerOffset, 1, ghost);
-    stateBitsSet(packed, search.marksOffset, SCENARIO_KEY_COUNT, marks);
+    stateBitsSet(packed, search.graph->observerOffset, OBSERVER_BITS, ghost);
+    stateBitsSet(packed, search.marksOffset, MARK_BITS, marksPack(marks));
     stateBitsSet(packed, search.lengthOffset, 3, static_cast<uint32_t>(length));
     for (int i = 0; i < length; i++) {
         stateBitsSet(packed, search.recordOffset + 2 * i, 2, static_cast<uint32_t>(search.typed[keepFrom + i]));
@@ -196,7 +219,7 @@ void finishKeystrokePass(KeystrokeSearch &search)
     const uint32_t ghost = observeEntry(search.graph->vars, search.before, search.ghost, taken, after, rightFourth);
     search.transitions++;
     search.progress->passes++;
-    checkOpening(search, taken, after);
+    checkOpening(search, taken, after, rightFourth);
     storeKeystrokeState(search, packed, ghost);
 }
 
@@ -204,8 +227,8 @@ void loadKeystrokeSource(KeystrokeSearch &search)
 {
     const PackedState &state = search.store.states[search.source];
     stateUnpack(state, search.store.count[search.source], search.before);
-    search.ghost = stateBitsGet(state, search.graph->observerOffset, 1);
-    search.marks = stateBitsGet(state, search.marksOffset, SCENARIO_KEY_COUNT);
+    search.ghost = stateBitsGet(state, search.graph->observerOffset, OBSERVER_BITS);
+    search.marks = marksUnpack(stateBitsGet(state, search.marksOffset, MARK_BITS));
     search.length = static_cast<int>(stateBitsGet(state, search.lengthOffset, 3));
     for (int i = 0; i < search.length; i++) {
         search.record[i] = static_cast<int>(stateBitsGet(state, search.recordOffset + 2 * i, 2));
@@ -280,6 +303,8 @@ CounterStep keystrokeStep(const CheckOptions &options, uint32_t how)
     return step;
 }
 
+} // namespace
+
 /* A keypad opening of the input-code graph whose last four typed digits are not the password: its run. */
 bool keypadOpeningRun(const Graph &graph, const PassFindings::First &first, CounterRun &run)
 {
@@ -304,17 +329,15 @@ bool keypadOpeningRun(const Graph &graph, const PassFindings::First &first, Coun
     return !typedRight;
 }
 
-} // namespace
-
-PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCounts &counts)
+PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCounts &counts, const CounterRun *newWay)
 {
     PropertyResult result;
     result.where = "keypad openings";
     KeystrokeSearch search;
     search.graph = &graph;
     search.progress = &progress;
-    search.marksOffset = graph.observerOffset + 1;
-    search.lengthOffset = search.marksOffset + SCENARIO_KEY_COUNT;
+    search.marksOffset = graph.observerOffset + OBSERVER_BITS;
+    search.lengthOffset = search.marksOffset + MARK_BITS;
     search.recordOffset = search.lengthOffset + 3;
     if (search.recordOffset + 2 * RECORD_MAX > STATE_BITS) {
         result.verdict = VERDICT_NOT_CHECKED;
@@ -327,12 +350,25 @@ PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCou
     counts.states = search.store.states.size();
     counts.transitions = search.transitions;
     result.checked = search.openings;
+    if (newWay != nullptr && (!search.found || search.foundReordered)) {
+        result.verdict = VERDICT_VIOLATED;
+        result.note = "a keypad opening to an entry the lock did not take as the password, in any order: reduced to "
+                      "opens-only-by-right, which is violated";
+        result.runs.push_back(*newWay);
+        return result;
+    }
     if (!search.found) {
         return result;
     }
-    /* Under the sampled key query the reordering of a burst is the known limit. */
-    result.verdict = VERDICT_KNOWN_LIMIT;
-    result.note = "keys tapped between two passes are taken in the key query's order, not in the order typed";
+    if (search.foundReordered) {
+        /* The lock took a right entry, in the key query's order: the known limit of the sampled model. */
+        result.verdict = VERDICT_KNOWN_LIMIT;
+        result.note = "keys tapped between two passes are taken in the key query's order, not in the order typed";
+    } else {
+        result.verdict = VERDICT_VIOLATED;
+        result.note = "the keypad opened the lock to digits that are not the password in the order typed, nor in the "
+                      "order the lock took them";
+    }
     std::vector<uint32_t> hows = storePathTo(search.store, search.foundSource);
     hows.push_back(encodeBurst(search.foundBurst));
     CounterRun run;

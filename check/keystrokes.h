@@ -36,7 +36,22 @@ struct KeystrokeCounts {
 PropertyResult checkQueued(const Graph &graph, const PropertyResult &opensOnlyByRight,
                            const PassFindings::First &first);
 
-/* The verdict under the sampled model; the graph gives the options and the variables, not its states. */
-PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCounts &counts);
+/*
+ * A keypad opening of the input-code graph (property 1's first violation)
+ * whose last four typed digits, one key a pass, are not the password: its run.
+ */
+bool keypadOpeningRun(const Graph &graph, const PassFindings::First &first, CounterRun &run);
+
+/*
+ * The verdict under the sampled model; the graph gives the options and the
+ * variables, not its states. The search stops at the first keypad opening
+ * whose typed order is not the password: the known limit when the lock took
+ * a right entry (the key query reordered the typing), else a violation. The
+ * key query hands the system one code per pass, so a run that opens to an
+ * entry the lock did not take as right is a run of input codes: property 1
+ * finds it. newWay, when not null, is that run: the verdict is then
+ * VIOLATED whatever the search met first.
+ */
+PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCounts &counts, const CounterRun *newWay);
 
 #endif

@@ -26,14 +26,19 @@ const PropertyRow rows[PROPERTY_COUNT] = {
     {3, "reveals-only-at-fourth",
      "two runs that differ only in digits give the same outputs and trace lines until the fourth digit of an entry",
      MONITOR_PRODUCT, EVERY_MODEL, "docs/checker.md#3-reveals-only-at-fourth", nullptr, nullptr},
-    {4, "password-fixed", "once the fourth setting digit is stored, the password never changes", MONITOR_PASS,
-     EVERY_MODEL, "docs/checker.md#4-password-fixed", passwordFixed, nullptr},
+    {4, "password-fixed",
+     "the password is the first four digits the lock took after start-up, each stored in the pass that took it, and "
+     "it never changes after the fourth",
+     MONITOR_PASS, EVERY_MODEL, "docs/checker.md#4-password-fixed", passwordFixed, nullptr},
     {5, "lock-agrees", "at the end of every pass the lock state and the locking device agree", MONITOR_PASS,
      EVERY_MODEL, "docs/checker.md#5-lock-agrees", lockAgrees, nullptr},
-    {6, "alarms-end", "with no key pressed, every alarm channel turns off within %d ms, rounded up to the next pass",
+    {6, "alarms-end",
+     "with no key pressed, every alarm channel turns off within %d ms of the alarm's last start, rounded up to the "
+     "next pass; the entry's time-out starting the entry-cancelled alarm is a start",
      MONITOR_RESPONSE, EVERY_MODEL, "docs/checker.md#6-to-9-the-responses", nullptr, &ALARMS_END},
     {7, "entry-times-out",
-     "with no key pressed, an unfinished entry is cancelled within %d ms, rounded up to the next pass",
+     "with no key pressed, an unfinished entry (digits the lock took with the device closed, fewer than four) is "
+     "cancelled within %d ms of its last digit, rounded up to the next pass",
      MONITOR_RESPONSE, EVERY_MODEL, "docs/checker.md#6-to-9-the-responses", nullptr, &ENTRY_TIMES_OUT},
     {8, "auto-locks",
      "with no key pressed, an open lock with the door closed closes within %d ms of the next pass, rounded up",

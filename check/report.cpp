@@ -194,6 +194,9 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
         const PropertyResult &result = report.properties[p];
         if (result.verdict == VERDICT_SKIPPED) {
             fprintf(out, "%2d %-30s %s\n", propertyRow(p).number, propertyName(p), verdictName(result.verdict));
+            if (!result.note.empty()) {
+                fprintf(out, "    %s\n", result.note.c_str());
+            }
             continue;
         }
         fprintf(out, "%2d %-30s %-14s %llu %s\n", propertyRow(p).number, propertyName(p), verdictName(result.verdict),
@@ -204,6 +207,15 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
         for (const std::string &file : files[p]) {
             fprintf(out, "    counterexample: %s\n", file.c_str());
         }
+    }
+    if (options.digits < 10) {
+        /* What was explored: the digit argument that extends it to ten values is not checked by the search. */
+        fprintf(out,
+                "checked for passwords over %d digit values (0 to %d); the other digits by the digit argument "
+                "(docs/checker.md), which the search does not check\n",
+                options.digits, options.digits - 1);
+    } else {
+        fputs("checked for passwords over all 10 digit values\n", out);
     }
     if (!options.spacing.empty()) {
         fprintf(out,

@@ -43,7 +43,14 @@ void decideOnGraph(const Graph &graph, const PassFindings &findings, Progress &p
             result.where = "transitions";
             break;
         case MONITOR_RESPONSE:
+            /* Along the idle passes, and from both sides on every pass (as the timed search checks it). */
             result = checkResponse(graph, *row.response);
+            if (result.verdict != VERDICT_VIOLATED && findings.first[p].found) {
+                const uint64_t checked = result.checked;
+                result = passFindingResult(graph, findings.first[p]);
+                result.checked = checked;
+                result.where = "states";
+            }
             break;
         case MONITOR_PRODUCT:
             if (graph.fullEdges) {
@@ -78,23 +85,35 @@ void decideTyping(Graph &graph, const PassFindings &findings, Progress &progress
     } else if (keys == KEYS_QUEUED) {
         result = checkQueued(graph, report.properties[P_OPENS_ONLY_BY_RIGHT], findings.first[P_OPENS_ONLY_BY_RIGHT]);
     } else {
+        /* A new way of opening is property 1's, found on the graph before its states are let go. */
+        CounterRun newWay;
+        const bool opensNewWay = report.properties[P_OPENS_ONLY_BY_RIGHT].verdict == VERDICT_VIOLATED &&
+                                 keypadOpeningRun(graph, findings.first[P_OPENS_ONLY_BY_RIGHT], newWay);
         graph.store = Store();
         graph.edgeTarget = std::vector<uint32_t>();
         graph.edgeTrace = std::vector<uint8_t>();
         KeystrokeCounts counts;
-        result = checkSampled(graph, progress, counts);
+        result = checkSampled(graph, progress, counts, opensNewWay ? &newWay : nullptr);
         report.keystrokeStates = counts.states;
         report.keystrokeTransitions = counts.transitions;
     }
 }
 
-/* A property not selected by --property is reported skipped, whatever found it. */
+/*
+ * A property not selected by --property, or not asked under the key model
+ * (property 2 under --keys none), is reported skipped, whatever found it: the
+ * user left it out, so it neither holds nor stays unproven.
+ */
 void markSkipped(const CheckOptions &options, CheckReport &report)
 {
     for (int p = 0; p < PROPERTY_COUNT; p++) {
-        if (!selected(options, p)) {
+        const bool asked = (propertyRow(p).keyModels & (1u << options.keys)) != 0;
+        if (!selected(options, p) || !asked) {
             report.properties[p] = PropertyResult();
             report.properties[p].verdict = VERDICT_SKIPPED;
+            if (selected(options, p)) {
+                report.properties[p].note = "--keys none: no key model to check it under";
+            }
         }
     }
 }

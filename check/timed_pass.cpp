@@ -86,7 +86,7 @@ PassStart timedPassStart(const TimedPassContext &context, const PackedState &q)
 {
     PassStart start;
     stateUnpack(q, ORDINARY_COUNT, start.before);
-    start.ghost = stateBitsGet(q, context.observerOffset, 1);
+    start.ghost = stateBitsGet(q, context.observerOffset, OBSERVER_BITS);
     start.running = timedRunning(context, q);
     return start;
 }
@@ -146,7 +146,7 @@ void timedPassFinish(const TimedPassContext &context, const PassStart &start, Pa
     }
     bool rightFourth = false;
     r.ghost = observeEntry(trace.vars, start.before, start.ghost, r.taken, r.after, rightFourth);
-    stateBitsSet(r.q, context.observerOffset, 1, r.ghost);
+    stateBitsSet(r.q, context.observerOffset, OBSERVER_BITS, r.ghost);
 }
 
 std::string timedTwinDifference(const TimedPassContext &context, const PassResult &a, const PassResult &b)

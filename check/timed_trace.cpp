@@ -210,25 +210,24 @@ bool timerRuns(const TimedTrace &trace, const PackedState &q, int t)
 
 } // namespace
 
-bool timedWitness(const TimedTrace &trace, const TimedViolation &v, CounterRun &run, std::string &why)
+namespace {
+
+/*
+ * The constraints of the path to the violation, and the pass (if any) at the
+ * count -1. pin: the last pass at the violation's ages; else only at the
+ * outcomes of its limit tests, as every other pass (the broken bound's side
+ * is one of them). False, with why, when the path needs two passes at -1.
+ */
+bool pathConstraints(const TimedTrace &trace, const TimedViolation &v, const std::vector<uint32_t> &path,
+                     const std::vector<uint32_t> &vias, bool pin, std::vector<Constraint> &constraints, int &minusPass,
+                     std::string &why)
 {
     const ZoneStore &store = *trace.store;
-    std::vector<uint32_t> path; /* states from the root to the violation's source */
-    for (uint32_t at = v.source; at != NO_NODE; at = store.nodes[at].parent) {
-        path.push_back(at);
-    }
-    std::reverse(path.begin(), path.end());
-    /* Pass j leads from path[j] to path[j + 1]; the last pass is the violation's. */
     const int passes = static_cast<int>(path.size());
-    std::vector<uint32_t> vias;
-    for (size_t j = 1; j < path.size(); j++) {
-        vias.push_back(store.nodes[path[j]].via);
-    }
-    vias.push_back(v.via);
-    std::vector<Constraint> constraints;
+    constraints.clear();
     int startedAt[TIMERS] = {-1, -1, -1, -1};
     int64_t lateBy[TIMERS] = {};
-    int minusPass = -1;
+    minusPass = -1;
     for (int j = 0; j < passes; j++) {
         const uint32_t via = vias[static_cast<size_t>(j)];
         const SpacingRange &range = trace.options->spacing[static_cast<size_t>(viaRange(via))];
@@ -239,7 +238,7 @@ bool timedWitness(const TimedTrace &trace, const TimedViolation &v, CounterRun &
         const bool last = j == passes - 1;
         for (int t = 0; t < TIMERS; t++) {
             if (startedAt[t] >= 0) {
-                timerConstraints(trace, v, last, viaSplit(via), t, j, startedAt[t], lateBy[t], constraints);
+                timerConstraints(trace, v, last && pin, viaSplit(via), t, j, startedAt[t], lateBy[t], constraints);
             }
         }
         if (viaRun(via) == RUN_MINUS_ONE) {
@@ -262,9 +261,45 @@ bool timedWitness(const TimedTrace &trace, const TimedViolation &v, CounterRun &
             }
         }
     }
+    return true;
+}
+
+} // namespace
+
+bool timedWitness(const TimedTrace &trace, const TimedViolation &v, CounterRun &run, std::string &why)
+{
+    const ZoneStore &store = *trace.store;
+    std::vector<uint32_t> path; /* states from the root to the violation's source */
+    for (uint32_t at = v.source; at != NO_NODE; at = store.nodes[at].parent) {
+        path.push_back(at);
+    }
+    std::reverse(path.begin(), path.end());
+    /* Pass j leads from path[j] to path[j + 1]; the last pass is the violation's. */
+    const int passes = static_cast<int>(path.size());
+    std::vector<uint32_t> vias;
+    for (size_t j = 1; j < path.size(); j++) {
+        vias.push_back(store.nodes[path[j]].via);
+    }
+    vias.push_back(v.via);
+    /*
+     * The violation's ages may come from a set that joined in the ages of a
+     * pass at the count -1 that this path does not take: when no spacings
+     * give them, the last pass is taken anywhere its limit tests have their
+     * outcomes, on the path's own passes, and the run on the real loop
+     * decides (timedConfirm).
+     */
+    std::vector<Constraint> constraints;
     std::vector<int64_t> times;
-    if (!solveTimes(passes, constraints, times)) {
-        why = "no whole-millisecond spacings give the ages of its limit tests";
+    int minusPass = -1;
+    bool solved = false;
+    for (int pin = 1; pin >= 0 && !solved; pin--) {
+        if (!pathConstraints(trace, v, path, vias, pin != 0, constraints, minusPass, why)) {
+            return false;
+        }
+        solved = solveTimes(passes, constraints, times);
+    }
+    if (!solved) {
+        why = "no whole-millisecond spacings give the outcomes of its limit tests";
         return false;
     }
     run = CounterRun();
@@ -284,16 +319,66 @@ bool timedWitness(const TimedTrace &trace, const TimedViolation &v, CounterRun &
     return true;
 }
 
-bool timedConfirm(const TimedTrace &trace, int property, const CounterRun &run)
+namespace {
+
+/* Runs the whole run on the real loop; false when it did not end. */
+bool runOnLoop(const TimedTrace &trace, const CounterRun &run, Confirm &c)
 {
-    Confirm c;
+    c = Confirm();
     c.vars = &trace.vars;
     c.run = &run;
     if (run.steps.empty()) {
         return false;
     }
     backendRunLoop(confirmBoundary, &c);
-    if (!c.done) {
+    return c.done;
+}
+
+/* The expect of the run fails after its last pass: the variable does not hold the value it names. */
+bool expectFails(const CounterRun &run, const Confirm &c)
+{
+    const int variable = sharedVariableFind(run.expectName.c_str());
+    return variable >= 0 && c.after.values[variable] != run.expectValue;
+}
+
+/* A response due with its timer not running: idle passes until its limit has passed, then its expect. */
+bool followToExpect(const TimedTrace &trace, int property, CounterRun &run, Confirm &c)
+{
+    int timer = -1;
+    for (int t = 0; t < TIMERS; t++) {
+        timer = RESPONSE_BOUNDS[t].property == property ? t : timer;
+    }
+    if (timer < 0) {
+        return false;
+    }
+    uint32_t longest = 1;
+    for (const SpacingRange &range : trace.options->spacing) {
+        longest = std::max(longest, range.high);
+    }
+    /* Within the limit of the next pass, rounded up: one pass more than the limit needs, and one for the start. */
+    const uint32_t passes = (static_cast<uint32_t>(RESPONSE_BOUNDS[timer].limitMs) + longest - 1) / longest + 2;
+    for (uint32_t i = 0; i < passes; i++) {
+        run.steps.push_back(CounterStep{longest, {}});
+    }
+    if (!runOnLoop(trace, run, c)) {
+        return false;
+    }
+    const char *name = "";
+    int value = 0;
+    if (!responseMissing(property, trace.vars, c.after, name, value)) {
+        return false;
+    }
+    run.expectName = name;
+    run.expectValue = value;
+    return true;
+}
+
+} // namespace
+
+bool timedConfirm(const TimedTrace &trace, int property, CounterRun &run)
+{
+    Confirm c;
+    if (!runOnLoop(trace, run, c)) {
         return false;
     }
     /* The last pass, through the same monitors, at the ages its timers really had. */
@@ -308,12 +393,18 @@ bool timedConfirm(const TimedTrace &trace, int property, const CounterRun &run)
     std::vector<TimedBreak> broken;
     checkTimedPass(trace.vars, trace.stamps, c.before, c.ghostBefore, c.taken, c.after, running, ages, ages, checked,
                    broken);
+    bool breaks = false;
     for (const TimedBreak &b : broken) {
-        if (b.property == property) {
-            return true;
-        }
+        breaks = breaks || b.property == property;
     }
-    return false;
+    if (!breaks) {
+        return false;
+    }
+    if (run.expectName.empty() && !followToExpect(trace, property, run, c)) {
+        return false;
+    }
+    /* Confirmed only where doorlock-replay, built as this checker, fails at the run's last expect. */
+    return expectFails(run, c);
 }
 
 uint64_t timedConcreteStates(const TimedTrace &trace)

@@ -45,8 +45,14 @@ struct TimedTrace {
  */
 bool timedWitness(const TimedTrace &trace, const TimedViolation &violation, CounterRun &run, std::string &why);
 
-/* Runs the counterexample on the system's real loop: whether its last pass breaks the property. */
-bool timedConfirm(const TimedTrace &trace, int property, const CounterRun &run);
+/*
+ * Runs the counterexample on the system's real loop: whether its last pass
+ * breaks the property and its last expect fails there. A response due with
+ * its timer not running has no expect yet: the run is followed by idle passes
+ * of the longest spacing until its limit has passed, and ends with the
+ * expect of the response that has not come (false when it came).
+ */
+bool timedConfirm(const TimedTrace &trace, int property, CounterRun &run);
 
 /*
  * The concrete states the stored sets stand for: their whole-number points,

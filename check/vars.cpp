@@ -23,6 +23,8 @@ bool systemVarsFind(SystemVars &vars, std::string &error)
         {PASSWORD_NAMES[2], &vars.password[2]},
         {PASSWORD_NAMES[3], &vars.password[3]},
         {"password_tick", &vars.passwordTick},
+        {"alarm_tick", &vars.alarmTick},
+        {"tick", &vars.tick},
         {"backlight", &vars.backlight},
         {ALARM_NAMES[0], &vars.alarm[0]},
         {ALARM_NAMES[1], &vars.alarm[1]},
@@ -38,23 +40,4 @@ bool systemVarsFind(SystemVars &vars, std::string &error)
         }
     }
     return true;
-}
-
-bool isEntryState(int state)
-{
-    return (state >= STATE_PW_INPUT_1 && state <= STATE_PW_INPUT_3) || (state >= STATE_PW_W_1 && state <= STATE_PW_W_3);
-}
-
-int entryPosition(int state)
-{
-    if (state == STATE_PW_SET) {
-        return 0;
-    }
-    if (state >= STATE_PW_INPUT_1 && state <= STATE_PW_INPUT_3) {
-        return state - STATE_PW_INPUT_1 + 1;
-    }
-    if (state >= STATE_PW_W_1 && state <= STATE_PW_W_3) {
-        return state - STATE_PW_W_1 + 1;
-    }
-    return -1;
 }

@@ -11,7 +11,7 @@
 
 /* Registry indices of the variables the properties look at. */
 struct SystemVars {
-    int lock, lockState, passwordState, password[4], passwordTick, backlight, alarm[3], door, cover;
+    int lock, lockState, passwordState, password[4], passwordTick, alarmTick, tick, backlight, alarm[3], door, cover;
 };
 
 /* Finds every one; false with a message when the registry lacks one. */
@@ -30,11 +30,5 @@ struct PackedView {
         return stateValue(state, variable, count);
     }
 };
-
-/* An entry runs: some of its digits are compared and it is not finished. */
-bool isEntryState(int passwordState);
-
-/* The position the next compared digit takes in an entry (0 to 3), or -1 when none is compared. */
-int entryPosition(int passwordState);
 
 #endif

@@ -16,6 +16,8 @@ const int EXIT_STATUS_FAILED = 1;
 const int EXIT_STATUS_USAGE = 2;
 /* The run ended, but its output (a transcript, a waveform, a report) could not be written in full. */
 const int EXIT_STATUS_OUTPUT = 3;
+/* The check ran, nothing was found violated, but a property was left unproven ("not checked"). */
+const int EXIT_STATUS_UNPROVEN = 4;
 
 struct ExitStatusFact {
     int status;
@@ -28,6 +30,7 @@ constexpr ExitStatusFact EXIT_STATUS_TABLE[] = {
     {EXIT_STATUS_FAILED, "failed", "an expect or a property did not hold"},
     {EXIT_STATUS_USAGE, "usage", "a usage or input error: nothing ran"},
     {EXIT_STATUS_OUTPUT, "output", "the output could not be written in full"},
+    {EXIT_STATUS_UNPROVEN, "unproven", "no property was violated, but one was left not checked"},
 };
 
 const int EXIT_STATUS_COUNT = static_cast<int>(sizeof EXIT_STATUS_TABLE / sizeof EXIT_STATUS_TABLE[0]);

@@ -81,7 +81,8 @@ check_run(help_documents_every_option -DCHECK=$<TARGET_FILE:doorlock-check> -DAR
 # report the property the fault breaks VIOLATED, and every other property not
 # listed with it must not be; each counterexample must fail at its last
 # expect in the faulty doorlock-replay and pass in the real one.
-# NAME|PROPERTY it breaks|the others it breaks too (comma-separated).
+# NAME|PROPERTY it breaks|the others it breaks too (comma-separated)[|the
+# checker's arguments, joined by +].
 find_package(Python3 COMPONENTS Interpreter QUIET)
 if(NOT Python3_FOUND)
   message(STATUS "python3 not found: the checker's planted faults are left out")
@@ -92,14 +93,20 @@ else()
     "password_wrong_position|opens-only-by-typed-password|opens-only-by-right"
     "password_tone_tells|reveals-only-at-fourth|"
     "wrong_entry_overwrites_password|password-fixed|"
-    "lock_button_leaves_device_open|lock-agrees|"
+    "lock_button_leaves_device_open|lock-agrees|reveals-only-at-fourth"
     "alarm_lasts_longer|alarms-end|"
     "alarm_channel2_never_ends|alarms-end|recoverable"
     "entry_times_out_only_on_digits|entry-times-out|"
     "auto_lock_late|auto-locks|"
     "backlight_late|backlight-dims|"
-    "key_sensor_toggles|key-always-opens|"
-    "wrong_password_stays|recoverable|")
+    "key_sensor_toggles|key-always-opens|auto-locks"
+    "wrong_password_stays|recoverable|entry-times-out"
+    "first_match_skips_to_third|opens-only-by-right|opens-only-by-typed-password,reveals-only-at-fourth,entry-times-out"
+    "open_digit_unsets_password|password-fixed|entry-times-out,auto-locks,backlight-dims,key-always-opens"
+    "key_tone_waits_for_entry|alarms-end|"
+    "alarm_lasts_longer|alarms-end||--digits+1+--keys+none+--spacing+190,210"
+    "third_comparison_swapped|opens-only-by-right|opens-only-by-typed-password|--digits+3"
+    "password_wrong_position|opens-only-by-typed-password|opens-only-by-right|--keys+sampled")
 endif()
 file(GLOB system_files ${PROJECT_SOURCE_DIR}/src/*)
 # plant_copy(NAME): the copy of src/ with tests/faults/NAME.patch applied, made by the default build.
@@ -133,12 +140,38 @@ foreach(fault ${planted_faults})
   list(GET parts 0 name)
   list(GET parts 1 property)
   list(GET parts 2 also)
-  plant_fault(${name})
-  check_run(a_planted_${name}_breaks_${property}
+  list(LENGTH parts fields)
+  set(args "")
+  set(test_name a_planted_${name}_breaks_${property})
+  if(fields GREATER 3)
+    list(GET parts 3 args)
+    string(REPLACE "+" "|" args "${args}")
+    string(REGEX REPLACE "[^a-z0-9]+" "_" suffix "${args}")
+    set(test_name ${test_name}_under${suffix})
+  endif()
+  if(NOT TARGET doorlock-check-${name})
+    plant_fault(${name})
+  endif()
+  check_run(${test_name}
     -DCHECK=$<TARGET_FILE:doorlock-check-${name}> -DREPLAY=$<TARGET_FILE:doorlock-replay-${name}>
-    -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> -DSTATUS=1 -DPROPERTY=${property} -DVERDICT=VIOLATED
-    "-DALSO=${also}")
+    -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=${args}" -DSTATUS=1 -DPROPERTY=${property}
+    -DVERDICT=VIOLATED "-DALSO=${also}")
 endforeach()
+# A property left unproven is not success: the timed pair search finds the
+# planted tone but builds no counterexample for it, so its verdict is "not
+# checked" and the status 4.
+if(TARGET doorlock-check-password_tone_tells)
+  check_run(a_property_left_not_checked_ends_with_status_4
+    -DCHECK=$<TARGET_FILE:doorlock-check-password_tone_tells> "-DARGS=--keys|none|--spacing|200-200" -DSTATUS=4
+    "-DSTDOUT_CONTAINS=reveals-only-at-fourth         not checked")
+endif()
+# The digit argument is not checked by the search: a fault that only a third
+# digit value shows holds by default, and the report says what its digits cover.
+if(TARGET doorlock-check-third_comparison_swapped)
+  check_run(a_fault_only_three_digits_show_holds_over_two_digit_values
+    -DCHECK=$<TARGET_FILE:doorlock-check-third_comparison_swapped> -DSTATUS=0
+    "-DSTDOUT_CONTAINS=opens-only-by-right            holds;passwords over 2 digit values")
+endif()
 
 # A timing fault that only some spacings show: the entry time-out tested
 # against 10 ms less than its limit. At 200 ms apart the early and the right
@@ -227,6 +260,17 @@ set(spacing_agreements
 if(TARGET doorlock-check-auto_lock_late)
   list(APPEND spacing_agreements
     "a_late_auto_lock|doorlock-check-auto_lock_late|--keys+none+--digits+1|--keys+none+--digits+1+--spacing+200-200")
+endif()
+# Both searches check the responses from both sides, with the same narrowing:
+# an entry time-out 10 ms early is a lower bound that 199 ms passes reach, and
+# a key tone that lasts while an entry runs is late whatever the entry does.
+if(TARGET doorlock-check-entry_times_out_early)
+  list(APPEND spacing_agreements
+    "an_early_entry_time_out|doorlock-check-entry_times_out_early|--keys+none+--digits+1+--periods+199,200|--keys+none+--digits+1+--spacing+199,200")
+endif()
+if(TARGET doorlock-check-key_tone_waits_for_entry)
+  list(APPEND spacing_agreements
+    "a_tone_that_waits_for_the_entry|doorlock-check-key_tone_waits_for_entry|--keys+none+--digits+1+--periods+150,250|--keys+none+--digits+1+--spacing+150,250")
 endif()
 foreach(agreement ${spacing_agreements})
   string(REPLACE "|" ";" parts "${agreement}")

@@ -23,23 +23,22 @@ bool anyAlarmOn(const SystemVars &v, const SharedSnapshot &s)
     return s.values[v.alarm[0]] == ON || s.values[v.alarm[1]] == ON || s.values[v.alarm[2]] == ON;
 }
 
-bool normalPhase(const SystemVars &v, const SharedSnapshot &s)
+/*
+ * What the timer ends is going on: the response is due when the limit
+ * passes. The phase and whether an entry runs are the observer's.
+ */
+bool due(int property, const SystemVars &v, const SharedSnapshot &s, const Observer &observer)
 {
-    return !inSettingPhase(s.values[v.passwordState]);
-}
-
-/* What the timer ends is going on: the response is due when the limit passes. */
-bool due(int property, const SystemVars &v, const SharedSnapshot &s)
-{
+    const bool normal = observer.normalPhase();
     switch (property) {
     case P_AUTO_LOCKS:
-        return normalPhase(v, s) && s.values[v.lockState] == STATE_LOCK_OPEN && s.values[v.door] == CLOSED;
+        return normal && s.values[v.lockState] == STATE_LOCK_OPEN && s.values[v.door] == CLOSED;
     case P_ALARMS_END:
         return anyAlarmOn(v, s);
     case P_ENTRY_TIMES_OUT:
-        return isEntryState(s.values[v.passwordState]);
+        return normal && observer.entryDigits > 0;
     default:
-        return normalPhase(v, s) && s.values[v.backlight] == ON;
+        return normal && s.values[v.backlight] == ON;
     }
 }
 
@@ -77,8 +76,8 @@ bool came(int property, const BoundsView &w)
     case P_ENTRY_TIMES_OUT:
         return entryCancelled(v, w.before, w.after, w.taken);
     default:
-        return normalPhase(v, w.before) && w.before.values[v.backlight] == ON && w.after.values[v.backlight] == OFF &&
-               w.taken != SCENARIO_KEY_DOWN;
+        return w.observerBefore.normalPhase() && w.before.values[v.backlight] == ON &&
+               w.after.values[v.backlight] == OFF && w.taken != SCENARIO_KEY_DOWN;
     }
 }
 
@@ -112,11 +111,39 @@ void expectOf(int property, const BoundsView &w, bool late, BoundsVerdict &verdi
 
 } // namespace
 
+bool responseMissing(int property, const SystemVars &v, const SharedSnapshot &s, const char *&expectName,
+                     int &expectValue)
+{
+    switch (property) {
+    case P_AUTO_LOCKS:
+        expectName = "lock";
+        expectValue = CLOSED;
+        return s.values[v.lock] != CLOSED;
+    case P_ALARMS_END:
+        for (int c = 0; c < 3; c++) {
+            if (s.values[v.alarm[c]] == ON) {
+                expectName = ALARM_NAMES[c];
+                expectValue = OFF;
+                return true;
+            }
+        }
+        return false;
+    case P_ENTRY_TIMES_OUT:
+        expectName = "password_state";
+        expectValue = STATE_PW_SET;
+        return s.values[v.passwordState] != STATE_PW_SET;
+    default:
+        expectName = "backlight";
+        expectValue = OFF;
+        return s.values[v.backlight] != OFF;
+    }
+}
+
 BoundsVerdict checkBounds(const ResponseBounds &bounds, const BoundsView &view)
 {
     BoundsVerdict verdict;
     const int property = bounds.property;
-    verdict.applies = due(property, view.vars, view.before);
+    verdict.applies = due(property, view.vars, view.before, view.observerBefore);
     if (came(property, view)) {
         /* Never before the limit: the stamp's age at the pass is at least the limit (a timer started at the
            count -1 has run 1 ms more than its stamp says, never less). */
@@ -129,7 +156,7 @@ BoundsVerdict checkBounds(const ResponseBounds &bounds, const BoundsView &view)
             return verdict;
         }
     }
-    if (view.taken >= 0 || !verdict.applies || !due(property, view.vars, view.after)) {
+    if (view.taken >= 0 || !verdict.applies || !due(property, view.vars, view.after, view.observerAfter)) {
         return verdict;
     }
     /* With no key pressed, still due after the pass. An alarm restarted by the entry's time-out in this pass
@@ -154,7 +181,7 @@ uint32_t checkTimedPass(const SystemVars &vars, const int *stamps, const SharedS
 {
     bool rightFourth = false;
     const uint32_t ghostAfter = observeEntry(vars, before, ghost, taken, after, rightFourth);
-    const PassView view{vars, before, after, taken, rightFourth};
+    const PassView view{vars, before, after, taken, rightFourth, observerUnpack(ghost)};
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         const PropertyRow &row = propertyRow(p);
         if (row.kind != MONITOR_PASS) {
@@ -166,9 +193,20 @@ uint32_t checkTimedPass(const SystemVars &vars, const int *stamps, const SharedS
             broken.push_back({p, -1, 0, verdict.expectName, verdict.expectValue, verdict.note});
         }
     }
+    checkResponseBounds(vars, stamps, before, view.observer, taken, after, observerUnpack(ghostAfter), running, low,
+                        high, checked, broken);
+    return ghostAfter;
+}
+
+void checkResponseBounds(const SystemVars &vars, const int *stamps, const SharedSnapshot &before,
+                         const Observer &observerBefore, int taken, const SharedSnapshot &after,
+                         const Observer &observerAfter, uint32_t running, const int32_t *low, const int32_t *high,
+                         uint64_t *checked, std::vector<TimedBreak> &broken)
+{
     for (int t = 0; t < RESPONSE_BOUNDS_COUNT; t++) {
         const bool runs = (running >> t & 1) != 0;
-        const BoundsView bounds{vars, before, after, taken, runs, after.values[stamps[t]] != -1, low[t], high[t]};
+        const BoundsView bounds{vars,   before,  after,          taken,        runs, after.values[stamps[t]] != -1,
+                                low[t], high[t], observerBefore, observerAfter};
         const BoundsVerdict verdict = checkBounds(RESPONSE_BOUNDS[t], bounds);
         checked[RESPONSE_BOUNDS[t].property] += verdict.applies ? 1 : 0;
         if (verdict.broken) {
@@ -176,5 +214,4 @@ uint32_t checkTimedPass(const SystemVars &vars, const int *stamps, const SharedS
                 {RESPONSE_BOUNDS[t].property, t, verdict.side, verdict.expectName, verdict.expectValue, verdict.note});
         }
     }
-    return ghostAfter;
 }

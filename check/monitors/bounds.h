@@ -15,6 +15,7 @@
 
 #include "../properties.h"
 #include "../vars.h"
+#include "pass.h"
 
 #include "../../sim/registry.h"
 
@@ -42,6 +43,8 @@ struct BoundsView {
     bool runsAfter; /* and after it */
     int32_t lowAge; /* its stamp's age at the pass: from lowAge to highAge */
     int32_t highAge;
+    Observer observerBefore; /* what the person had done (monitors/pass.h), before the pass */
+    Observer observerAfter;  /* and after it */
 };
 
 enum BoundSide {
@@ -61,6 +64,14 @@ struct BoundsVerdict {
 
 BoundsVerdict checkBounds(const ResponseBounds &bounds, const BoundsView &view);
 
+/*
+ * The expect that fails in the state when the response has not come: the
+ * output as it should be then (an alarm channel off, the lock closed, the
+ * light off, the entry ended). False when the state shows the response.
+ */
+bool responseMissing(int property, const SystemVars &vars, const SharedSnapshot &state, const char *&expectName,
+                     int &expectValue);
+
 /* A property that one pass of the timed search broke. */
 struct TimedBreak {
     int property;
@@ -70,6 +81,18 @@ struct TimedBreak {
     int expectValue;
     const char *note;
 };
+
+/*
+ * The bounds of every response on one pass, for both searches (the timed
+ * one from a part's ages, the explicit one from a state's): stamps are the
+ * registry indices of RESPONSE_BOUNDS' stamps; running tells which timers
+ * ran before the pass (bit per timer), low and high their ages at it. Adds
+ * to checked where each applied, appends what broke.
+ */
+void checkResponseBounds(const SystemVars &vars, const int *stamps, const SharedSnapshot &before,
+                         const Observer &observerBefore, int taken, const SharedSnapshot &after,
+                         const Observer &observerAfter, uint32_t running, const int32_t *low, const int32_t *high,
+                         uint64_t *checked, std::vector<TimedBreak> &broken);
 
 /*
  * Every monitor of one pass of the timed search: the pass properties of the

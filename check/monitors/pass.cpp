@@ -7,24 +7,71 @@
 
 #include "../../sim/scenario.h"
 
+uint32_t observerPack(const Observer &observer)
+{
+    return static_cast<uint32_t>(observer.settingDigits) | static_cast<uint32_t>(observer.entryDigits) << 3 |
+           (observer.matched ? 1u : 0u) << 5;
+}
+
+Observer observerUnpack(uint32_t bits)
+{
+    Observer observer;
+    observer.settingDigits = static_cast<int>(bits & 7u);
+    observer.entryDigits = static_cast<int>(bits >> 3 & 3u);
+    observer.matched = (bits >> 5 & 1u) != 0;
+    return observer;
+}
+
+namespace {
+
+bool isDigitKey(int taken)
+{
+    return taken >= 0 && taken <= 9;
+}
+
+} // namespace
+
 uint32_t observeEntry(const SystemVars &vars, const SharedSnapshot &before, uint32_t ghost, int taken,
                       const SharedSnapshot &after, bool &rightFourth)
 {
     rightFourth = false;
-    uint32_t matched = ghost;
-    const int stateBefore = before.values[vars.passwordState];
-    if (taken >= 0 && taken <= 9 && !inSettingPhase(stateBefore) && before.values[vars.lockState] == STATE_LOCK_CLOSE) {
-        const int position = entryPosition(stateBefore);
-        if (position >= 0) {
-            const bool digitMatches = before.values[vars.password[position]] == taken;
-            matched = (position == 0 ? 1u : ghost) & (digitMatches ? 1u : 0u);
-            if (position == 3) {
-                rightFourth = matched != 0;
-                matched = 0;
-            }
-        }
+    Observer o = observerUnpack(ghost);
+    if (!o.normalPhase()) {
+        o.settingDigits += isDigitKey(taken) ? 1 : 0;
+        return observerPack(o);
     }
-    return isEntryState(after.values[vars.passwordState]) ? matched : 0;
+    const bool entryDigit = isDigitKey(taken) && before.values[vars.lock] == CLOSED;
+    if (entryDigit) {
+        const bool digitMatches = before.values[vars.password[o.entryDigits]] == taken;
+        o.matched = (o.entryDigits == 0 || o.matched) && digitMatches;
+        o.entryDigits++;
+        if (o.entryDigits == PASSWORD_DIGITS) {
+            rightFourth = o.matched;
+            o.entryDigits = 0;
+            o.matched = false;
+        }
+    } else if (isDigitKey(taken)) {
+        /* A digit taken while the device is open starts no entry and ends one that ran. */
+        o.entryDigits = 0;
+        o.matched = false;
+    }
+    /* The alarm's time begins again in the pass (a timer started at the count -1 holds 0). */
+    const int count = after.values[vars.tick];
+    const bool alarmStarted = after.values[vars.alarmTick] == (count == -1 ? 0 : count);
+    if ((before.values[vars.alarm[2]] == OFF || (alarmStarted && !entryDigit)) && after.values[vars.alarm[2]] == ON) {
+        /* The entry-cancelled alarm came on, or began again in a pass that took no digit of an entry (only the
+           entry's time-out starts it then): whatever entry ran is over. */
+        o.entryDigits = 0;
+        o.matched = false;
+    }
+    return observerPack(o);
+}
+
+bool fourthReady(const SystemVars &vars, const SharedSnapshot &state, uint32_t ghost)
+{
+    const Observer o = observerUnpack(ghost);
+    return o.normalPhase() && o.entryDigits == PASSWORD_DIGITS - 1 && state.values[vars.lock] == CLOSED &&
+           state.values[vars.cover] == OPENED;
 }
 
 /* 1: the locking device opens only by the key sensor, the lock button or a right fourth digit. */
@@ -44,18 +91,30 @@ PassVerdict opensOnlyByRight(const PassView &view)
     return verdict;
 }
 
-/* 4: once set, the password never changes. */
+/*
+ * 4: the password is the first four digits the lock took, each stored in the
+ * pass that took it, and it never changes after: a digit already taken keeps
+ * its value, and the digit the pass takes in the setting phase is stored at
+ * its position.
+ */
 PassVerdict passwordFixed(const PassView &view)
 {
     PassVerdict verdict;
-    verdict.applies = !inSettingPhase(view.before.values[view.vars.passwordState]);
-    for (int i = 0; i < 4 && verdict.applies; i++) {
+    verdict.applies = true;
+    const int setting = view.observer.settingDigits;
+    for (int i = 0; i < PASSWORD_DIGITS; i++) {
         const int digit = view.vars.password[i];
-        if (view.after.values[digit] != view.before.values[digit]) {
+        const bool takenHere = i == setting && isDigitKey(view.taken);
+        if (i > setting || (i == setting && !takenHere)) {
+            continue;
+        }
+        const int wanted = takenHere ? view.taken : view.before.values[digit];
+        if (view.after.values[digit] != wanted) {
             verdict.broken = true;
             verdict.expectName = PASSWORD_NAMES[i];
-            verdict.expectValue = view.before.values[digit];
-            verdict.note = "a digit of the password changed after it was set";
+            verdict.expectValue = wanted;
+            verdict.note = takenHere ? "a setting digit was not stored at its position"
+                                     : "a digit of the password changed after it was set";
             break;
         }
     }
@@ -83,7 +142,7 @@ PassVerdict lockAgrees(const PassView &view)
 PassVerdict keyAlwaysOpens(const PassView &view)
 {
     PassVerdict verdict;
-    verdict.applies = view.taken == SCENARIO_KEY_LEFT && !inSettingPhase(view.before.values[view.vars.passwordState]);
+    verdict.applies = view.taken == SCENARIO_KEY_LEFT && view.observer.normalPhase();
     if (verdict.applies &&
         (view.after.values[view.vars.lockState] != STATE_LOCK_OPEN || view.after.values[view.vars.lock] != OPENED)) {
         verdict.broken = true;

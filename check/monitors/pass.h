@@ -15,12 +15,55 @@
 
 #include "../../sim/registry.h"
 
+/*
+ * The observer: what the person did, as the checker tracks it, never read
+ * from the password controller's state, so that a controller that skips or
+ * repeats a state cannot move the monitors with it. It is kept in
+ * OBSERVER_BITS free bits of every stored state (0 at start-up):
+ *
+ *   setting digits  the digits the lock took since start-up, up to 4: the
+ *                   password is the first four, and the normal phase begins
+ *                   after the fourth (bits 0-2)
+ *   entry digits    the digits of the running entry, 0 to 3: the digits the
+ *                   lock took while the locking device was closed since the
+ *                   last entry ended as a person sees it (its fourth digit,
+ *                   a digit taken while the device was open, which starts no
+ *                   entry, or the entry-cancelled alarm starting: coming on,
+ *                   or its time beginning again in a pass that took no digit
+ *                   of an entry) (bits 3-4)
+ *   matched         every digit of the running entry matched the password at
+ *                   its position (bit 5)
+ *
+ * The password is not stored: property 4 checks on every pass that the
+ * stored digits are the ones taken, each stored in its own pass, and never
+ * change after the fourth, so the monitors may compare with the stored
+ * digits. With a correct system every field is a function of the state, so
+ * the observer adds no states.
+ */
+const int OBSERVER_BITS = 6;
+const int PASSWORD_DIGITS = 4;
+
+struct Observer {
+    int settingDigits = 0; /* 0 to 4 */
+    int entryDigits = 0;   /* 0 to 3 */
+    bool matched = false;
+
+    bool normalPhase() const
+    {
+        return settingDigits >= PASSWORD_DIGITS;
+    }
+};
+
+uint32_t observerPack(const Observer &observer);
+Observer observerUnpack(uint32_t bits);
+
 struct PassView {
     const SystemVars &vars;
     const SharedSnapshot &before;
     const SharedSnapshot &after;
-    int taken;        /* the key the pass took (scenario numbering), -1 for none */
-    bool rightFourth; /* the pass took the fourth digit of an entry whose digits all matched */
+    int taken;         /* the key the pass took (scenario numbering), -1 for none */
+    bool rightFourth;  /* the pass took the fourth digit of an entry whose digits all matched */
+    Observer observer; /* what the person had done before the pass */
 };
 
 struct PassVerdict {
@@ -37,15 +80,14 @@ PassVerdict lockAgrees(const PassView &view);
 PassVerdict keyAlwaysOpens(const PassView &view);
 
 /*
- * The observer of an entry: whether every digit compared so far in the
- * running entry matched the password at its position, for the state after
- * the pass (ghost is the bit before it). It is kept apart from the password
- * controller's own state, so that a controller that compares the wrong digit
- * cannot vouch for itself. It is 0 whenever no entry runs, so with a correct
- * controller it adds no state. rightFourth tells whether the pass took the
- * fourth digit of an entry whose digits all matched.
+ * The observer after one pass (ghost: its bits before it, observerPack's).
+ * rightFourth tells whether the pass took the fourth digit of an entry whose
+ * four digits all matched the password.
  */
 uint32_t observeEntry(const SystemVars &vars, const SharedSnapshot &before, uint32_t ghost, int taken,
                       const SharedSnapshot &after, bool &rightFourth);
+
+/* A digit the lock takes now, its cover open, would be the fourth of an entry. */
+bool fourthReady(const SystemVars &vars, const SharedSnapshot &state, uint32_t ghost);
 
 #endif

@@ -5,8 +5,10 @@
 
 #include "../../src/Defind.h"
 #include "../trace.h"
+#include "pass.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -26,9 +28,10 @@ std::vector<uint8_t> pairInfo(const Graph &graph)
         for (int o = 0; o < 5; o++) {
             bits = static_cast<uint8_t>(bits | ((state(outputs[o]) & 1) << o));
         }
-        const int passwordState = state(v.passwordState);
-        if (!inSettingPhase(passwordState) && state(v.lockState) == STATE_LOCK_CLOSE &&
-            entryPosition(passwordState) == 3) {
+        /* The observer's count of the entry's digits, not the controller's state, says which digit is the fourth. */
+        const Observer observer =
+            observerUnpack(stateBitsGet(graph.store.states[s], graph.observerOffset, OBSERVER_BITS));
+        if (observer.normalPhase() && observer.entryDigits == PASSWORD_DIGITS - 1 && state(v.lock) == CLOSED) {
             bits |= FOURTH_READY;
         }
         if (state(v.cover) == OPENED) {
@@ -153,6 +156,44 @@ void explorePairs(Product &product, Progress &progress)
     }
 }
 
+/*
+ * From a pair whose runs differ in trace lines only, the same actions in both
+ * runs, taking no fourth digit in either, to the first pair whose outputs
+ * differ (breadth-first, each pair once): the actions, or false when no
+ * output differs before a fourth digit. A correct system shows both runs the
+ * same outputs there, so one of the two expects passes on it.
+ */
+bool followToOutputs(const Product &product, uint32_t a, uint32_t b, std::vector<uint32_t> &actions)
+{
+    const Graph &graph = product.graph;
+    struct Reached {
+        uint32_t a, b, parent, how;
+    };
+    std::vector<Reached> queue{{a, b, NO_STATE, 0}};
+    std::unordered_set<uint64_t> seen{pairKey(a, b)};
+    for (size_t head = 0; head < queue.size(); head++) {
+        const Reached at = queue[head];
+        if (((product.info[at.a] ^ product.info[at.b]) & OUTPUT_BITS) != 0) {
+            for (uint32_t i = static_cast<uint32_t>(head); queue[i].parent != NO_STATE; i = queue[i].parent) {
+                actions.push_back(queue[i].how);
+            }
+            std::reverse(actions.begin(), actions.end());
+            return true;
+        }
+        for (uint32_t how = 0; how < static_cast<uint32_t>(graph.actions); how++) {
+            if (takesFourth(product, at.a, how) || takesFourth(product, at.b, how)) {
+                continue;
+            }
+            const uint32_t ta = graph.edgeTarget[graph.edge(at.a, how)];
+            const uint32_t tb = graph.edgeTarget[graph.edge(at.b, how)];
+            if (ta != tb && seen.insert(pairKey(ta, tb)).second) {
+                queue.push_back({ta, tb, static_cast<uint32_t>(head), how});
+            }
+        }
+    }
+    return false;
+}
+
 /* Both runs of the break: the path to the common state, then each run's own actions. */
 void brokenRuns(const Product &product, PropertyResult &result)
 {
@@ -166,9 +207,24 @@ void brokenRuns(const Product &product, PropertyResult &result)
     }
     std::reverse(first.begin(), first.end());
     std::reverse(second.begin(), second.end());
+    /* A difference in trace lines alone is followed, the same keys in both runs, to the first output that differs. */
+    uint32_t endA = broke.first;
+    uint32_t endB = broke.second;
+    std::vector<uint32_t> further;
+    const bool outputsDiffer = ((product.info[endA] ^ product.info[endB]) & OUTPUT_BITS) != 0;
+    if (!outputsDiffer && followToOutputs(product, endA, endB, further)) {
+        for (uint32_t how : further) {
+            endA = graph.edgeTarget[graph.edge(endA, how)];
+            endB = graph.edgeTarget[graph.edge(endB, how)];
+            first.push_back(how);
+            second.push_back(how);
+        }
+        result.note +=
+            " (first in their trace lines; their outputs differ " + std::to_string(further.size()) + " passes later)";
+    }
     CounterRun runA = graphRun(graph, broke.origin, first);
     CounterRun runB = graphRun(graph, broke.origin, second);
-    /* Each run expects what the other shows where they part; a difference in trace lines alone has no expect. */
+    /* Each run expects what the other shows where they part. */
     const SystemVars &v = graph.vars;
     const struct {
         int index;
@@ -179,8 +235,8 @@ void brokenRuns(const Product &product, PropertyResult &result)
                  {v.alarm[1], ALARM_NAMES[1]},
                  {v.alarm[2], ALARM_NAMES[2]}};
     for (const auto &output : shown) {
-        const int a = graph.value(broke.first, output.index);
-        const int b = graph.value(broke.second, output.index);
+        const int a = graph.value(endA, output.index);
+        const int b = graph.value(endB, output.index);
         if (a != b) {
             runA.expectName = output.name;
             runA.expectValue = b;
@@ -190,7 +246,7 @@ void brokenRuns(const Product &product, PropertyResult &result)
         }
     }
     if (runA.expectName.empty()) {
-        result.note += " (in their trace lines only)";
+        result.note += " (in their trace lines only: no keys make an output differ after it)";
     }
     result.runs.push_back(runA);
     result.runs.push_back(runB);

@@ -5,6 +5,7 @@
 
 #include "../../src/Defind.h"
 #include "../trace.h"
+#include "pass.h"
 
 namespace {
 
@@ -39,9 +40,20 @@ int32_t alarmAfterEntry(const SystemVars &vars, const PackedView &s, uint32_t pe
     return responsePasses(ENTRY_TIMEOUT_MS + (passAtMinusOne ? 1 : 0), period, false);
 }
 
-bool entryRuns(const SystemVars &vars, const PackedView &s)
+/* What the person did (monitors/pass.h): the phase, the running entry. */
+Observer observerOf(const PackedView &s)
 {
-    return isEntryState(s(vars.passwordState));
+    return observerUnpack(stateBitsGet(s.state, stateRegistryBits(), OBSERVER_BITS));
+}
+bool normalPhase(const PackedView &s)
+{
+    return observerOf(s).normalPhase();
+}
+
+bool entryRuns(const SystemVars & /*vars*/, const PackedView &s)
+{
+    const Observer observer = observerOf(s);
+    return observer.normalPhase() && observer.entryDigits > 0;
 }
 bool entryEnded(const SystemVars &vars, const PackedView &s)
 {
@@ -55,7 +67,7 @@ void entryExpect(const SystemVars & /*vars*/, const PackedView & /*end*/, Counte
 
 bool lockOpenDoorClosed(const SystemVars &vars, const PackedView &s)
 {
-    return !inSettingPhase(s(vars.passwordState)) && s(vars.lockState) == STATE_LOCK_OPEN && s(vars.door) == CLOSED;
+    return normalPhase(s) && s(vars.lockState) == STATE_LOCK_OPEN && s(vars.door) == CLOSED;
 }
 bool lockClosed(const SystemVars &vars, const PackedView &s)
 {
@@ -71,7 +83,7 @@ void lockExpect(const SystemVars &vars, const PackedView &end, CounterRun &run)
 /* The keypad light of the setting phase stays lit until the password is set: the normal phase's. */
 bool lightOnNormal(const SystemVars &vars, const PackedView &s)
 {
-    return !inSettingPhase(s(vars.passwordState)) && s(vars.backlight) == ON;
+    return normalPhase(s) && s(vars.backlight) == ON;
 }
 bool lightOff(const SystemVars &vars, const PackedView &s)
 {

@@ -8,6 +8,7 @@
 #include "../number_map.h"
 #include "../pair_store.h"
 #include "../progress.h"
+#include "pass.h"
 
 #include "../../sim/harness.h"
 
@@ -173,14 +174,6 @@ uint32_t rowOf(Product &p, uint32_t id, const Part &part)
     return row;
 }
 
-/* A digit taken now would be the fourth of an entry. */
-bool fourthReady(const SystemVars &v, const SharedSnapshot &s)
-{
-    const int state = s.values[v.passwordState];
-    return !inSettingPhase(state) && s.values[v.lockState] == STATE_LOCK_CLOSE && entryPosition(state) == 3 &&
-           s.values[v.cover] == OPENED;
-}
-
 bool isDigit(int keyOf)
 {
     return keyOf >= 0 && keyOf <= 9;
@@ -193,8 +186,9 @@ void listJobs(Product &p, uint32_t zone, bool itself)
     const PassStart &a0 = p.startById[p.side[0]];
     const PassStart &b0 = p.startById[p.side[1]];
     /* A pair stops where either run takes a fourth digit; behind a closed cover a digit is idle. */
-    const bool digitsStep = a0.before.values[trace.vars.cover] != CLOSED && !fourthReady(trace.vars, a0.before) &&
-                            !fourthReady(trace.vars, b0.before);
+    const bool digitsStep = a0.before.values[trace.vars.cover] != CLOSED &&
+                            !fourthReady(trace.vars, a0.before, a0.ghost) &&
+                            !fourthReady(trace.vars, b0.before, b0.ghost);
     const uint32_t number = partsOf(p, zone, a0.running);
     const std::vector<std::pair<uint8_t, uint8_t>> &inputs = p.inputPairs[itself ? 1 : 0][digitsStep ? 1 : 0];
     p.jobs.clear();
