@@ -391,8 +391,13 @@ class Driver:
         os.makedirs(work)
         for name, text in apply(pristine, mutation).items():
             write_if_changed(os.path.join(self.copy, name), text)
-        if not self.make(os.path.join(work, "build.log"), ["doorlock-check-mutant", "doorlock-replay-mutant"]):
-            record["outcome"] = "does not compile"
+        log = os.path.join(work, "build.log")
+        if not self.make(log, ["doorlock-check-mutant", "doorlock-replay-mutant"]):
+            # The checker's build scans the copy for its use of time: a mutation that reads the clock
+            # another way is refused there, naming its line, as the checker refuses it at run time.
+            with open(log, encoding="utf-8", errors="replace") as f:
+                refused = "FAILED: check/mutant_timer_sites.cpp" in f.read()
+            record["outcome"] = "refused" if refused else "does not compile"
             return record
         low, high = options.range
         common = ["--digits", "1", "--keys", "none"]
