@@ -90,7 +90,8 @@ void monitorBounds(CodeSearch &search, int taken, const SharedSnapshot &after, u
     uint64_t checked[PROPERTY_COUNT] = {};
     search.broken.clear();
     checkResponseBounds(search.graph->vars, search.stamps, search.before, observerUnpack(search.beforeObserver), taken,
-                        after, observerUnpack(observerAfter), running, ages, ages, checked, search.broken);
+                        after, observerUnpack(observerAfter), running,
+                        timersStarted(search.stamps, search.before, after), ages, ages, checked, search.broken);
     for (const TimedBreak &b : search.broken) {
         PassFindings::First &first = search.findings->first[b.property];
         /* A response due with its timer not running has no expect here: the idle passes show it (response.h). */

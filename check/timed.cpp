@@ -131,7 +131,7 @@ void noteBreaks(TimedSearch &s, const TimedPart &part, const PassResult &r, cons
         v.expectValue = b.expectValue;
         v.note = b.note;
         memcpy(v.point, r.point, sizeof v.point);
-        if (b.timer >= 0 && b.side != BOUND_NO_TIMER) {
+        if (b.timer >= 0 && (b.side == BOUND_EARLY || b.side == BOUND_LATE)) {
             Dbm at = part.set;
             const int32_t limit = RESPONSE_BOUNDS[b.timer].limitMs;
             if (b.side == BOUND_EARLY) {
@@ -149,8 +149,8 @@ void monitorRun(TimedSearch &s, const TimedPart &part, const PassResult &r, cons
 {
     uint64_t checked[PROPERTY_COUNT] = {};
     std::vector<TimedBreak> broken;
-    checkTimedPass(s.trace.vars, s.trace.stamps, s.start.before, s.start.ghost, r.taken, r.after, s.start.running, low,
-                   high, checked, broken);
+    checkTimedPass(s.trace.vars, s.trace.stamps, s.start.before, s.start.ghost, r.taken, r.after, s.start.running,
+                   r.started, low, high, checked, broken);
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         s.report->properties[p].checked += checked[p];
     }

@@ -373,6 +373,37 @@ bool followToExpect(const TimedTrace &trace, int property, CounterRun &run, Conf
     return true;
 }
 
+/*
+ * A response put off by its timer started again in an idle pass: idle passes
+ * of the shortest spacing until `remaining` ms (the limit less the age the
+ * timer had when it was started again) have passed, then its expect. The
+ * restarted timer is then younger than its limit (it was at least one
+ * spacing old), so the response has not come where the first start wanted it.
+ */
+bool followRestarted(const TimedTrace &trace, int property, int32_t remaining, CounterRun &run, Confirm &c)
+{
+    uint32_t shortest = UINT32_MAX;
+    for (const SpacingRange &range : trace.options->spacing) {
+        shortest = std::min(shortest, range.low);
+    }
+    const uint32_t wanted = static_cast<uint32_t>(std::max<int32_t>(remaining, 1));
+    const uint32_t passes = (wanted + shortest - 1) / shortest;
+    for (uint32_t i = 0; i < passes; i++) {
+        run.steps.push_back(CounterStep{shortest, {}});
+    }
+    if (!runOnLoop(trace, run, c)) {
+        return false;
+    }
+    const char *name = "";
+    int value = 0;
+    if (!responseMissing(property, trace.vars, c.after, name, value)) {
+        return false;
+    }
+    run.expectName = name;
+    run.expectValue = value;
+    return true;
+}
+
 } // namespace
 
 bool timedConfirm(const TimedTrace &trace, int property, CounterRun &run)
@@ -391,17 +422,23 @@ bool timedConfirm(const TimedTrace &trace, int property, CounterRun &run)
     }
     uint64_t checked[PROPERTY_COUNT] = {};
     std::vector<TimedBreak> broken;
-    checkTimedPass(trace.vars, trace.stamps, c.before, c.ghostBefore, c.taken, c.after, running, ages, ages, checked,
-                   broken);
-    bool breaks = false;
+    checkTimedPass(trace.vars, trace.stamps, c.before, c.ghostBefore, c.taken, c.after, running,
+                   timersStarted(trace.stamps, c.before, c.after), ages, ages, checked, broken);
+    const TimedBreak *breaks = nullptr;
     for (const TimedBreak &b : broken) {
-        breaks = breaks || b.property == property;
+        breaks = breaks == nullptr && b.property == property ? &b : breaks;
     }
-    if (!breaks) {
+    if (breaks == nullptr) {
         return false;
     }
-    if (run.expectName.empty() && !followToExpect(trace, property, run, c)) {
-        return false;
+    if (run.expectName.empty()) {
+        const bool shown =
+            breaks->side == BOUND_RESTARTED
+                ? followRestarted(trace, property, RESPONSE_BOUNDS[breaks->timer].limitMs - ages[breaks->timer], run, c)
+                : followToExpect(trace, property, run, c);
+        if (!shown) {
+            return false;
+        }
     }
     /* Confirmed only where doorlock-replay, built as this checker, fails at the run's last expect. */
     return expectFails(run, c);

@@ -105,6 +105,7 @@ else()
     "open_digit_unsets_password|password-fixed|entry-times-out,auto-locks,backlight-dims,key-always-opens"
     "key_tone_waits_for_entry|alarms-end|"
     "alarm_lasts_longer|alarms-end||--digits+1+--keys+none+--spacing+190,210"
+    "alarm_restarts_unprompted|alarms-end|entry-times-out,opens-only-by-right|--digits+1+--keys+none+--spacing+150-250"
     "third_comparison_swapped|opens-only-by-right|opens-only-by-typed-password|--digits+3"
     "password_wrong_position|opens-only-by-typed-password|opens-only-by-right|--keys+sampled")
 endif()

@@ -212,11 +212,12 @@ def mutate(kind, rng, sites, timers, spacing_range):
         start = START.match(site["text"])
         if start:
             indent, stamp, tail = start.groups()
-            new = "%s%s = %s != -1 ? %s : timerStart();%s" % (indent, stamp, stamp, stamp, tail)
+            # In the forms the checker's scan of src/ takes, so that the search itself is put to the test.
+            new = "%sif (%s == -1) { %s = timerStart(); }%s" % (indent, stamp, stamp, tail)
             what = "%s keeps its old stamp when restarted" % stamp
         else:
             indent, stamp, tail = STOP.match(site["text"]).groups()
-            new = "%s(void)%s; /* left running */%s" % (indent, stamp, tail)
+            new = "%s/* its stop left out */%s" % (indent, tail)
             what = "%s not stopped" % stamp
     if new == site["text"]:
         return None

@@ -167,6 +167,14 @@ BoundsVerdict checkBounds(const ResponseBounds &bounds, const BoundsView &view)
         verdict.side = BOUND_LATE;
         verdict.note = "with no key pressed, the response had not come in the pass at which its limit had passed";
         expectOf(property, view, true, verdict);
+    } else if (view.runs && view.started && !restarted) {
+        /* The limit counts from what the person did (a key, or the entry's time-out for an alarm), not from
+           the stamp: a timer started again by a pass that took no key would put the response off. No expect
+           shows it at this pass; the idle passes after it do (the explicit search's, the timed trace's). */
+        verdict.broken = true;
+        verdict.side = BOUND_RESTARTED;
+        verdict.note = "with no key pressed, the response's timer started again while the response was due, "
+                       "putting it off past its limit";
     } else if (!view.runsAfter) {
         verdict.broken = true;
         verdict.side = BOUND_NO_TIMER;
@@ -176,7 +184,7 @@ BoundsVerdict checkBounds(const ResponseBounds &bounds, const BoundsView &view)
 }
 
 uint32_t checkTimedPass(const SystemVars &vars, const int *stamps, const SharedSnapshot &before, uint32_t ghost,
-                        int taken, const SharedSnapshot &after, uint32_t running, const int32_t *low,
+                        int taken, const SharedSnapshot &after, uint32_t running, uint32_t started, const int32_t *low,
                         const int32_t *high, uint64_t *checked, std::vector<TimedBreak> &broken)
 {
     bool rightFourth = false;
@@ -193,20 +201,21 @@ uint32_t checkTimedPass(const SystemVars &vars, const int *stamps, const SharedS
             broken.push_back({p, -1, 0, verdict.expectName, verdict.expectValue, verdict.note});
         }
     }
-    checkResponseBounds(vars, stamps, before, view.observer, taken, after, observerUnpack(ghostAfter), running, low,
-                        high, checked, broken);
+    checkResponseBounds(vars, stamps, before, view.observer, taken, after, observerUnpack(ghostAfter), running, started,
+                        low, high, checked, broken);
     return ghostAfter;
 }
 
 void checkResponseBounds(const SystemVars &vars, const int *stamps, const SharedSnapshot &before,
                          const Observer &observerBefore, int taken, const SharedSnapshot &after,
-                         const Observer &observerAfter, uint32_t running, const int32_t *low, const int32_t *high,
-                         uint64_t *checked, std::vector<TimedBreak> &broken)
+                         const Observer &observerAfter, uint32_t running, uint32_t started, const int32_t *low,
+                         const int32_t *high, uint64_t *checked, std::vector<TimedBreak> &broken)
 {
     for (int t = 0; t < RESPONSE_BOUNDS_COUNT; t++) {
         const bool runs = (running >> t & 1) != 0;
-        const BoundsView bounds{vars,   before,  after,          taken,        runs, after.values[stamps[t]] != -1,
-                                low[t], high[t], observerBefore, observerAfter};
+        const BoundsView bounds{
+            vars,   before,  after,          taken,        runs, after.values[stamps[t]] != -1, (started >> t & 1) != 0,
+            low[t], high[t], observerBefore, observerAfter};
         const BoundsVerdict verdict = checkBounds(RESPONSE_BOUNDS[t], bounds);
         checked[RESPONSE_BOUNDS[t].property] += verdict.applies ? 1 : 0;
         if (verdict.broken) {
@@ -214,4 +223,14 @@ void checkResponseBounds(const SystemVars &vars, const int *stamps, const Shared
                 {RESPONSE_BOUNDS[t].property, t, verdict.side, verdict.expectName, verdict.expectValue, verdict.note});
         }
     }
+}
+
+uint32_t timersStarted(const int *stamps, const SharedSnapshot &before, const SharedSnapshot &after)
+{
+    uint32_t started = 0;
+    for (int t = 0; t < RESPONSE_BOUNDS_COUNT; t++) {
+        const int stamp = after.values[stamps[t]];
+        started |= stamp != -1 && stamp != before.values[stamps[t]] ? 1u << t : 0u;
+    }
+    return started;
 }

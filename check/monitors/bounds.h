@@ -41,6 +41,7 @@ struct BoundsView {
     int taken;      /* the key the pass took, -1 for none */
     bool runs;      /* the timer ran before the pass */
     bool runsAfter; /* and after it */
+    bool started;   /* the pass started it (again) */
     int32_t lowAge; /* its stamp's age at the pass: from lowAge to highAge */
     int32_t highAge;
     Observer observerBefore; /* what the person had done (monitors/pass.h), before the pass */
@@ -48,9 +49,10 @@ struct BoundsView {
 };
 
 enum BoundSide {
-    BOUND_EARLY,   /* came before the limit had passed: the age is at most limit - 1 */
-    BOUND_LATE,    /* had not come when the limit had passed: the age is at least the limit */
-    BOUND_NO_TIMER /* came, or is due, without its timer running: at any age */
+    BOUND_EARLY,    /* came before the limit had passed: the age is at most limit - 1 */
+    BOUND_LATE,     /* had not come when the limit had passed: the age is at least the limit */
+    BOUND_NO_TIMER, /* came, or is due, without its timer running: at any age */
+    BOUND_RESTARTED /* due, with no key pressed, and its timer started again: later than the start that made it due */
 };
 
 struct BoundsVerdict {
@@ -86,23 +88,28 @@ struct TimedBreak {
  * The bounds of every response on one pass, for both searches (the timed
  * one from a part's ages, the explicit one from a state's): stamps are the
  * registry indices of RESPONSE_BOUNDS' stamps; running tells which timers
- * ran before the pass (bit per timer), low and high their ages at it. Adds
- * to checked where each applied, appends what broke.
+ * ran before the pass (bit per timer), started which ones the pass started
+ * (again), low and high their ages at it. Adds to checked where each
+ * applied, appends what broke.
  */
 void checkResponseBounds(const SystemVars &vars, const int *stamps, const SharedSnapshot &before,
                          const Observer &observerBefore, int taken, const SharedSnapshot &after,
-                         const Observer &observerAfter, uint32_t running, const int32_t *low, const int32_t *high,
-                         uint64_t *checked, std::vector<TimedBreak> &broken);
+                         const Observer &observerAfter, uint32_t running, uint32_t started, const int32_t *low,
+                         const int32_t *high, uint64_t *checked, std::vector<TimedBreak> &broken);
+
+/* The timers (bit per timer) whose stamps a pass set to its own start, from real stamps before and after it. */
+uint32_t timersStarted(const int *stamps, const SharedSnapshot &before, const SharedSnapshot &after);
 
 /*
  * Every monitor of one pass of the timed search: the pass properties of the
  * table and the bounds of each response. stamps are the registry indices of
  * RESPONSE_BOUNDS' stamps; running tells which timers ran before the pass
- * (bit per timer), low and high their ages at it. Adds to checked where each
- * applied, appends what broke, returns the entry observer's bit after.
+ * (bit per timer), started which ones it started (again), low and high
+ * their ages at it. Adds to checked where each applied, appends what broke,
+ * returns the entry observer's bit after.
  */
 uint32_t checkTimedPass(const SystemVars &vars, const int *stamps, const SharedSnapshot &before, uint32_t ghost,
-                        int taken, const SharedSnapshot &after, uint32_t running, const int32_t *low,
+                        int taken, const SharedSnapshot &after, uint32_t running, uint32_t started, const int32_t *low,
                         const int32_t *high, uint64_t *checked, std::vector<TimedBreak> &broken);
 
 #endif
