@@ -341,6 +341,26 @@ bool expectFails(const CounterRun &run, const Confirm &c)
     return variable >= 0 && c.after.values[variable] != run.expectValue;
 }
 
+/* The run goes on with `passes` idle passes `spacing` ms apart, and ends in the expect of the missing response. */
+bool idleThenExpect(const TimedTrace &trace, int property, uint32_t spacing, uint32_t passes, CounterRun &run,
+                    Confirm &c)
+{
+    for (uint32_t i = 0; i < passes; i++) {
+        run.steps.push_back(CounterStep{spacing, {}});
+    }
+    if (!runOnLoop(trace, run, c)) {
+        return false;
+    }
+    const char *name = "";
+    int value = 0;
+    if (!responseMissing(property, trace.vars, c.after, name, value)) {
+        return false;
+    }
+    run.expectName = name;
+    run.expectValue = value;
+    return true;
+}
+
 /* A response due with its timer not running: idle passes until its limit has passed, then its expect. */
 bool followToExpect(const TimedTrace &trace, int property, CounterRun &run, Confirm &c)
 {
@@ -357,20 +377,7 @@ bool followToExpect(const TimedTrace &trace, int property, CounterRun &run, Conf
     }
     /* Within the limit of the next pass, rounded up: one pass more than the limit needs, and one for the start. */
     const uint32_t passes = (static_cast<uint32_t>(RESPONSE_BOUNDS[timer].limitMs) + longest - 1) / longest + 2;
-    for (uint32_t i = 0; i < passes; i++) {
-        run.steps.push_back(CounterStep{longest, {}});
-    }
-    if (!runOnLoop(trace, run, c)) {
-        return false;
-    }
-    const char *name = "";
-    int value = 0;
-    if (!responseMissing(property, trace.vars, c.after, name, value)) {
-        return false;
-    }
-    run.expectName = name;
-    run.expectValue = value;
-    return true;
+    return idleThenExpect(trace, property, longest, passes, run, c);
 }
 
 /*
@@ -387,21 +394,7 @@ bool followRestarted(const TimedTrace &trace, int property, int32_t remaining, C
         shortest = std::min(shortest, range.low);
     }
     const uint32_t wanted = static_cast<uint32_t>(std::max<int32_t>(remaining, 1));
-    const uint32_t passes = (wanted + shortest - 1) / shortest;
-    for (uint32_t i = 0; i < passes; i++) {
-        run.steps.push_back(CounterStep{shortest, {}});
-    }
-    if (!runOnLoop(trace, run, c)) {
-        return false;
-    }
-    const char *name = "";
-    int value = 0;
-    if (!responseMissing(property, trace.vars, c.after, name, value)) {
-        return false;
-    }
-    run.expectName = name;
-    run.expectValue = value;
-    return true;
+    return idleThenExpect(trace, property, shortest, (wanted + shortest - 1) / shortest, run, c);
 }
 
 } // namespace
