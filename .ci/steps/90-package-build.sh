@@ -5,6 +5,7 @@
 # its dependencies checked (dpkg-shlibdeps ran) and lintian's findings shown
 # (not judged: the step does not fail on them). 91-package-install.sh installs it.
 # ci-after: 25-build-matrix.sh
+# ci-seconds: 30
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
