@@ -93,7 +93,19 @@ def made_from(program):
             files |= headers.get(item, set())
     return files
 
-touched = {p for p in programs if made_from(p) & changed}
+# What each program is made from, kept between the two selections of one run
+# while the build's description stays the same.
+graph_file = os.path.join(build, "quick-graph.json")
+graph = {}
+try:
+    if os.path.getmtime(graph_file) > os.path.getmtime(os.path.join(build, "build.ninja")):
+        graph = json.load(open(graph_file))
+except (OSError, ValueError):
+    graph = {}
+if set(graph) != programs:
+    graph = {p: sorted(made_from(p)) for p in programs}
+    json.dump(graph, open(graph_file, "w"))
+touched = {p for p in programs if set(graph[p]) & changed}
 
 # The cost of each test in this build's last run.
 cost = {}
@@ -148,6 +160,7 @@ EOF
 }
 
 echo "== which tests cover the change"
+rm -f "$build/quick-graph.json"
 selection=$(select_tests 2>"$build/quick-long.txt") || { cat "$build/quick-long.txt"; exit 1; }
 programs=$(sed -n 2p <<<"$selection")
 if [ -n "$programs" ]; then
