@@ -87,8 +87,10 @@ EOF
 }
 export -f tidy_one
 
-mapfile -t lines
+mapfile -t lines < <(sed '/^[[:space:]]*$/d')
 status=0
-printf '%s\n' "${lines[@]}" | xargs -P "$jobs" -L 1 bash -c 'tidy_one "$0" "$1"' || status=1
+if [ "${#lines[@]}" -gt 0 ]; then
+    printf '%s\n' "${lines[@]}" | xargs -P "$jobs" -L 1 bash -c 'tidy_one "$0" "$1"' || status=1
+fi
 echo "   ${#lines[@]} sources"
 exit "$status"
