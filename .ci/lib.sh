@@ -1,4 +1,11 @@
-# Shared by .ci/run and its steps. Sourced, not run.
+# Shared by .ci/run and its steps. Sourced, not run, from the top of the tree.
+
+# The compiler cache (CMakeLists.txt compiles through ccache when it is
+# installed): the paths it hashes relative to this clone, so that a clone
+# in another folder hits what this one compiled, and room for every
+# configuration CI builds (about 1.5 GB; docs/hacking.md).
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 
 # need_packages PKG...: installs the Debian packages that are missing. Steps
 # that run at the same time take turns: one apt-get at a time.

@@ -300,5 +300,6 @@ add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.
   ${PROJECT_SOURCE_DIR}/platform/key_queue.cpp)
 target_link_libraries(doorlock_check_tests PRIVATE doorlock_sim GTest::gtest GTest::gtest_main)
 # The timed search's premise is read from the system's own sources.
-target_compile_definitions(doorlock_check_tests PRIVATE DOORLOCK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+set_property(SOURCE check/timing_premise_test.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS DOORLOCK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(doorlock_check_tests)

@@ -9,7 +9,9 @@
 # COMPILER is gcc or clang, TYPE a CMake build type (Debug, Release,
 # RelWithDebInfo, MinSizeRel); without any, all eight. --test also runs the
 # CTest suite of each, all but the checker's long agreement of two digits and
-# three (the default build runs it). ccache is used when it is installed.
+# three and the tests that run nothing of the build (tools/ctest-same-everywhere.sh);
+# the default build runs them. ccache is used when it is installed
+# (CMakeLists.txt picks it up).
 # Exit status 0 when every configuration built (and passed), 1 otherwise.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -27,11 +29,6 @@ if [ "${#configs[@]}" -eq 0 ]; then
             configs+=("$compiler-$type")
         done
     done
-fi
-
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
 summary=()
@@ -62,7 +59,7 @@ for config in "${configs[@]}"; do
     started=$SECONDS
     result=built
     if ! cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE="$type" \
-            -DDOORLOCK_WERROR=ON "${launcher[@]}" >"$log" 2>&1; then
+            -DDOORLOCK_WERROR=ON >"$log" 2>&1; then
         result="configure FAILED"
     elif ! cmake --build "$dir" >>"$log" 2>&1; then
         result="build FAILED"
@@ -72,7 +69,8 @@ for config in "${configs[@]}"; do
     tests=
     if [ "$result" = built ] && [ "$run_tests" -eq 1 ]; then
         tests_started=$SECONDS
-        if ctest --test-dir "$dir" -j2 --output-on-failure -E '^check\.two_digits_and_three' \
+        if ctest --test-dir "$dir" -j2 --output-on-failure \
+                -E "^check\.two_digits_and_three|$(tools/ctest-same-everywhere.sh "$dir")" \
                 >>"$log" 2>&1; then
             tests="tests passed"
         else

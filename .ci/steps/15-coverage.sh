@@ -5,6 +5,7 @@
 # with its reason on the same line (GCOVR_EXCL_...); docs/hacking.md lists
 # them. The summary is printed here; the HTML report is kept in
 # build-cov/coverage/index.html. Takes about a minute.
+# ci-seconds: 350
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
@@ -16,8 +17,10 @@ cmake --build build-cov -j2
 find build-cov -name '*.gcda' -delete
 # The checker's agreement of two and three digits explores millions of
 # states: unoptimised and counted it takes many minutes and reaches no line
-# the other tests miss, so it is left to the other builds.
-ctest --test-dir build-cov -j2 --output-on-failure -E '^check\.two_digits_and_three'
+# the other tests miss, so it is left to the other builds. Tests that run
+# nothing of this build (tools/ctest-same-everywhere.sh) cannot reach src/
+# and ran in the README's test.
+ctest --test-dir build-cov -j2 --output-on-failure -E "^check\.two_digits_and_three|$(tools/ctest-same-everywhere.sh build-cov)"
 
 
 mkdir -p build-cov/coverage

@@ -2,6 +2,7 @@
 # Layout (clang-format) and static analysis (clang-tidy, cppcheck) of every
 # tracked C++ file; any finding fails the step. tools/check-style.sh does
 # the work, and with --fix rewrites the layout locally.
+# ci-seconds: 150
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

@@ -7,6 +7,7 @@
 # when either build comes out without it. About six minutes on a fresh
 # machine; tools/build-matrix.sh with no argument builds all eight
 # configurations (Debug, RelWithDebInfo and MinSizeRel too).
+# ci-seconds: 350
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

@@ -3,6 +3,7 @@
 # programs checked to need no MinGW runtime DLL, and a fresh wine prefix
 # booted for the steps that run them (41 to 43). Takes about a minute,
 # most of it compiling.
+# ci-seconds: 90
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

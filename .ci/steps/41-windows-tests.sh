@@ -2,6 +2,7 @@
 # The GoogleTest suite, built for Windows by 40-windows-build.sh, passes
 # under wine.
 # ci-after: 40-windows-build.sh
+# ci-seconds: 60
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

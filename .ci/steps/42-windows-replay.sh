@@ -4,6 +4,7 @@
 # build, and the expected transcript where there is one, in UTF-8 and in
 # code page 949.
 # ci-after: 41-windows-tests.sh
+# ci-seconds: 60
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

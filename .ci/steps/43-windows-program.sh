@@ -3,6 +3,7 @@
 # first panel in code page 949 with CRLF line ends, keeps running, and is
 # ended from outside.
 # ci-after: 42-windows-replay.sh
+# ci-seconds: 20
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

@@ -9,6 +9,7 @@
 #      time, ended with Ctrl-A x;
 #  (c) the firmware's footprint within its budgets, and no heap linked in.
 # Every QEMU run has a time limit. About two minutes, half of it the soak.
+# ci-seconds: 120
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

@@ -5,6 +5,7 @@
 # known limit, its counterexample failing when replayed), and the agreement
 # of two digits with three, in the default build. This step checks that
 # they were there; it runs none of them a second time.
+# ci-seconds: 5
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

@@ -6,6 +6,7 @@
 # the explicit search small; the other agreements and the planted timing
 # fault run with CTest). Fails when a property is violated or the verdicts
 # differ.
+# ci-seconds: 60
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

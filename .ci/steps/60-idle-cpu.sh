@@ -3,6 +3,7 @@
 # 10 s in a pseudo-terminal (through script(1)), and beside it with standard
 # input a pipe that stays open and silent; the CPU time each used is read
 # from /proc. Takes about 12 s.
+# ci-seconds: 15
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

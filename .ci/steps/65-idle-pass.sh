@@ -4,6 +4,7 @@
 # and at rest: the step fails when any is above its budget. The count is the
 # same on every run of one build, so it can be checked where a timing
 # cannot (docs/performance.md). Takes about ten seconds.
+# ci-seconds: 15
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

@@ -4,6 +4,7 @@
 # has the figures and how to measure them; 65-idle-pass.sh checks the
 # instruction count, which is repeatable). build-bench/ builds only the
 # benchmark and the doorlock-replay it starts.
+# ci-seconds: 30
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

@@ -7,6 +7,7 @@
 # under the page's Content-Security-Policy (tests/web). Expected
 # duration: about two minutes when the packages are installed; installing
 # emscripten and chromium on a fresh machine adds a few minutes.
+# ci-seconds: 150
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

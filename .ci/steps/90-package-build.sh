@@ -5,6 +5,7 @@
 # checked (dpkg-shlibdeps ran), and judged by lintian: any error or warning
 # fails the step (its informational tags are listed). 91-package-install.sh
 # installs it.
+# ci-seconds: 120
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

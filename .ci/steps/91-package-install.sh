@@ -4,6 +4,7 @@
 # /usr/bin. Refuses to start when a doorlock package is installed already, so
 # it never replaces one it did not put there.
 # ci-after: 90-package-build.sh
+# ci-seconds: 20
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

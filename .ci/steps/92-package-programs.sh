@@ -3,6 +3,7 @@
 # waveform and as a suite, doorlock with keys from a pipe, doorlock-check, and
 # the installed GTKWave view's translate file.
 # ci-after: 91-package-install.sh
+# ci-seconds: 15
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

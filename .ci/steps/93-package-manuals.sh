@@ -2,6 +2,7 @@
 # The installed manual pages: man finds every one and renders it without a
 # warning from groff.
 # ci-after: 92-package-programs.sh
+# ci-seconds: 10
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

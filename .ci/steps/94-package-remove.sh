@@ -2,6 +2,7 @@
 # The package removed again, whatever became of the steps that used it, and
 # none of its files left behind.
 # ci-after: 93-package-manuals.sh
+# ci-seconds: 10
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
