@@ -3,7 +3,7 @@
 # The compiler cache (CMakeLists.txt compiles through ccache when it is
 # installed): the paths it hashes relative to this clone, so that a clone
 # in another folder hits what this one compiled, and room for every
-# configuration CI builds (about 1.5 GB; docs/hacking.md).
+# configuration CI builds (under 1 GB: 0.37 GB measured; docs/hacking.md).
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 
