@@ -17,7 +17,8 @@ echo "== the installed programs, on an installed example"
 examples=/usr/share/doc/doorlock/examples
 cd "$work"
 doorlock --version | tee version.txt
-grep -qF "$version" version.txt
+# The package version is the program's, then the Debian revision (1.0-1).
+grep -qF "doorlock ${version%-*}" version.txt
 doorlock-replay --vcd walk.vcd "$examples/00-walk-through.scn" >walk.out
 grep -q 'KVRNLock autoLock()' walk.out
 grep -q '^\$enddefinitions' walk.vcd
