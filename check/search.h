@@ -62,9 +62,9 @@ struct CheckReport {
     std::string error;       /* a fault that stopped the check */
 
     /* The timed search (--spacing): states are lock states with sets of timer ages. */
-    uint64_t timedLockStates = 0;    /* distinct lock states among the symbolic states */
-    uint64_t timedPasses = 0;        /* real passes run */
-    uint64_t concreteStates = 0;     /* states with whole-ms ages the symbolic ones stand for */
+    uint64_t timedLockStates = 0; /* distinct lock states among the symbolic states */
+    uint64_t timedPasses = 0;     /* real passes run */
+    uint64_t concreteStates = 0;  /* states with whole-ms ages the symbolic ones stand for */
 };
 
 /* Runs the whole check. */
