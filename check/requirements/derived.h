@@ -1,0 +1,21 @@
+/*
+ * derived.h - the derived terms a requirement may name where no shared
+ * variable says what it needs ("the entry matched the password"): each
+ * computed from what the person did, never from the state the system keeps
+ * for itself, defined once in derived.cpp's table and documented in
+ * docs/requirements.md. A term's number is its row in that table
+ * (PropNode::value of a PROP_DERIVED node).
+ */
+#ifndef DOORLOCK_CHECK_REQUIREMENTS_DERIVED_H
+#define DOORLOCK_CHECK_REQUIREMENTS_DERIVED_H
+
+/* How many derived terms there are. */
+int derivedTermCount();
+
+/* The name of term number `term`, as a requirement writes it. */
+const char *derivedTermName(int term);
+
+/* The number of the term so named, or -1. */
+int derivedTermFind(const char *name);
+
+#endif
