@@ -5,6 +5,7 @@
 #define DOORLOCK_CHECK_OPTIONS_H
 
 #include "../tables/timing.h"
+#include "requirements/requirement.h"
 
 #include <stdint.h>
 
@@ -36,6 +37,8 @@ struct CheckOptions {
     bool json = false;
     bool strict = false;
     bool progress = false;
+    /* --requirements: the requirements read from files, checked besides the built-in properties */
+    std::vector<Requirement> requirements;
 };
 
 #endif
