@@ -99,8 +99,9 @@ void expectOf(int property, const BoundsView &w, bool late, BoundsVerdict &verdi
         return;
     }
     case P_ENTRY_TIMES_OUT:
-        verdict.expectName = late ? "password_state" : ALARM_NAMES[2];
-        verdict.expectValue = late ? STATE_PW_SET : OFF;
+        /* A person sees an entry cancelled by the entry-cancelled alarm coming on. */
+        verdict.expectName = ALARM_NAMES[2];
+        verdict.expectValue = late ? ON : OFF;
         return;
     default:
         verdict.expectName = "backlight";
@@ -129,9 +130,10 @@ bool responseMissing(int property, const SystemVars &v, const SharedSnapshot &s,
         }
         return false;
     case P_ENTRY_TIMES_OUT:
-        expectName = "password_state";
-        expectValue = STATE_PW_SET;
-        return s.values[v.passwordState] != STATE_PW_SET;
+        /* The cancellation a person sees: the entry-cancelled alarm on. */
+        expectName = ALARM_NAMES[2];
+        expectValue = ON;
+        return s.values[v.alarm[2]] != ON;
     default:
         expectName = "backlight";
         expectValue = OFF;

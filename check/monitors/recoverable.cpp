@@ -6,35 +6,47 @@
 #include "../../sim/scenario.h"
 #include "../../src/Defind.h"
 #include "../trace.h"
+#include "pass.h"
 #include "response.h"
 
 #include <array>
 
 namespace {
 
-/* The goal: the lock open, the entry idle and every alarm off, one condition each. */
+/*
+ * The goal, one condition each, as a person sees it: the locking device
+ * open and every alarm channel off (outputs), and, from the observer, the
+ * password set and no entry running (so no time-out pending). An output
+ * condition has the expect that shows it unmet; the observer's has none.
+ */
 struct GoalCondition {
-    int index;
+    int index; /* the output, or -1 for the observer's entry */
     const char *name;
     int wanted;
 };
 
-std::array<GoalCondition, 7> goalConditions(const SystemVars &v)
+std::array<GoalCondition, 5> goalConditions(const SystemVars &v)
 {
-    return {{{v.lockState, "lock_state", STATE_LOCK_OPEN},
-             {v.lock, "lock", OPENED},
-             {v.passwordState, "password_state", STATE_PW_SET},
+    return {{{v.lock, "lock", OPENED},
              {v.alarm[0], ALARM_NAMES[0], OFF},
              {v.alarm[1], ALARM_NAMES[1], OFF},
              {v.alarm[2], ALARM_NAMES[2], OFF},
-             {v.passwordTick, "password_tick", -1}}};
+             {-1, "", 0}}};
+}
+
+bool entryIdle(const PackedState &state)
+{
+    const Observer observer = observerUnpack(stateBitsGet(state, stateRegistryBits(), OBSERVER_BITS));
+    return observer.normalPhase() && observer.entryDigits == 0;
 }
 
 /* The first condition of the goal the state misses, or null. */
-const GoalCondition *goalMissed(const Graph &graph, const std::array<GoalCondition, 7> &goal, uint32_t s)
+const GoalCondition *goalMissed(const std::array<GoalCondition, 5> &goal, const PackedState &state)
 {
     for (const GoalCondition &condition : goal) {
-        if (graph.value(s, condition.index) != condition.wanted) {
+        const bool met =
+            condition.index < 0 ? entryIdle(state) : stateValue(state, condition.index, 0) == condition.wanted;
+        if (!met) {
             return &condition;
         }
     }
@@ -92,9 +104,9 @@ CounterRun unrecoverableRun(const Graph &graph, uint32_t s)
     for (uint32_t how : attempt) {
         end = graph.edgeTarget[graph.edge(end, how)];
     }
-    const std::array<GoalCondition, 7> goal = goalConditions(graph.vars);
-    const GoalCondition *missed = goalMissed(graph, goal, end);
-    if (missed != nullptr) {
+    const std::array<GoalCondition, 5> goal = goalConditions(graph.vars);
+    const GoalCondition *missed = goalMissed(goal, graph.store.states[end]);
+    if (missed != nullptr && missed->index >= 0) {
         run.expectName = missed->name;
         run.expectValue = missed->wanted;
     }
@@ -102,6 +114,11 @@ CounterRun unrecoverableRun(const Graph &graph, uint32_t s)
 }
 
 } // namespace
+
+bool recoverableGoal(const SystemVars &vars, const PackedState &state)
+{
+    return goalMissed(goalConditions(vars), state) == nullptr;
+}
 
 PropertyResult checkRecoverable(const Graph &graph)
 {
@@ -113,9 +130,9 @@ PropertyResult checkRecoverable(const Graph &graph)
     reverseEdges(graph, first, from);
     std::vector<uint8_t> back(states, 0);
     std::vector<uint32_t> queue;
-    const std::array<GoalCondition, 7> goal = goalConditions(graph.vars);
+    const std::array<GoalCondition, 5> goal = goalConditions(graph.vars);
     for (uint32_t s = 0; s < states; s++) {
-        if (goalMissed(graph, goal, s) == nullptr) {
+        if (goalMissed(goal, graph.store.states[s]) == nullptr) {
             back[s] = 1;
             queue.push_back(s);
         }

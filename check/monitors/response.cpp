@@ -59,10 +59,11 @@ bool entryEnded(const SystemVars &vars, const PackedView &s)
 {
     return !entryRuns(vars, s);
 }
+/* A person sees an entry cancelled by the entry-cancelled alarm coming on at the pass its limit passed. */
 void entryExpect(const SystemVars & /*vars*/, const PackedView & /*end*/, CounterRun &run)
 {
-    run.expectName = "password_state";
-    run.expectValue = STATE_PW_SET;
+    run.expectName = ALARM_NAMES[2];
+    run.expectValue = ON;
 }
 
 bool lockOpenDoorClosed(const SystemVars &vars, const PackedView &s)

@@ -4,18 +4,9 @@
  */
 #include "timed_recoverable.h"
 
-#include "../../src/Defind.h"
+#include "recoverable.h"
 
 namespace {
-
-bool isGoal(const SystemVars &v, const PackedState &q)
-{
-    /* The stamp's field holds 0 while its timer is idle, which reads as -1. */
-    auto value = [&q](int variable) { return stateValue(q, variable, 0); };
-    return value(v.lockState) == STATE_LOCK_OPEN && value(v.lock) == OPENED && value(v.passwordState) == STATE_PW_SET &&
-           value(v.passwordTick) == -1 && value(v.alarm[0]) == OFF && value(v.alarm[1]) == OFF &&
-           value(v.alarm[2]) == OFF;
-}
 
 /* first[s]..first[s + 1] - 1 index, in order, what lists s (keys: the list's owners). */
 void buckets(size_t owners, const std::vector<uint32_t> &owner, std::vector<uint32_t> &first, std::vector<uint32_t> &of)
@@ -68,7 +59,7 @@ PropertyResult checkTimedRecoverable(const ZoneStore &store, const SystemVars &v
         }
     };
     for (uint32_t n = 0; n < states; n++) {
-        if (isGoal(vars, store.nodes[n].q)) {
+        if (recoverableGoal(vars, store.nodes[n].q)) {
             show(n);
         }
     }
