@@ -267,25 +267,10 @@ bool startJob(TimedSearch &s)
     return true;
 }
 
-/* The twin run is in: the pass must have done at both counts what the counts' difference explains. */
-void checkTwin(TimedSearch &s)
+/* A twin run is in: the pass must have done at both counts what the counts' difference explains. */
+void checkTwin(TimedSearch &s, const PassResult &first, const PassResult &twin)
 {
-    const std::string difference = timedTwinDifference(s.context, s.results[RUN_ORDINARY], s.results[RUN_TWIN]);
-    if (difference.empty()) {
-        return;
-    }
-    std::string lockState;
-    for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
-        if (v != s.context.tickVariable && sharedVariable(v).kind != SHARED_STAMP) {
-            lockState += std::string(lockState.empty() ? "" : ", ") + sharedVariable(v).name + " " +
-                         std::to_string(s.start.before.values[v]);
-        }
-    }
-    const int keyOf = s.trace.inputKeys[s.jobs[s.job].input];
-    fatal("a pass does different things at two counts with the same timer ages: " + difference +
-          ". The system reads the count otherwise than through its timer stamps (its parity, say), which the timed "
-          "search cannot follow. The pass: from " +
-          lockState + "; key " + (keyOf < 0 ? std::string("none") : std::to_string(keyOf)));
+    timedTwinCheck(s.context, s.start, s.trace.inputKeys[s.jobs[s.job].input], first, twin);
 }
 
 /* Every run of the job is in: keeps them when new, checks the pass, and moves to the next job. */
@@ -328,7 +313,9 @@ uint32_t timedBoundary(void *search)
         s.progress.passes++;
         s.passRunning = false;
         if (s.run == RUN_TWIN) {
-            checkTwin(s);
+            checkTwin(s, s.results[RUN_ORDINARY], s.results[RUN_TWIN]);
+        } else if (s.run == RUN_MINUS_ONE_TWIN) {
+            checkTwin(s, s.results[RUN_MINUS_ONE], s.results[RUN_MINUS_ONE_TWIN]);
         }
         s.run++;
     }
@@ -350,7 +337,8 @@ uint32_t timedBoundary(void *search)
         if (s.run == RUN_START) {
             s.run = startJob(s) ? static_cast<int>(PASS_RUNS) : static_cast<int>(RUN_ORDINARY);
         }
-        /* At the count -1 when the pass started a timer, and no running timer is at age 0 (its stamp would read -1). */
+        /* At the count -1 (and its twin) when the pass started a timer, and no running timer is at age 0 (its stamp
+           would read -1). */
         if (s.run == RUN_MINUS_ONE && (s.results[RUN_ORDINARY].started == 0 || zeroAges(s) != 0)) {
             s.run = PASS_RUNS;
         }
@@ -360,7 +348,8 @@ uint32_t timedBoundary(void *search)
         }
         PassResult &r = s.results[s.run];
         memcpy(r.point, s.point, sizeof r.point);
-        r.count = s.run == RUN_MINUS_ONE ? MINUS_ONE_COUNT : s.run == RUN_TWIN ? TWIN_COUNT : ORDINARY_COUNT;
+        const uint32_t counts[PASS_RUNS] = {ORDINARY_COUNT, TWIN_COUNT, MINUS_ONE_COUNT, MINUS_ONE_TWIN_COUNT};
+        r.count = counts[s.run];
         s.ranMinusOne = s.ranMinusOne || s.run == RUN_MINUS_ONE;
         timedPassLoad(s.context, s.start, r.point, r.count, s.trace.inputKeys[s.jobs[s.job].input]);
         s.passRunning = true;

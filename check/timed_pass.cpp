@@ -187,6 +187,26 @@ std::string timedTwinDifference(const TimedPassContext &context, const PassResul
     return std::string();
 }
 
+void timedTwinCheck(const TimedPassContext &context, const PassStart &start, int keyOf, const PassResult &a,
+                    const PassResult &b)
+{
+    const std::string difference = timedTwinDifference(context, a, b);
+    if (difference.empty()) {
+        return;
+    }
+    std::string lockState;
+    for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
+        if (v != context.tickVariable && sharedVariable(v).kind != SHARED_STAMP) {
+            lockState += std::string(lockState.empty() ? "" : ", ") + sharedVariable(v).name + " " +
+                         std::to_string(start.before.values[v]);
+        }
+    }
+    fatal("a pass does different things at two counts with the same timer ages: " + difference +
+          ". The system reads the count otherwise than through its timer stamps (its parity, say), which the timed "
+          "search cannot follow. The pass: from " +
+          lockState + "; key " + (keyOf < 0 ? std::string("none") : std::to_string(keyOf)));
+}
+
 bool timedSameOutcome(const PassResult &a, const PassResult &b)
 {
     return a.q == b.q && a.started == b.started && a.trace == b.trace && a.taken == b.taken;
@@ -207,6 +227,12 @@ bool timerCellsBuild(std::string &error)
         if (timer < 0) {
             error = std::string(site.file) + ":" + std::to_string(site.line) + ": the stamp " + site.stamp +
                     " is no timer the checker knows";
+            return false;
+        }
+        if (site.limit < 1) {
+            /* At the count -1 a timer started in the pass has age -1: a limit of 0 would tell it apart. */
+            error = std::string(site.file) + ":" + std::to_string(site.line) + ": the timer " + site.stamp +
+                    " is tested against a limit below 1 ms, which the timed search does not follow";
             return false;
         }
         c.limits[timer].push_back(site.limit);

@@ -28,6 +28,12 @@ const uint32_t ORDINARY_COUNT = 0x40000000u;
  */
 const uint32_t TWIN_COUNT = ORDINARY_COUNT + 0x7FFFFFFFu;
 const uint32_t MINUS_ONE_COUNT = 0xFFFFFFFFu;
+/*
+ * The twin of a pass at the count -1: -1 plus the same prime. At -1 only
+ * timerStart() reads the count apart (it stamps 0), which the stamps'
+ * check allows, so the two must do the same as every ordinary twin.
+ */
+const uint32_t MINUS_ONE_TWIN_COUNT = MINUS_ONE_COUNT + 0x7FFFFFFFu;
 
 /*
  * The limits each timer is tested against: every limit test of the system
@@ -107,6 +113,14 @@ void timedPassFinish(const TimedPassContext &context, const PassStart &start, Pa
  * each stamp idle, kept or started at both, the same trace lines and key.
  */
 std::string timedTwinDifference(const TimedPassContext &context, const PassResult &a, const PassResult &b);
+
+/*
+ * Stops the check with status 2 when the pass from the start with the key
+ * (scenario numbering, -1 for none) did at its twin count something the
+ * counts' difference does not explain, naming the first difference and the pass.
+ */
+void timedTwinCheck(const TimedPassContext &context, const PassStart &start, int keyOf, const PassResult &a,
+                    const PassResult &b);
 
 /* The same lock state after, the same timers started, the same trace lines and key. */
 bool timedSameOutcome(const PassResult &a, const PassResult &b);

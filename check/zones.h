@@ -31,7 +31,7 @@ const int ZONE_SIZE = TIMERS + 2;
 const uint32_t NO_NODE = 0xFFFFFFFFu;
 
 /* Which run of a pass led to a state: at the ordinary count, or at the count -1 (RUN_TWIN checks the first). */
-enum PassRun { RUN_ORDINARY, RUN_TWIN, RUN_MINUS_ONE, PASS_RUNS };
+enum PassRun { RUN_ORDINARY, RUN_TWIN, RUN_MINUS_ONE, RUN_MINUS_ONE_TWIN, PASS_RUNS };
 
 /* How a state was reached: the input, the spacing range, the run, the cells of the ages (timed_pass.h). */
 inline uint32_t encodeVia(int input, uint32_t cells, int range, int run)

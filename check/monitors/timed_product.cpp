@@ -105,7 +105,9 @@ struct Product {
     int pendingPairs = 0;
     uint32_t done[2]; /* the steps of both runs of the job, by index */
     PassResult pass;
+    PassResult twin; /* the same pass at the twin count (timed_pass.h) */
     bool passRunning = false;
+    bool twinRunning = false;
     std::vector<TimedPart> split; /* timedParts's work */
 
     bool broken = false;
@@ -322,10 +324,25 @@ uint32_t productBoundary(void *search)
     Product &p = *static_cast<Product *>(search);
     const TimedTrace &trace = *p.context->trace;
     if (p.passRunning) {
-        timedPassFinish(*p.context, p.startById[p.side[p.run]], p.pass);
-        p.passRunning = false;
         const PairJob &job = p.jobs[p.job];
         const int input = p.run == 0 ? job.first : job.second;
+        const PassStart &start = p.startById[p.side[p.run]];
+        timedPassFinish(*p.context, start, p.pass);
+        p.passRunning = false;
+        /* Every pass the pair search runs is run again at the twin count, as the search's own are. */
+        p.twin.count = TWIN_COUNT;
+        memcpy(p.twin.point, p.pass.point, sizeof p.twin.point);
+        timedPassLoad(*p.context, start, p.twin.point, p.twin.count, trace.inputKeys[static_cast<size_t>(input)]);
+        p.twinRunning = true;
+        return p.twin.count;
+    }
+    if (p.twinRunning) {
+        const PairJob &job = p.jobs[p.job];
+        const int input = p.run == 0 ? job.first : job.second;
+        const PassStart &start = p.startById[p.side[p.run]];
+        timedPassFinish(*p.context, start, p.twin);
+        p.twinRunning = false;
+        timedTwinCheck(*p.context, start, trace.inputKeys[static_cast<size_t>(input)], p.pass, p.twin);
         p.done[p.run] = static_cast<uint32_t>(p.steps.size());
         p.steps.push_back(stepFrom(p, p.pass));
         p.rowSteps[static_cast<size_t>(p.memoRow[p.run]) * INPUT_SLOTS + static_cast<size_t>(input)] =
