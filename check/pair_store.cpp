@@ -174,6 +174,13 @@ bool insideOrdered(PairStore &store, uint32_t place, uint32_t first, uint32_t se
 
 } // namespace
 
+void pairStorePrefetch(const PairStore &store, uint32_t first, uint32_t second, uint32_t zone)
+{
+    if (!store.met.slots.empty()) {
+        __builtin_prefetch(&store.met.slots[pairHash(first, second, zone) & store.met.mask]);
+    }
+}
+
 bool pairStoreAdd(PairStore &store, const ZoneIds &zones, uint32_t first, uint32_t second, uint32_t zone)
 {
     MetPairs &met = store.met;

@@ -81,6 +81,9 @@ struct PairStore {
     std::vector<uint32_t> nextLive;
 };
 
+/* Asks the memory for the slot the pair would be looked up in first, ahead of pairStoreAdd. */
+void pairStorePrefetch(const PairStore &store, uint32_t first, uint32_t second, uint32_t zone);
+
 /* Queues the pair unless a stored set of the same lock states holds its set; true when queued. */
 bool pairStoreAdd(PairStore &store, const ZoneIds &zones, uint32_t first, uint32_t second, uint32_t zone);
 

@@ -31,12 +31,22 @@ struct QHash {
     }
 };
 
+/* The successor sets a part keeps beside it; others are found in Product::successor. */
+const int PART_SUCCESSORS = 4;
+
 /* A non-empty part of a set, for the timers that run: the cells of its ages, its point and set. */
 struct Part {
     uint32_t cells; /* timed_pass.h: every limit test of the system has one outcome in the part */
     uint16_t zero;  /* the running timers at age 0 at its point */
     int32_t point[ZONE_SIZE];
     Dbm set;
+    /*
+     * Its first successor sets, by the timers started and running after (started << 4 | running): the steps of
+     * one part lead to few, and a part is at hand when its steps complete, where the map is a miss in memory.
+     */
+    uint8_t successors = 0;
+    uint8_t successorKey[PART_SUCCESSORS];
+    uint32_t successorZone[PART_SUCCESSORS];
 };
 
 /* One step of both runs: a part of the pair's set, and the input each run takes. */
@@ -226,11 +236,24 @@ void completePairJob(Product &p)
         return; /* the runs met: from here on they are one run */
     }
     const uint32_t part = p.jobs[p.job].part;
-    const uint64_t wanted = static_cast<uint64_t>(part) << 8 | static_cast<uint64_t>(a.started) << 4 | a.running;
-    uint32_t zone = p.successor.find(wanted);
+    Part &from = p.partList[part];
+    const uint8_t how = static_cast<uint8_t>(a.started << 4 | a.running);
+    uint32_t zone = NumberMap::NONE;
+    for (int k = 0; k < from.successors; k++) {
+        zone = from.successorKey[k] == how ? from.successorZone[k] : zone;
+    }
     if (zone == NumberMap::NONE) {
-        zone = zoneIdOf(p.zones, timedStepSet(*p.context, p.partList[part].set, a.running, a.started));
-        p.successor.put(wanted, zone);
+        const uint64_t wanted = static_cast<uint64_t>(part) << 8 | how;
+        zone = p.successor.find(wanted);
+        if (zone == NumberMap::NONE) {
+            zone = zoneIdOf(p.zones, timedStepSet(*p.context, from.set, a.running, a.started));
+            p.successor.put(wanted, zone);
+        }
+        if (from.successors < PART_SUCCESSORS) {
+            from.successorKey[from.successors] = how;
+            from.successorZone[from.successors] = zone;
+            from.successors++;
+        }
     }
     const bool ordered = a.target < b.target;
     const ZonePair next{ordered ? a.target : b.target, ordered ? b.target : a.target, zone, 0};
@@ -264,6 +287,10 @@ Step stepFrom(Product &p, const PassResult &r)
 /* Stores the pairs reached and not stored yet; true when there were any. */
 bool storePending(Product &p)
 {
+    /* Their lookups are independent: asked for all at once, they overlap in memory. */
+    for (const ZonePair &next : p.pending) {
+        pairStorePrefetch(p.pairs, next.first, next.second, next.zone);
+    }
     for (const ZonePair &next : p.pending) {
         pairStoreAdd(p.pairs, p.zones, next.first, next.second, next.zone);
     }
