@@ -288,6 +288,58 @@ foreach(agreement ${spacing_agreements})
   set_tests_properties(check.spacing_and_periods_agree_on_${name} PROPERTIES TIMEOUT 1800)
 endforeach()
 
+# Every planted fault: --periods LIST and --spacing LIST give the same verdict
+# on every property, with one digit key and no key model, which keeps both
+# searches to seconds (the faults that need two digit values hold in both
+# there). A fault the timed search refuses (a pass that reads the count's
+# parity, status 2) is left out. Labelled "agreement": a quick check leaves
+# them out with `ctest -LE agreement`.
+# NAME|the list|properties whose --spacing verdict may be "not checked"
+# (status 4, never "holds"): an entry time-out 10 ms early that only a pass
+# at the count -1 brings to an age the list can reach, a violation on the
+# sets of ages that no run of the list shows; and the auto-lock stopped by
+# the window's opening, violated under --periods, whose timed run the
+# checker cannot yet follow to a failing expect.
+set(fault_agreements
+  "alarm_channel2_never_ends|190,210|"
+  "alarm_lasts_longer|190,210|"
+  "alarm_restarts_unprompted|190,210|"
+  "auto_lock_late|190,210|"
+  "backlight_late|190,210|"
+  "backlight_window_opens|237,250|auto-locks"
+  "entry_cancelled_silently|190,210|"
+  "entry_times_out_early|190,210|entry-times-out"
+  "entry_times_out_only_on_digits|2999,3000|"
+  "first_match_skips_to_third|190,210|"
+  "key_sensor_toggles|190,210|"
+  "key_tone_waits_for_entry|150,250|"
+  "lock_button_leaves_device_open|190,210|"
+  "lock_opens_on_door|190,210|"
+  "open_digit_unsets_password|190,210|"
+  "password_tone_tells|190,210|"
+  "password_wrong_position|190,210|"
+  "third_comparison_swapped|190,210|"
+  "wrong_entry_overwrites_password|190,210|"
+  "wrong_password_stays|190,210|")
+foreach(agreement ${fault_agreements})
+  string(REPLACE "|" ";" parts "${agreement}")
+  list(GET parts 0 name)
+  list(GET parts 1 spacings)
+  list(GET parts 2 not_checked)
+  if(NOT TARGET doorlock-check-${name})
+    continue()
+  endif()
+  string(REPLACE "," "_" list_name "${spacings}")
+  set(test_name check.spacing_and_periods_agree_on_the_planted_${name}_at_${list_name})
+  add_test(NAME ${test_name}
+    COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:doorlock-check-${name}>
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/agree_planted_${name}
+            "-DEXPLICIT=--keys|none|--digits|1|--periods|${spacings}"
+            "-DTIMED=--keys|none|--digits|1|--spacing|${spacings}" "-DNOT_CHECKED=${not_checked}"
+            -P ${check_dir}/compare_spacing.cmake)
+  set_tests_properties(${test_name} PROPERTIES TIMEOUT 900 LABELS agreement)
+endforeach()
+
 # The packing of the state stores every variable of the registry.
 # The shared key queue delivers the typed order (what reduces the keystroke
 # property under the queued model to the input codes).

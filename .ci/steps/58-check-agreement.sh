@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Every planted fault of tests/faults is checked by --periods LIST and by
+# --spacing LIST, which must agree on every property (CTest's
+# check.spacing_and_periods_agree_on_the_planted_* tests, labelled
+# "agreement", in the README's test run). This step checks that each
+# planted fault has its test there, so a new fault cannot be left out; it
+# runs none of them a second time. The faults the checker refuses by design
+# (a clock read the build's scan stops, a pass that reads the count's
+# parity, which --spacing stops with status 2) have none.
+# ci-seconds: 5
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. .ci/lib.sh
+
+refused=" count_read_directly start_parity_decides helper_reads_parity "
+missing=0
+for patch in tests/faults/*.patch; do
+    name=$(basename "$patch" .patch)
+    if [[ "$refused" == *" $name "* ]]; then
+        continue
+    fi
+    if ! ctest --test-dir build -N -R "^check\.spacing_and_periods_agree_on_the_planted_${name}_at_" |
+        grep -q '^Total Tests: 1$'; then
+        echo "error: the planted fault $name has no agreement test in the README's test run" >&2
+        missing=1
+    else
+        echo "   $name: --periods and --spacing compared in the README's test run"
+    fi
+done
+exit "$missing"
