@@ -84,8 +84,8 @@ def absolute(path):
 # Every file the build makes (relative to the build folder).
 outputs = set()
 for line in ninja("targets", "all").splitlines():
-    name = line.rsplit(":", 1)[0]
-    if name and not name.startswith("/"):
+    name, _, rule = line.rpartition(": ")
+    if name and not name.startswith("/") and rule != "phony":
         outputs.add(name)
 # The headers and the source each object was compiled from.
 headers = {}
@@ -158,7 +158,7 @@ echo "== which tests cover the change"
 selection=$(select_tests 2>"$build/quick-long.txt") || { cat "$build/quick-long.txt"; exit 1; }
 targets=$(sed -n 2p <<<"$selection")
 if [ -n "$targets" ]; then
-    echo "== building what they run: $targets"
+    echo "== building what they run ($((SECONDS - started)) s): $targets"
     # shellcheck disable=SC2086
     nice cmake --build "$build" -j2 --target $targets || failed+=(build)
     # A test program lists its tests when it is built, and a changed build
@@ -174,7 +174,7 @@ if [ -z "$numbers" ]; then
     echo "== no test covers the change"
 elif [[ " ${failed[*]} " != *" build "* ]]; then
     count=$(wc -w <<<"$numbers")
-    echo "== running the $count tests that cover it"
+    echo "== running the $count tests that cover it ($((SECONDS - started)) s)"
     if ! ctest --test-dir "$build" -j2 --output-on-failure -I "0,0,0,${numbers// /,}" >"$build/quick-ctest.log" 2>&1; then
         failed+=(tests)
         sed -n '/tests passed\|The following tests FAILED/,$p; /Output from these tests/,/^$/p' "$build/quick-ctest.log"
@@ -187,11 +187,11 @@ fi
 
 mapfile -t cpp < <(printf '%s\n' "${changed[@]}" | grep -E '\.(cpp|h)$' | while read -r f; do [ -e "$f" ] && echo "$f"; done)
 if [ "${#cpp[@]}" -gt 0 ]; then
-    echo "== style of the changed C++ files"
+    echo "== style of the changed C++ files ($((SECONDS - started)) s)"
     tools/check-style.sh "${cpp[@]}" || failed+=(style)
 fi
 
-echo "== $((SECONDS - started)) s"
+echo "== $((SECONDS - started)) s in all"
 if [ "${#failed[@]}" -gt 0 ]; then
     echo "== FAILED: ${failed[*]}"
     exit 1
