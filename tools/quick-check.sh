@@ -54,11 +54,12 @@ if [ ! -f "$build/build.ninja" ]; then
     echo "== configuring $build/ (warnings as errors, no link-time optimisation)"
     cmake -S . -B "$build" -G Ninja -DDOORLOCK_WERROR=ON -DDOORLOCK_LTO=OFF >/dev/null || exit 1
 fi
-# The tests' list names a program that is not built yet with a placeholder
-# (NAME_NOT_BUILT): the first time, the whole build.
-if ctest --test-dir "$build" -N | grep -q '_NOT_BUILT$'; then
+# The test programs list their tests when they are built: the first time,
+# the whole build.
+if [ ! -f "$build/quick-whole-build.stamp" ]; then
     echo "== building the whole of $build/ once (its test programs list their tests when built)"
     nice cmake --build "$build" -j2 || exit 1
+    : >"$build/quick-whole-build.stamp"
 fi
 
 # select_tests: the numbers of the tests that cover the change (one line),
