@@ -6,6 +6,7 @@
 # them. The summary is printed here; the HTML report is kept in
 # build-cov/coverage/index.html. Takes about a minute.
 # ci-seconds: 350
+# ci-seconds-cold: 450
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
@@ -15,12 +16,14 @@ need_packages gcovr
 cmake -S . -B build-cov -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOORLOCK_COVERAGE=ON -DDOORLOCK_WERROR=ON
 cmake --build build-cov -j2
 find build-cov -name '*.gcda' -delete
-# The checker's agreement of two and three digits explores millions of
-# states: unoptimised and counted it takes many minutes and reaches no line
-# the other tests miss, so it is left to the other builds. Tests that run
-# nothing of this build (tools/ctest-same-everywhere.sh) cannot reach src/
-# and ran in the README's test.
-ctest --test-dir build-cov -j2 --output-on-failure -E "^check\.two_digits_and_three|$(tools/ctest-same-everywhere.sh build-cov)"
+# The long tests (label "long": the checker's large searches, such as the
+# agreement of two and three digits) take minutes unoptimised and counted
+# and reach no line or branch of src/ the others miss, so they are left to
+# the other builds: the step's figure is then that of the suite without
+# them, which can only be lower, so leaving them out hides no untested
+# line. Tests that run nothing of this build (tools/ctest-same-everywhere.sh)
+# cannot reach src/ and ran in the README's test.
+ctest --test-dir build-cov -j2 --output-on-failure -LE '^long$' -E "$(tools/ctest-same-everywhere.sh build-cov)"
 
 
 mkdir -p build-cov/coverage
