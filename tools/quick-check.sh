@@ -155,6 +155,9 @@ print("\n".join(long_ones), file=sys.stderr)
 EOF
 }
 
+# A new source joins the build when its description is read again (the
+# test folders are globbed): bring build.ninja up to date first.
+ninja -C "$build" build.ninja >/dev/null || exit 1
 echo "== which tests cover the change"
 selection=$(select_tests 2>"$build/quick-long.txt") || { cat "$build/quick-long.txt"; exit 1; }
 targets=$(sed -n 2p <<<"$selection")
