@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Coverage of the system (src/) by the whole test suite, measured with gcov
+# Coverage of the system (src/) by the test suite, measured with gcov
 # and read by gcovr: the step fails below 100% of the lines or of the
 # branches. A branch the system can never take is excluded in the code,
 # with its reason on the same line (GCOVR_EXCL_...); docs/hacking.md lists
 # them. The summary is printed here; the HTML report is kept in
-# build-cov/coverage/index.html. Takes about a minute.
+# build-cov/coverage/index.html. Most of its time is the suite.
 # ci-seconds: 350
 # ci-seconds-cold: 450
 set -euo pipefail
@@ -26,14 +26,17 @@ find build-cov -name '*.gcda' -delete
 ctest --test-dir build-cov -j2 --output-on-failure -LE '^long$' -E "$(tools/ctest-same-everywhere.sh build-cov)"
 
 
+# gcov reads the counts once, into coverage.json with the lines' summary
+# and the HTML report beside it; the branches' summary and the verdict are
+# read from that file (-a), which takes no gcov run.
 mkdir -p build-cov/coverage
-options=(-r . build-cov --filter 'src/' --exclude-unreachable-branches --exclude-throw-branches)
+counts=build-cov/coverage/coverage.json
 echo "== lines of src/"
-gcovr "${options[@]}"
+gcovr -r . build-cov --filter 'src/' --exclude-unreachable-branches --exclude-throw-branches \
+    --txt --json "$counts" --html-details build-cov/coverage/index.html
 echo "== branches of src/"
-gcovr "${options[@]}" --branches
-gcovr "${options[@]}" --html-details build-cov/coverage/index.html
+gcovr -r . -a "$counts" --filter 'src/' --branches
 echo "== exclusions in src/"
 grep -n 'GCOVR_EXCL' src/* || true
-gcovr "${options[@]}" --fail-under-line 100 --fail-under-branch 100 >/dev/null
+gcovr -r . -a "$counts" --filter 'src/' --fail-under-line 100 --fail-under-branch 100 >/dev/null
 echo "coverage of src/: 100% of lines and branches (report: build-cov/coverage/index.html)"
