@@ -2,6 +2,7 @@
 # The whole test suite again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report ends the run with a failure.
 # ci-seconds: 500
+# ci-seconds-cold: 900
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

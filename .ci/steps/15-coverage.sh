@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Coverage of the system (src/) by the whole test suite, measured with gcov
+# Coverage of the system (src/) by the test suite, measured with gcov
 # and read by gcovr: the step fails below 100% of the lines or of the
 # branches. A branch the system can never take is excluded in the code,
 # with its reason on the same line (GCOVR_EXCL_...); docs/hacking.md lists
 # them. The summary is printed here; the HTML report is kept in
-# build-cov/coverage/index.html. Takes about a minute.
+# build-cov/coverage/index.html. Most of its time is the suite.
 # ci-seconds: 350
+# ci-seconds-cold: 450
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
@@ -15,22 +16,27 @@ need_packages gcovr
 cmake -S . -B build-cov -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOORLOCK_COVERAGE=ON -DDOORLOCK_WERROR=ON
 cmake --build build-cov -j2
 find build-cov -name '*.gcda' -delete
-# The checker's agreement of two and three digits explores millions of
-# states: unoptimised and counted it takes many minutes and reaches no line
-# the other tests miss, so it is left to the other builds. Tests that run
-# nothing of this build (tools/ctest-same-everywhere.sh) cannot reach src/
-# and ran in the README's test.
-ctest --test-dir build-cov -j2 --output-on-failure -E "^check\.two_digits_and_three|$(tools/ctest-same-everywhere.sh build-cov)"
+# The long tests (label "long": the checker's large searches, such as the
+# agreement of two and three digits) take minutes unoptimised and counted
+# and reach no line or branch of src/ the others miss, so they are left to
+# the other builds: the step's figure is then that of the suite without
+# them, which can only be lower, so leaving them out hides no untested
+# line. Tests that run nothing of this build (tools/ctest-same-everywhere.sh)
+# cannot reach src/ and ran in the README's test.
+ctest --test-dir build-cov -j2 --output-on-failure -LE '^long$' -E "$(tools/ctest-same-everywhere.sh build-cov)"
 
 
+# gcov reads the counts once, into coverage.json with the lines' summary
+# and the HTML report beside it; the branches' summary and the verdict are
+# read from that file (-a), which takes no gcov run.
 mkdir -p build-cov/coverage
-options=(-r . build-cov --filter 'src/' --exclude-unreachable-branches --exclude-throw-branches)
+counts=build-cov/coverage/coverage.json
 echo "== lines of src/"
-gcovr "${options[@]}"
+gcovr -r . build-cov --filter 'src/' --exclude-unreachable-branches --exclude-throw-branches \
+    --txt --json "$counts" --html-details build-cov/coverage/index.html
 echo "== branches of src/"
-gcovr "${options[@]}" --branches
-gcovr "${options[@]}" --html-details build-cov/coverage/index.html
+gcovr -r . -a "$counts" --filter 'src/' --branches
 echo "== exclusions in src/"
 grep -n 'GCOVR_EXCL' src/* || true
-gcovr "${options[@]}" --fail-under-line 100 --fail-under-branch 100 >/dev/null
+gcovr -r . -a "$counts" --filter 'src/' --fail-under-line 100 --fail-under-branch 100 >/dev/null
 echo "coverage of src/: 100% of lines and branches (report: build-cov/coverage/index.html)"

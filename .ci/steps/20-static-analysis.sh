@@ -3,6 +3,7 @@
 # tracked C++ file; any finding fails the step. tools/check-style.sh does
 # the work, and with --fix rewrites the layout locally.
 # ci-seconds: 150
+# ci-seconds-cold: 850
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

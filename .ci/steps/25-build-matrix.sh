@@ -8,6 +8,7 @@
 # machine; tools/build-matrix.sh with no argument builds all eight
 # configurations (Debug, RelWithDebInfo and MinSizeRel too).
 # ci-seconds: 350
+# ci-seconds-cold: 450
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
