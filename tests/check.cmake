@@ -293,11 +293,15 @@ endforeach()
 # The difference-bound matrices of the timed search mean the point sets they stand for;
 # the system uses time only through its timer stamps (the timed search's premise);
 # the timed searches' stores lose no point.
+# The reader of requirements files makes what each sentence says, and refuses bad input with the line and a caret.
 add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.cpp check/dbm_test.cpp
   check/timing_premise_test.cpp check/zone_stores_test.cpp ${PROJECT_SOURCE_DIR}/check/premise.cpp
   ${PROJECT_SOURCE_DIR}/check/state.cpp ${PROJECT_SOURCE_DIR}/check/queue_order.cpp
   ${PROJECT_SOURCE_DIR}/check/dbm.cpp ${PROJECT_SOURCE_DIR}/check/zones.cpp ${PROJECT_SOURCE_DIR}/check/pair_store.cpp
-  ${PROJECT_SOURCE_DIR}/platform/key_queue.cpp)
+  ${PROJECT_SOURCE_DIR}/platform/key_queue.cpp
+  check/requirements_parse_test.cpp ${PROJECT_SOURCE_DIR}/check/requirements/parse.cpp
+  ${PROJECT_SOURCE_DIR}/check/requirements/tokens.cpp ${PROJECT_SOURCE_DIR}/check/requirements/names.cpp
+  ${PROJECT_SOURCE_DIR}/check/requirements/derived.cpp)
 target_link_libraries(doorlock_check_tests PRIVATE doorlock_sim GTest::gtest GTest::gtest_main)
 # The timed search's premise is read from the system's own sources.
 set_property(SOURCE check/timing_premise_test.cpp APPEND PROPERTY
