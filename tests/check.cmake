@@ -73,7 +73,36 @@ check_run(property_checks_only_the_named_ones
   -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--property|alarms-end|--property|recoverable" -DSTATUS=0
   "-DSTDOUT_CONTAINS=alarms-end                     holds;recoverable                    holds;opens-only-by-right            skipped;reveals-only-at-fourth         skipped")
 check_run(help_documents_every_option -DCHECK=$<TARGET_FILE:doorlock-check> -DARGS=--help -DSTATUS=0
-  "-DSTDOUT_CONTAINS=--digits;--periods;--spacing;--start;--keys;--burst;--property;--out;--json;--strict;--help")
+  "-DSTDOUT_CONTAINS=--digits;--periods;--spacing;--start;--keys;--burst;--property;--requirements;--no-builtin;--out;--json;--strict;--help")
+
+# Requirements files: each requirement read is listed with its file:line and,
+# as nothing decides them yet, the verdict not checked (status 4); a file
+# that cannot be read or holds a fault stops the check before any search.
+set(touch ${check_dir}/touch.req)
+check_run(requirements_read_from_a_file_are_listed_not_checked
+  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|1|--keys|none|--requirements|${touch}" -DSTATUS=4
+  "-DSTDOUT_CONTAINS=light-on-touch                 not checked    ${touch}:3;lock-agrees-too                not checked    ${touch}:6;lock-agrees                     holds")
+check_run(property_selects_a_requirement_and_skips_the_rest
+  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|1|--keys|none|--requirements|${touch}|--property|light-on-touch" -DSTATUS=4
+  "-DSTDOUT_CONTAINS=lock-agrees                    skipped;light-on-touch                 not checked;lock-agrees-too                skipped")
+check_run(no_builtin_leaves_the_built_in_properties_out
+  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|1|--keys|none|--no-builtin|--requirements|${touch}" -DSTATUS=4
+  "-DSTDOUT_CONTAINS=recoverable                    skipped;light-on-touch                 not checked")
+foreach(requirements_case
+    "a_requirement_with_a_fault_stops_the_check|--requirements+${check_dir}/bad.req|bad.req:3:65: error: lock takes CLOSED, OPENED or a number, not 'OPEN' (did you mean 'OPENED'?)"
+    "a_requirements_file_that_cannot_be_read_stops_the_check|--requirements+${check_dir}/none.req|doorlock-check: error: ${check_dir}/none.req: cannot open: No such file or directory"
+    "a_name_in_two_files_stops_the_check|--requirements+${touch}+--requirements+${touch}|touch.req:3:1: error: 'light-on-touch' names two requirements: the first is at ${touch}:3"
+    "a_requirement_named_as_a_built_in_property_stops_the_check|--requirements+${check_dir}/builtin_name.req|builtin_name.req:1:1: error: 'lock-agrees' is the name of a built-in property"
+    "no_builtin_without_requirements_is_a_usage_error|--no-builtin|--no-builtin leaves nothing to check"
+    "property_names_the_requirements_read_among_the_choices|--requirements+${touch}+--property+light-off|recoverable, light-on-touch, lock-agrees-too, not 'light-off'"
+    "property_naming_a_built_in_under_no_builtin_is_a_usage_error|--no-builtin+--requirements+${touch}+--property+lock-agrees|--property lock-agrees names a built-in property, which --no-builtin leaves out")
+  string(REPLACE "|" ";" parts "${requirements_case}")
+  list(GET parts 0 name)
+  list(GET parts 1 args)
+  list(GET parts 2 message)
+  string(REPLACE "+" "|" args "${args}")
+  check_run(${name} -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=${args}" -DSTATUS=2 "-DSTDERR_CONTAINS=${message}")
+endforeach()
 
 # Planted faults: each patch of tests/faults/ is applied to a copy of src/ in
 # the build tree (a patch that no longer applies fails the build), and the

@@ -573,13 +573,13 @@ bool parseRequirements(const std::string &text, const std::string &fileName, con
     return true;
 }
 
-bool readRequirementsFile(const std::string &path, const std::vector<std::string> &reserved,
-                          std::vector<Requirement> &requirements, std::string &error)
+int readRequirementsFile(const std::string &path, const std::vector<std::string> &reserved,
+                         std::vector<Requirement> &requirements, std::string &error)
 {
     const int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) {
         error = path + ": cannot open: " + strerror(errno);
-        return false;
+        return REQUIREMENTS_CANNOT_READ;
     }
     std::string text;
     const bool read = readScenarioText(fd, text);
@@ -587,9 +587,9 @@ bool readRequirementsFile(const std::string &path, const std::vector<std::string
     close(fd);
     if (!read) {
         error = path + ": cannot read: " + strerror(readError);
-        return false;
+        return REQUIREMENTS_CANNOT_READ;
     }
-    return parseRequirements(text, path, reserved, requirements, error);
+    return parseRequirements(text, path, reserved, requirements, error) ? REQUIREMENTS_READ : REQUIREMENTS_REFUSED;
 }
 
 const char *requirementPatternList()

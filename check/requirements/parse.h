@@ -44,13 +44,18 @@ const size_t REQUIREMENT_NAME_MAX = 64;
 bool parseRequirements(const std::string &text, const std::string &fileName, const std::vector<std::string> &reserved,
                        std::vector<Requirement> &requirements, std::string &error);
 
+enum RequirementsRead {
+    REQUIREMENTS_READ,        /* parsed: its requirements appended */
+    REQUIREMENTS_CANNOT_READ, /* error: "PATH: cannot open: WHY" or "PATH: cannot read: WHY" */
+    REQUIREMENTS_REFUSED      /* error: as parseRequirements's */
+};
+
 /*
  * Reads the file at path (no more of it than the limits let through) and
- * parses it as parseRequirements does; a file that cannot be read fails
- * with "PATH: cannot open: WHY" or "PATH: cannot read: WHY".
+ * parses it as parseRequirements does. Returns a RequirementsRead.
  */
-bool readRequirementsFile(const std::string &path, const std::vector<std::string> &reserved,
-                          std::vector<Requirement> &requirements, std::string &error);
+int readRequirementsFile(const std::string &path, const std::vector<std::string> &reserved,
+                         std::vector<Requirement> &requirements, std::string &error);
 
 /* The patterns and scopes, one a line, as an error message lists them. */
 const char *requirementPatternList();
