@@ -271,7 +271,8 @@ std::vector<std::string> builtinNames()
 /* Reads every --requirements file into options; returns -1 to go on, or 2 when one cannot be read or is refused. */
 int readRequirements(const std::vector<std::string> &files, CheckOptions &options)
 {
-    const std::vector<std::string> reserved = builtinNames();
+    /* Under --no-builtin a file may take a built-in property's name: the shipped lock.req takes them all. */
+    const std::vector<std::string> reserved = options.noBuiltin ? std::vector<std::string>() : builtinNames();
     for (const std::string &file : files) {
         std::string error;
         const int read = readRequirementsFile(file, reserved, options.requirements, error);
@@ -313,20 +314,20 @@ int selectByName(const std::vector<std::string> &names, CheckOptions &options)
         for (Requirement &candidate : options.requirements) {
             requirement = candidate.name == name ? &candidate : requirement;
         }
-        if (property >= 0 && options.noBuiltin) {
-            return usageError("--property " + name + " names a built-in property, which --no-builtin leaves out");
-        }
-        if (property >= 0) {
-            options.selected |= propertyBit(property);
-        } else if (requirement != nullptr) {
+        if (requirement != nullptr) {
             requirement->selected = true;
+        } else if (property >= 0 && options.noBuiltin) {
+            return usageError("--property " + name + " names a built-in property, which --no-builtin leaves out");
+        } else if (property >= 0) {
+            options.selected |= propertyBit(property);
         } else {
             std::string known;
-            for (const std::string &builtin : builtinNames()) {
+            for (const std::string &builtin : options.noBuiltin ? std::vector<std::string>() : builtinNames()) {
                 known += (known.empty() ? "" : ", ") + builtin;
             }
             for (const Requirement &read : options.requirements) {
-                known += ", " + read.name;
+                known += known.empty() ? "" : ", ";
+                known += read.name;
             }
             return usageError("--property must name one of " + known + ", not '" + name + "'");
         }

@@ -88,6 +88,11 @@ check_run(property_selects_a_requirement_and_skips_the_rest
 check_run(no_builtin_leaves_the_built_in_properties_out
   -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|1|--keys|none|--no-builtin|--requirements|${touch}" -DSTATUS=4
   "-DSTDOUT_CONTAINS=recoverable                    skipped;light-on-touch                 not checked")
+# The shipped lock.req takes the built-in properties' names, which --no-builtin leaves free.
+check_run(no_builtin_reads_the_shipped_requirements_under_the_built_in_names
+  -DCHECK=$<TARGET_FILE:doorlock-check>
+  "-DARGS=--digits|1|--keys|none|--no-builtin|--requirements|${PROJECT_SOURCE_DIR}/requirements/lock.req|--property|lock-agrees"
+  -DSTATUS=4 "-DSTDOUT_CONTAINS=lock-agrees                    not checked;recoverable                    skipped")
 foreach(requirements_case
     "a_requirement_with_a_fault_stops_the_check|--requirements+${check_dir}/bad.req|bad.req:3:65: error: lock takes CLOSED, OPENED or a number, not 'OPEN' (did you mean 'OPENED'?)"
     "a_requirements_file_that_cannot_be_read_stops_the_check|--requirements+${check_dir}/none.req|doorlock-check: error: ${check_dir}/none.req: cannot open: No such file or directory"
@@ -333,6 +338,6 @@ add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.
   ${PROJECT_SOURCE_DIR}/check/requirements/derived.cpp)
 target_link_libraries(doorlock_check_tests PRIVATE doorlock_sim GTest::gtest GTest::gtest_main)
 # The timed search's premise is read from the system's own sources.
-set_property(SOURCE check/timing_premise_test.cpp APPEND PROPERTY
+set_property(SOURCE check/timing_premise_test.cpp check/requirements_parse_test.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS DOORLOCK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(doorlock_check_tests)

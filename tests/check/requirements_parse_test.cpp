@@ -338,4 +338,33 @@ TEST(RequirementsParser, RefusesAFileLongerThanAScenarioMayBe)
     EXPECT_NE(error.find("error: the file is longer than 16777216 bytes (16 MiB)"), std::string::npos) << error;
 }
 
+TEST(RequirementsParser, ReadsTheShippedFileOfTheLocksOwnPromisesUnderTheBuiltInNames)
+{
+    std::vector<Requirement> requirements;
+    std::string error;
+    ASSERT_EQ(readRequirementsFile(DOORLOCK_SOURCE_DIR "/requirements/lock.req", {}, requirements, error),
+              REQUIREMENTS_READ)
+        << error;
+    const char *const names[] = {"password-fixed", "lock-agrees",    "alarms-end",       "entry-times-out",
+                                 "auto-locks",     "backlight-dims", "key-always-opens", "recoverable"};
+    ASSERT_EQ(requirements.size(), sizeof names / sizeof names[0]);
+    for (size_t r = 0; r < requirements.size(); r++) {
+        EXPECT_EQ(requirements[r].name, names[r]);
+    }
+    EXPECT_EQ(requirements[2].pattern, PATTERN_BOUNDED_RESPONSE);
+    EXPECT_EQ(requirements[2].timeMs, 500);
+    EXPECT_TRUE(requirements[2].unlessKey);
+    EXPECT_EQ(requirements[7].pattern, PATTERN_RECOVERABLE);
+}
+
+TEST(RequirementsParser, SaysWhyAFileCannotBeRead)
+{
+    std::vector<Requirement> requirements;
+    std::string error;
+    EXPECT_EQ(readRequirementsFile("/nonexistent/x.req", {}, requirements, error), REQUIREMENTS_CANNOT_READ);
+    EXPECT_EQ(error, "/nonexistent/x.req: cannot open: No such file or directory");
+    EXPECT_EQ(readRequirementsFile("/", {}, requirements, error), REQUIREMENTS_CANNOT_READ);
+    EXPECT_EQ(error, "/: cannot read: Is a directory");
+}
+
 } // namespace
