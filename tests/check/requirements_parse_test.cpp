@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -365,6 +366,45 @@ TEST(RequirementsParser, SaysWhyAFileCannotBeRead)
     EXPECT_EQ(error, "/nonexistent/x.req: cannot open: No such file or directory");
     EXPECT_EQ(readRequirementsFile("/", {}, requirements, error), REQUIREMENTS_CANNOT_READ);
     EXPECT_EQ(error, "/: cannot read: Is a directory");
+}
+
+TEST(RequirementsParser, ReadsEveryExampleOfItsPageCoveringEachPatternAndScope)
+{
+    /* Every block of docs/requirements.md marked req, each a file of its own. */
+    FILE *page = fopen(DOORLOCK_SOURCE_DIR "/docs/requirements.md", "r");
+    ASSERT_NE(page, nullptr);
+    std::vector<std::string> blocks;
+    bool inBlock = false;
+    char line[4096];
+    while (fgets(line, sizeof line, page) != nullptr) {
+        const std::string text = line;
+        if (text.compare(0, 3, "```") == 0) {
+            inBlock = !inBlock && text == "```req\n";
+            if (inBlock) {
+                blocks.emplace_back();
+            }
+        } else if (inBlock) {
+            blocks.back() += text;
+        }
+    }
+    fclose(page);
+    std::vector<Requirement> requirements;
+    for (const std::string &block : blocks) {
+        std::string error;
+        EXPECT_TRUE(parseRequirements(block, "requirements.md", {}, requirements, error)) << error;
+    }
+    bool patterns[PATTERN_RECOVERABLE + 1] = {};
+    bool scopes[SCOPE_AFTER_UNTIL + 1] = {};
+    for (const Requirement &r : requirements) {
+        patterns[r.pattern] = true;
+        scopes[r.scope] = true;
+    }
+    for (int p = PATTERN_ABSENCE; p <= PATTERN_RECOVERABLE; p++) {
+        EXPECT_TRUE(patterns[p]) << "no example of pattern " << p;
+    }
+    for (int s = SCOPE_GLOBALLY; s <= SCOPE_AFTER_UNTIL; s++) {
+        EXPECT_TRUE(scopes[s]) << "no example of scope " << s;
+    }
 }
 
 } // namespace
