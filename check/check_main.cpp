@@ -321,15 +321,19 @@ int selectByName(const std::vector<std::string> &names, CheckOptions &options)
         } else if (property >= 0) {
             options.selected |= propertyBit(property);
         } else {
-            std::string known;
-            for (const std::string &builtin : options.noBuiltin ? std::vector<std::string>() : builtinNames()) {
-                known += (known.empty() ? "" : ", ") + builtin;
-            }
+            std::vector<std::string> known = options.noBuiltin ? std::vector<std::string>() : builtinNames();
             for (const Requirement &read : options.requirements) {
-                known += known.empty() ? "" : ", ";
-                known += read.name;
+                known.push_back(read.name);
             }
-            return usageError("--property must name one of " + known + ", not '" + name + "'");
+            std::string message = "--property must name one of ";
+            for (size_t k = 0; k < known.size(); k++) {
+                message += k > 0 ? ", " : "";
+                message += known[k];
+            }
+            message += ", not '";
+            message += name;
+            message += "'";
+            return usageError(message);
         }
     }
     return -1;
