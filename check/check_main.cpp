@@ -12,6 +12,8 @@
 #include "../platform/command_line.h"
 #include "../platform/output_file.h"
 #include "report.h"
+#include "requirements/parse.h"
+#include "requirements/verdicts.h"
 #include "search.h"
 
 #include <errno.h>
@@ -48,8 +50,14 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "                   terminal and web backends, default), sampled (the system's\n"
                      "                   own key query: Windows, doorlock-replay), or none\n"
                      "  --burst N        the most keys tapped between two passes, 1 to 4 (default 4)\n"
-                     "  --property NAME  check only this property (repeatable; default every one);\n"
-                     "                   the report marks the others skipped\n"
+                     "  --property NAME  check only this property or requirement (repeatable;\n"
+                     "                   default every one); the report marks the others skipped\n"
+                     "  --requirements FILE  also read the requirements of FILE, a requirements\n"
+                     "                   file (doorlock-requirements(5)); repeatable. They are\n"
+                     "                   listed with their file:line; this version reads them\n"
+                     "                   but does not decide them yet (verdict not checked)\n"
+                     "  --no-builtin     leave the built-in properties out (reported skipped):\n"
+                     "                   only the requirements of the files are listed\n"
                      "  --out DIR        where counterexamples are written (default check-out)\n"
                      "  --json           the report as JSON\n"
                      "  --strict         the known limit of the sampled key model counts as a\n"
@@ -61,31 +69,35 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "error or the check could not be carried out, 4 none is violated but one\n"
                      "was left not checked.\n";
 
-/* The options that may be given once each: a second use is refused, naming it. */
-const CliOption onceOptions[] = {
-    {"--digits", nullptr, "a number", false}, {"--periods", nullptr, "a list", false},
-    {"--start", nullptr, "a count", false},   {"--keys", nullptr, "a model", false},
-    {"--burst", nullptr, "a number", false},  {"--out", nullptr, "a folder", false},
-    {"--json", nullptr, nullptr, false},      {"--strict", nullptr, nullptr, false},
-    {"--spacing", nullptr, "a range", false},
+enum {
+    OPTION_DIGITS,
+    OPTION_PERIODS,
+    OPTION_START,
+    OPTION_KEYS,
+    OPTION_BURST,
+    OPTION_OUT,
+    OPTION_JSON,
+    OPTION_STRICT,
+    OPTION_SPACING,
+    OPTION_PROPERTY,
+    OPTION_REQUIREMENTS,
+    OPTION_NO_BUILTIN,
+    OPTION_COUNT
 };
-const CliProgram program = {"doorlock-check", usage, onceOptions,
-                            static_cast<int>(sizeof onceOptions / sizeof onceOptions[0]), EXIT_STATUS_USAGE};
+/* Each may be given once, but --property and --requirements, given once per item. */
+const CliOption optionTable[OPTION_COUNT] = {
+    {"--digits", nullptr, "a number", false},    {"--periods", nullptr, "a list", false},
+    {"--start", nullptr, "a count", false},      {"--keys", nullptr, "a model", false},
+    {"--burst", nullptr, "a number", false},     {"--out", nullptr, "a folder", false},
+    {"--json", nullptr, nullptr, false},         {"--strict", nullptr, nullptr, false},
+    {"--spacing", nullptr, "a range", false},    {"--property", nullptr, "a property's name", true},
+    {"--requirements", nullptr, "a file", true}, {"--no-builtin", nullptr, nullptr, false},
+};
+const CliProgram program = {"doorlock-check", usage, optionTable, OPTION_COUNT, EXIT_STATUS_USAGE};
 
 int usageError(const std::string &message)
 {
     return cliUsageError(program, "%s", message.c_str());
-}
-
-/* 0 when the option may be used now; the exit status of a usage error when it was given before. */
-int firstUse(const std::string &arg, uint32_t &given)
-{
-    for (int i = 0; i < program.optionCount; i++) {
-        if (arg == onceOptions[i].name) {
-            return cliFirstUse(program, i, given);
-        }
-    }
-    return 0;
 }
 
 /* A whole decimal number within [low, high]. */
@@ -153,33 +165,6 @@ bool parseSpacing(const std::string &text, std::vector<SpacingRange> &ranges)
     return ranges.size() <= 8;
 }
 
-/* What the value of an option that takes one is called, as in "--out needs a folder"; null for the others. */
-const char *valueName(const std::string &arg)
-{
-    if (arg == "--digits" || arg == "--burst") {
-        return "a number";
-    }
-    if (arg == "--start") {
-        return "a count";
-    }
-    if (arg == "--periods") {
-        return "a list";
-    }
-    if (arg == "--spacing") {
-        return "a range";
-    }
-    if (arg == "--keys") {
-        return "a model";
-    }
-    if (arg == "--out") {
-        return "a folder";
-    }
-    if (arg == "--property") {
-        return "a property's name";
-    }
-    return nullptr;
-}
-
 /* Sets the option of a value; returns 0, or the exit status of a usage error. */
 int setValueOption(const std::string &arg, const std::string &value, CheckOptions &options)
 {
@@ -218,21 +203,6 @@ int setValueOption(const std::string &arg, const std::string &value, CheckOption
         } else {
             return usageError("--keys must be queued, sampled or none, not '" + value + "'");
         }
-    } else if (arg == "--property") {
-        const int property = propertyFind(value);
-        if (property < 0) {
-            std::string names;
-            for (int p = 0; p < PROPERTY_COUNT; p++) {
-                names += std::string(p > 0 ? ", " : "") + propertyName(p);
-            }
-            return usageError("--property must name one of " + names + ", not '" + value + "'");
-        }
-        const uint32_t every = (1u << PROPERTY_COUNT) - 1;
-        const uint32_t before = (options.selected & every) == every ? 0 : options.selected;
-        if ((before & propertyBit(property)) != 0) {
-            return usageError("--property " + value + " given more than once");
-        }
-        options.selected = before | propertyBit(property);
     } else if (arg == "--out") {
         if (value.empty()) {
             return usageError("--out needs a folder");
@@ -243,61 +213,128 @@ int setValueOption(const std::string &arg, const std::string &value, CheckOption
 }
 
 /*
- * Reads the command line into options; returns -1 to go on, or the exit
- * status to end with (0 after --help, 2 on a usage error).
+ * Reads the command line into options, the files of --requirements not yet
+ * (their names into requirementFiles, --property's into propertyNames);
+ * returns -1 to go on, or the exit status to end with (0 after --help, 2 on
+ * a usage error).
  */
-int parseOptions(int argc, char **argv, CheckOptions &options)
+int parseOptions(int argc, char **argv, CheckOptions &options, std::vector<std::string> &requirementFiles,
+                 std::vector<std::string> &propertyNames)
 {
-    uint32_t given = 0;
-    bool sawPeriods = false;
-    for (int i = 1; i < argc; i++) {
-        std::string arg = argv[i];
-        std::string value;
-        bool hasValue = false;
-        const size_t equals = arg.find('=');
-        if (arg.compare(0, 2, "--") == 0 && equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-            arg.resize(equals);
-            hasValue = true;
+    CliParser parser;
+    cliStart(parser, program, argc, argv);
+    for (CliItem item = cliNext(parser); item != CLI_END; item = cliNext(parser)) {
+        if (item == CLI_EXIT) {
+            return parser.status;
         }
-        if (arg == "--help" || arg == "-h") {
-            return cliPrint(program, "usage", usage);
+        if (item == CLI_OPERAND) {
+            return usageError("unexpected argument '" + std::string(parser.value) + "'");
         }
-        if (arg == "--version") {
-            return cliPrintVersion(program);
-        }
-        const int twice = firstUse(arg, given);
-        if (twice != 0) {
-            return twice;
-        }
-        sawPeriods = sawPeriods || arg == "--periods";
-        if (arg == "--json" || arg == "--strict") {
-            if (hasValue) {
-                return usageError(arg + " takes no value");
+        const std::string value = parser.value != nullptr ? parser.value : "";
+        if (parser.option == OPTION_JSON || parser.option == OPTION_STRICT) {
+            (parser.option == OPTION_JSON ? options.json : options.strict) = true;
+        } else if (parser.option == OPTION_NO_BUILTIN) {
+            options.noBuiltin = true;
+        } else if (parser.option == OPTION_REQUIREMENTS) {
+            requirementFiles.push_back(value);
+        } else if (parser.option == OPTION_PROPERTY) {
+            for (const std::string &named : propertyNames) {
+                if (named == value) {
+                    return usageError("--property " + value + " given more than once");
+                }
             }
-            (arg == "--json" ? options.json : options.strict) = true;
-            continue;
-        }
-        const char *const missing = valueName(arg);
-        if (missing == nullptr && arg.compare(0, 1, "-") != 0) {
-            return usageError("unexpected argument '" + std::string(argv[i]) + "'");
-        }
-        if (missing == nullptr) {
-            return usageError("unknown option '" + std::string(argv[i]) + "'");
-        }
-        if (!hasValue) {
-            if (i + 1 >= argc) {
-                return usageError(arg + " needs " + missing);
+            propertyNames.push_back(value);
+        } else {
+            const int status = setValueOption(optionTable[parser.option].name, value, options);
+            if (status != 0) {
+                return status;
             }
-            value = argv[++i];
-        }
-        const int status = setValueOption(arg, value, options);
-        if (status != 0) {
-            return status;
         }
     }
-    if (sawPeriods && !options.spacing.empty()) {
+    if ((parser.given & (1u << OPTION_PERIODS)) != 0 && !options.spacing.empty()) {
         return usageError("--spacing and --periods cannot be combined: --spacing covers every spacing in its range");
+    }
+    return -1;
+}
+
+/* The built-in properties' names: no requirement of a file may take one. */
+std::vector<std::string> builtinNames()
+{
+    std::vector<std::string> names;
+    names.reserve(PROPERTY_COUNT);
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        names.emplace_back(propertyName(p));
+    }
+    return names;
+}
+
+/* Reads every --requirements file into options; returns -1 to go on, or 2 when one cannot be read or is refused. */
+int readRequirements(const std::vector<std::string> &files, CheckOptions &options)
+{
+    /* Under --no-builtin a file may take a built-in property's name: the shipped lock.req takes them all. */
+    const std::vector<std::string> reserved = options.noBuiltin ? std::vector<std::string>() : builtinNames();
+    for (const std::string &file : files) {
+        std::string error;
+        const int read = readRequirementsFile(file, reserved, options.requirements, error);
+        if (read == REQUIREMENTS_CANNOT_READ) {
+            cliError(program, "%s", error.c_str());
+            return EXIT_STATUS_USAGE;
+        }
+        if (read == REQUIREMENTS_REFUSED) {
+            fprintf(stderr, "%s\n", error.c_str());
+            return EXIT_STATUS_USAGE;
+        }
+    }
+    return -1;
+}
+
+/*
+ * Selects what --property names, among the built-in properties and the
+ * requirements read (every one when it names none), and leaves the built-in
+ * properties out under --no-builtin; -1 to go on, or the status of a usage error.
+ */
+int selectByName(const std::vector<std::string> &names, CheckOptions &options)
+{
+    if (options.noBuiltin && options.requirements.empty()) {
+        return usageError("--no-builtin leaves nothing to check: give a file of requirements with --requirements");
+    }
+    if (options.noBuiltin) {
+        options.selected = 0;
+    }
+    if (names.empty()) {
+        return -1;
+    }
+    options.selected = 0;
+    for (Requirement &requirement : options.requirements) {
+        requirement.selected = false;
+    }
+    for (const std::string &name : names) {
+        const int property = propertyFind(name);
+        Requirement *requirement = nullptr;
+        for (Requirement &candidate : options.requirements) {
+            requirement = candidate.name == name ? &candidate : requirement;
+        }
+        if (requirement != nullptr) {
+            requirement->selected = true;
+        } else if (property >= 0 && options.noBuiltin) {
+            return usageError("--property " + name + " names a built-in property, which --no-builtin leaves out");
+        } else if (property >= 0) {
+            options.selected |= propertyBit(property);
+        } else {
+            std::vector<std::string> known = options.noBuiltin ? std::vector<std::string>() : builtinNames();
+            for (const Requirement &read : options.requirements) {
+                known.push_back(read.name);
+            }
+            std::string message = "--property must name one of ";
+            for (size_t k = 0; k < known.size(); k++) {
+                message += k > 0 ? ", " : "";
+                message += known[k];
+            }
+            message += ", not '";
+            message += name;
+            message += "'";
+            return usageError(message);
+        }
     }
     return -1;
 }
@@ -332,7 +369,9 @@ void endCheck(int /*signalNumber*/)
 int main(int argc, char **argv)
 {
     CheckOptions options;
-    const int parsed = parseOptions(argc, argv, options);
+    std::vector<std::string> requirementFiles;
+    std::vector<std::string> propertyNames;
+    const int parsed = parseOptions(argc, argv, options, requirementFiles, propertyNames);
     if (parsed >= 0) {
         return parsed;
     }
@@ -341,6 +380,14 @@ int main(int argc, char **argv)
     }
     if (!options.spacing.empty() && (options.keys == KEYS_SAMPLED || options.digits > 3)) {
         return usageError("--spacing takes --keys queued or none and --digits 1 to 3");
+    }
+    const int read = readRequirements(requirementFiles, options);
+    if (read >= 0) {
+        return read;
+    }
+    const int chosen = selectByName(propertyNames, options);
+    if (chosen >= 0) {
+        return chosen;
     }
     options.progress = isatty(STDERR_FILENO) != 0;
     progressShown = options.progress ? 1 : 0;
@@ -377,11 +424,13 @@ int main(int argc, char **argv)
         cliError(program, "%s", error.c_str());
         return 2;
     }
+    std::vector<PropertyResult> requirementResults;
+    requirementVerdicts(options, report, requirementResults);
     errno = 0;
     if (options.json) {
-        printReportJson(stdout, options, report, files);
+        printReportJson(stdout, options, report, files, requirementResults);
     } else {
-        printReport(stdout, options, report, files);
+        printReport(stdout, options, report, files, requirementResults);
     }
     if (fflush(stdout) != 0 || ferror(stdout) != 0) {
         cliError(program, "cannot write the report to standard output: %s", strerror(errno != 0 ? errno : EIO));
@@ -393,6 +442,12 @@ int main(int argc, char **argv)
             return EXIT_STATUS_FAILED;
         }
         unproven = unproven || report.properties[p].verdict == VERDICT_NOT_CHECKED;
+    }
+    for (const PropertyResult &result : requirementResults) {
+        if (result.verdict == VERDICT_VIOLATED) {
+            return EXIT_STATUS_FAILED;
+        }
+        unproven = unproven || result.verdict == VERDICT_NOT_CHECKED;
     }
     return unproven ? EXIT_STATUS_UNPROVEN : EXIT_STATUS_PASSED;
 }

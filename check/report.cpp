@@ -186,8 +186,30 @@ bool writeCounterexamples(const CheckOptions &options, const CheckReport &report
     return true;
 }
 
+namespace {
+
+/* The requirements read from files, after the properties: name, verdict, file:line. */
+void printRequirements(FILE *out, const CheckOptions &options, const std::vector<PropertyResult> &results)
+{
+    if (results.empty()) {
+        return;
+    }
+    fprintf(out, "%2s %-30s %-14s %s\n", "", "requirement", "verdict", "stated at");
+    for (size_t r = 0; r < results.size(); r++) {
+        const Requirement &requirement = options.requirements[r];
+        fprintf(out, "%2s %-30s %-14s %s:%d\n", "", requirement.name.c_str(), verdictName(results[r].verdict),
+                requirement.file.c_str(), requirement.line);
+        if (!results[r].note.empty() && results[r].verdict != VERDICT_HOLDS) {
+            fprintf(out, "    %s\n", results[r].note.c_str());
+        }
+    }
+}
+
+} // namespace
+
 void printReport(FILE *out, const CheckOptions &options, const CheckReport &report,
-                 const std::vector<std::string> (&files)[PROPERTY_COUNT])
+                 const std::vector<std::string> (&files)[PROPERTY_COUNT],
+                 const std::vector<PropertyResult> &requirements)
 {
     fprintf(out, "%2s %-30s %-14s %s\n", "#", "property", "verdict", "checked in");
     for (int p = 0; p < PROPERTY_COUNT; p++) {
@@ -208,6 +230,7 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
             fprintf(out, "    counterexample: %s\n", file.c_str());
         }
     }
+    printRequirements(out, options, requirements);
     if (options.digits < 10) {
         /* What was explored: the digit argument that extends it to ten values is not checked by the search. */
         fprintf(out,
@@ -239,7 +262,8 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
 }
 
 void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &report,
-                     const std::vector<std::string> (&files)[PROPERTY_COUNT])
+                     const std::vector<std::string> (&files)[PROPERTY_COUNT],
+                     const std::vector<PropertyResult> &requirements)
 {
     fprintf(out, "{\n  \"digits\": %d,\n  \"start\": %u,\n  \"periods\": [", options.digits, options.start);
     for (size_t i = 0; i < options.periods.size(); i++) {
@@ -260,6 +284,14 @@ void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &
             fprintf(out, "%s%s", f > 0 ? ", " : "", jsonString(files[p][f]).c_str());
         }
         fprintf(out, "]}%s\n", p + 1 < PROPERTY_COUNT ? "," : "");
+    }
+    fputs("  ],\n  \"requirements\": [\n", out);
+    for (size_t r = 0; r < requirements.size(); r++) {
+        const Requirement &requirement = options.requirements[r];
+        fprintf(out, "    {\"name\": %s, \"file\": %s, \"line\": %d, \"verdict\": \"%s\", \"note\": %s}%s\n",
+                jsonString(requirement.name).c_str(), jsonString(requirement.file).c_str(), requirement.line,
+                verdictName(requirements[r].verdict), jsonString(requirements[r].note).c_str(),
+                r + 1 < requirements.size() ? "," : "");
     }
     fputs("  ],\n", out);
     if (!options.spacing.empty()) {

@@ -28,10 +28,16 @@ bool prepareOutFolder(const std::string &path, bool create, std::string &error);
 bool writeCounterexamples(const CheckOptions &options, const CheckReport &report,
                           std::vector<std::string> (&files)[PROPERTY_COUNT], std::string &error);
 
-/* The report as a table, or as JSON. */
+/*
+ * The report as a table, or as JSON: the built-in properties, then the
+ * requirements read from files with their file:line and verdicts
+ * (requirements, one per options.requirements).
+ */
 void printReport(FILE *out, const CheckOptions &options, const CheckReport &report,
-                 const std::vector<std::string> (&files)[PROPERTY_COUNT]);
+                 const std::vector<std::string> (&files)[PROPERTY_COUNT],
+                 const std::vector<PropertyResult> &requirements);
 void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &report,
-                     const std::vector<std::string> (&files)[PROPERTY_COUNT]);
+                     const std::vector<std::string> (&files)[PROPERTY_COUNT],
+                     const std::vector<PropertyResult> &requirements);
 
 #endif

@@ -4,6 +4,7 @@
 #   bin/                          doorlock, doorlock-replay, doorlock-check
 #   share/man/man1, man5/         the manual pages in man/ (gzipped where gzip is found)
 #   share/doorlock/gtkwave/       the GTKWave view and its translate file (states.filter)
+#   share/doorlock/lock.req       the lock's own promises as requirements (doorlock-requirements(5))
 #   share/doc/doorlock/           README.md, docs/ and examples/; copyright and
 #                                 changelog.Debian.gz, as Debian wants them
 #   share/lintian/overrides/      the lintian tag the package is exempt from, and why
@@ -97,6 +98,9 @@ install(CODE "
   file(WRITE \"${CMAKE_BINARY_DIR}/gtkwave/doorlock.gtkw\" \"\${view}\")
 ")
 install(FILES ${CMAKE_BINARY_DIR}/gtkwave/doorlock.gtkw DESTINATION ${DOORLOCK_GTKWAVE_DIR})
+
+# The lock's own promises in the requirements language, for doorlock-check --requirements.
+install(FILES ${PROJECT_SOURCE_DIR}/requirements/lock.req DESTINATION ${CMAKE_INSTALL_DATADIR}/doorlock)
 
 # The docs keep their folders, so the README's links to docs/ and
 # examples/ lead to the installed pages and scenarios.

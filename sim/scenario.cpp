@@ -151,13 +151,14 @@ bool parseValue(const SharedVariable &variable, const std::string &word, int32_t
     return true;
 }
 
-/* The registry's index of the variable named by word, or -1. */
-int findVariable(const std::string &word)
+} // namespace
+
+bool scenarioValue(const SharedVariable &variable, const std::string &word, int32_t &out, std::string &message)
 {
-    return word.find('\0') == std::string::npos ? sharedVariableFind(word.c_str()) : -1;
+    return parseValue(variable, word, out, message);
 }
 
-int findKey(const std::string &word)
+int scenarioKeyFind(const std::string &word)
 {
     for (int k = 0; k < SCENARIO_KEY_COUNT; k++) {
         if (word == KEY_TABLE[k].name) {
@@ -167,8 +168,7 @@ int findKey(const std::string &word)
     return -1;
 }
 
-/* The keys' names as an error message lists them: "0 to 9, left, down, up, right". */
-std::string keyNameList()
+std::string scenarioKeyNameList()
 {
     std::string list = std::string(KEY_TABLE[SCENARIO_KEY_0].name) + " to " + KEY_TABLE[SCENARIO_KEY_0 + 9].name;
     for (int k = SCENARIO_KEY_0 + 10; k < SCENARIO_KEY_COUNT; k++) {
@@ -176,6 +176,14 @@ std::string keyNameList()
         list += KEY_TABLE[k].name;
     }
     return list;
+}
+
+namespace {
+
+/* The registry's index of the variable named by word, or -1. */
+int findVariable(const std::string &word)
+{
+    return word.find('\0') == std::string::npos ? sharedVariableFind(word.c_str()) : -1;
 }
 
 std::vector<std::string> splitWords(const std::string &line)
@@ -247,9 +255,9 @@ bool parseLine(const std::vector<std::string> &words, int line, Scenario &out, b
             return false;
         }
         for (size_t a = 1; a < words.size(); a++) {
-            const int k = findKey(words[a]);
+            const int k = scenarioKeyFind(words[a]);
             if (k < 0) {
-                message = "unknown key " + quoted(words[a]) + " (keys: " + keyNameList() + ")";
+                message = "unknown key " + quoted(words[a]) + " (keys: " + scenarioKeyNameList() + ")";
                 return false;
             }
             step.keys = static_cast<uint16_t>(step.keys | (1u << k));

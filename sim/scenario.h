@@ -81,6 +81,23 @@ size_t utf8Sequence(const std::string &text, size_t at, uint32_t &code);
  */
 std::string scenarioShown(const std::string &text, size_t shownMax);
 
+struct SharedVariable;
+
+/*
+ * The value an expect line gives the variable as word: a 32-bit decimal
+ * number, or the name of a constant the variable holds (sharedValueFind);
+ * false with a message naming what the variable takes otherwise, the name
+ * of another variable's constant included. The requirements reader takes
+ * values by the same rule.
+ */
+bool scenarioValue(const SharedVariable &variable, const std::string &word, int32_t &out, std::string &message);
+
+/* The row in KEY_TABLE of the key a scenario names word, or -1. */
+int scenarioKeyFind(const std::string &word);
+
+/* The keys' names as an error message lists them: "0 to 9, left, down, up, right". */
+std::string scenarioKeyNameList();
+
 /* The name a scenario gives a key (its row in KEY_TABLE), or "?" for none. */
 const char *scenarioKeyName(int scenarioKey);
 

@@ -73,7 +73,41 @@ check_run(property_checks_only_the_named_ones
   -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--property|alarms-end|--property|recoverable" -DSTATUS=0
   "-DSTDOUT_CONTAINS=alarms-end                     holds;recoverable                    holds;opens-only-by-right            skipped;reveals-only-at-fourth         skipped")
 check_run(help_documents_every_option -DCHECK=$<TARGET_FILE:doorlock-check> -DARGS=--help -DSTATUS=0
-  "-DSTDOUT_CONTAINS=--digits;--periods;--spacing;--start;--keys;--burst;--property;--out;--json;--strict;--help")
+  "-DSTDOUT_CONTAINS=--digits;--periods;--spacing;--start;--keys;--burst;--property;--requirements;--no-builtin;--out;--json;--strict;--help")
+
+# Requirements files: each requirement read is listed with its file:line and,
+# as nothing decides them yet, the verdict not checked (status 4); a file
+# that cannot be read or holds a fault stops the check before any search.
+set(touch ${check_dir}/touch.req)
+check_run(requirements_read_from_a_file_are_listed_not_checked
+  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|1|--keys|none|--requirements|${touch}" -DSTATUS=4
+  "-DSTDOUT_CONTAINS=light-on-touch                 not checked    ${touch}:3;lock-agrees-too                not checked    ${touch}:6;lock-agrees                     holds")
+check_run(property_selects_a_requirement_and_skips_the_rest
+  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|1|--keys|none|--requirements|${touch}|--property|light-on-touch" -DSTATUS=4
+  "-DSTDOUT_CONTAINS=lock-agrees                    skipped;light-on-touch                 not checked;lock-agrees-too                skipped")
+check_run(no_builtin_leaves_the_built_in_properties_out
+  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|1|--keys|none|--no-builtin|--requirements|${touch}" -DSTATUS=4
+  "-DSTDOUT_CONTAINS=recoverable                    skipped;light-on-touch                 not checked")
+# The shipped lock.req takes the built-in properties' names, which --no-builtin leaves free.
+check_run(no_builtin_reads_the_shipped_requirements_under_the_built_in_names
+  -DCHECK=$<TARGET_FILE:doorlock-check>
+  "-DARGS=--digits|1|--keys|none|--no-builtin|--requirements|${PROJECT_SOURCE_DIR}/requirements/lock.req|--property|lock-agrees"
+  -DSTATUS=4 "-DSTDOUT_CONTAINS=lock-agrees                    not checked;recoverable                    skipped")
+foreach(requirements_case
+    "a_requirement_with_a_fault_stops_the_check|--requirements+${check_dir}/bad.req|bad.req:3:65: error: lock takes CLOSED, OPENED or a number, not 'OPEN' (did you mean 'OPENED'?)"
+    "a_requirements_file_that_cannot_be_read_stops_the_check|--requirements+${check_dir}/none.req|doorlock-check: error: ${check_dir}/none.req: cannot open: No such file or directory"
+    "a_name_in_two_files_stops_the_check|--requirements+${touch}+--requirements+${touch}|touch.req:3:1: error: 'light-on-touch' names two requirements: the first is at ${touch}:3"
+    "a_requirement_named_as_a_built_in_property_stops_the_check|--requirements+${check_dir}/builtin_name.req|builtin_name.req:1:1: error: 'lock-agrees' is the name of a built-in property"
+    "no_builtin_without_requirements_is_a_usage_error|--no-builtin|--no-builtin leaves nothing to check"
+    "property_names_the_requirements_read_among_the_choices|--requirements+${touch}+--property+light-off|recoverable, light-on-touch, lock-agrees-too, not 'light-off'"
+    "property_naming_a_built_in_under_no_builtin_is_a_usage_error|--no-builtin+--requirements+${touch}+--property+lock-agrees|--property lock-agrees names a built-in property, which --no-builtin leaves out")
+  string(REPLACE "|" ";" parts "${requirements_case}")
+  list(GET parts 0 name)
+  list(GET parts 1 args)
+  list(GET parts 2 message)
+  string(REPLACE "+" "|" args "${args}")
+  check_run(${name} -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=${args}" -DSTATUS=2 "-DSTDERR_CONTAINS=${message}")
+endforeach()
 
 # Planted faults: each patch of tests/faults/ is applied to a copy of src/ in
 # the build tree (a patch that no longer applies fails the build), and the
@@ -346,13 +380,17 @@ endforeach()
 # The difference-bound matrices of the timed search mean the point sets they stand for;
 # the system uses time only through its timer stamps (the timed search's premise);
 # the timed searches' stores lose no point.
+# The reader of requirements files makes what each sentence says, and refuses bad input with the line and a caret.
 add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.cpp check/dbm_test.cpp
   check/timing_premise_test.cpp check/zone_stores_test.cpp ${PROJECT_SOURCE_DIR}/check/premise.cpp
   ${PROJECT_SOURCE_DIR}/check/state.cpp ${PROJECT_SOURCE_DIR}/check/queue_order.cpp
   ${PROJECT_SOURCE_DIR}/check/dbm.cpp ${PROJECT_SOURCE_DIR}/check/zones.cpp ${PROJECT_SOURCE_DIR}/check/pair_store.cpp
-  ${PROJECT_SOURCE_DIR}/platform/key_queue.cpp)
+  ${PROJECT_SOURCE_DIR}/platform/key_queue.cpp
+  check/requirements_parse_test.cpp ${PROJECT_SOURCE_DIR}/check/requirements/parse.cpp
+  ${PROJECT_SOURCE_DIR}/check/requirements/tokens.cpp ${PROJECT_SOURCE_DIR}/check/requirements/names.cpp
+  ${PROJECT_SOURCE_DIR}/check/requirements/derived.cpp)
 target_link_libraries(doorlock_check_tests PRIVATE doorlock_sim GTest::gtest GTest::gtest_main)
 # The timed search's premise is read from the system's own sources.
-set_property(SOURCE check/timing_premise_test.cpp APPEND PROPERTY
+set_property(SOURCE check/timing_premise_test.cpp check/requirements_parse_test.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS DOORLOCK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(doorlock_check_tests)

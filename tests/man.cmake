@@ -38,6 +38,8 @@ endif()
 if(TARGET doorlock_man_facts)
   add_test(NAME man.scenario_page_lists_every_variable_and_value_name
     COMMAND doorlock_man_facts check variables ${PROJECT_BINARY_DIR}/man/doorlock-scenario.5)
+  add_test(NAME man.requirements_page_lists_every_variable_and_value_name
+    COMMAND doorlock_man_facts check variables ${PROJECT_BINARY_DIR}/man/doorlock-requirements.5)
   add_test(NAME man.check_page_lists_every_property
     COMMAND doorlock_man_facts check properties ${PROJECT_BINARY_DIR}/man/doorlock-check.1)
   add_test(NAME man.a_page_that_lacks_a_variable_or_value_name_is_found_out

@@ -5,7 +5,7 @@
 # and fuzz/NAME.dict of NAME). Any crash, hang (over 5 s for one input), leak, memory
 # blow-up or sanitizer report fails the step; the input that caused it is
 # kept in build-fuzz/artifacts/ and printed here.
-# ci-seconds: 200
+# ci-seconds: 260
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

@@ -39,6 +39,15 @@ grep -q '비밀번호1234' live.out
 echo "   doorlock: the password set from a pipe"
 doorlock-check --digits 1 --out check >check.txt
 tail -n 2 check.txt | sed 's/^/   /'
+# The installed lock.req reads (status 4 while its requirements are listed as not checked).
+status=0
+doorlock-check --digits 1 --keys none --no-builtin --requirements /usr/share/doorlock/lock.req --out check \
+    >lock-req.txt || status=$?
+if [ "$status" -ne 0 ] && [ "$status" -ne 4 ]; then
+    echo "error: doorlock-check did not read /usr/share/doorlock/lock.req (status $status)" >&2
+    exit 1
+fi
+echo "   /usr/share/doorlock/lock.req: $(grep -c ' not checked \| holds ' lock-req.txt) requirements read"
 view=/usr/share/doorlock/gtkwave/doorlock.gtkw
 translate=$(sed -n 's/^\^1 //p' "$view")
 if [ ! -f "$translate" ]; then

@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 
 echo "== the manual pages"
 export LC_ALL=C.UTF-8
-for page in 1:doorlock 1:doorlock-replay 1:doorlock-check 5:doorlock-scenario; do
+for page in 1:doorlock 1:doorlock-replay 1:doorlock-check 5:doorlock-scenario 5:doorlock-requirements; do
     section=${page%%:*}
     name=${page#*:}
     file=$(man -w "$section" "$name")

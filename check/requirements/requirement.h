@@ -87,6 +87,7 @@ struct Requirement {
     Prop q;                 /* response, precedence, bounded response and bounded invariance: the second */
     long long timeMs = 0;   /* timed patterns: 1 to 3,600,000 */
     bool unlessKey = false; /* ", unless a key is pressed": an obligation ends when a pass takes a key */
+    bool selected = true;   /* false when --property named others and not this one: reported skipped */
 };
 
 #endif

@@ -26,7 +26,7 @@ check() {
     local root=$1 prefix=$2
     local expected=(
         bin/doorlock bin/doorlock-replay bin/doorlock-check
-        share/doorlock/gtkwave/doorlock.gtkw share/doorlock/gtkwave/states.filter
+        share/doorlock/gtkwave/doorlock.gtkw share/doorlock/gtkwave/states.filter share/doorlock/lock.req
         share/doc/doorlock/README.md share/doc/doorlock/copyright
     )
     if [ -e "$root/share/doc/doorlock/changelog.Debian" ]; then
