@@ -268,7 +268,7 @@ bool startJob(TimedSearch &s)
 }
 
 /* A twin run is in: the pass must have done at both counts what the counts' difference explains. */
-void checkTwin(TimedSearch &s, const PassResult &first, const PassResult &twin)
+void checkTwin(const TimedSearch &s, const PassResult &first, const PassResult &twin)
 {
     timedTwinCheck(s.context, s.start, s.trace.inputKeys[s.jobs[s.job].input], first, twin);
 }
