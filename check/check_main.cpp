@@ -387,12 +387,5 @@ int main(int argc, char **argv)
         cliError(program, "cannot write the report to standard output: %s", strerror(errno != 0 ? errno : EIO));
         return 2;
     }
-    bool unproven = false;
-    for (int p = 0; p < PROPERTY_COUNT; p++) {
-        if (propertyFails(report, p, options.strict)) {
-            return EXIT_STATUS_FAILED;
-        }
-        unproven = unproven || report.properties[p].verdict == VERDICT_NOT_CHECKED;
-    }
-    return unproven ? EXIT_STATUS_UNPROVEN : EXIT_STATUS_PASSED;
+    return checkExitStatus(report, options.strict);
 }

@@ -23,9 +23,10 @@ bool prepareOutFolder(const std::string &path, bool create, std::string &error);
 
 /*
  * Writes every counterexample into options.outDir (created when missing) and
- * records the file names; false with a message when one cannot be written.
+ * records the file names (the requirements' in report.requirementFiles);
+ * false with a message when one cannot be written.
  */
-bool writeCounterexamples(const CheckOptions &options, const CheckReport &report,
+bool writeCounterexamples(const CheckOptions &options, CheckReport &report,
                           std::vector<std::string> (&files)[PROPERTY_COUNT], std::string &error);
 
 /* The report as a table, or as JSON. */

@@ -1,0 +1,135 @@
+/*
+ * props.cpp - props read on a pass; see props.h.
+ */
+#include "props.h"
+
+#include "../../sim/registry.h"
+#include "../../src/Defind.h"
+
+namespace {
+
+bool compareHolds(int compare, int actual, int value)
+{
+    switch (compare) {
+    case COMPARE_EQ:
+        return actual == value;
+    case COMPARE_NE:
+        return actual != value;
+    case COMPARE_LT:
+        return actual < value;
+    case COMPARE_LE:
+        return actual <= value;
+    case COMPARE_GT:
+        return actual > value;
+    default:
+        return actual >= value;
+    }
+}
+
+bool nodeHolds(const Prop &prop, int index, const PassRead &pass)
+{
+    const PropNode &node = prop.nodes[static_cast<size_t>(index)];
+    switch (node.op) {
+    case PROP_TRUE:
+        return true;
+    case PROP_FALSE:
+        return false;
+    case PROP_COMPARE:
+        return compareHolds(node.compare, pass.graph.value(pass.after, node.variable), node.value);
+    case PROP_BECOMES:
+        return pass.graph.value(pass.after, node.variable) == node.value &&
+               pass.graph.value(pass.before, node.variable) != node.value;
+    case PROP_CHANGES:
+        return pass.graph.value(pass.after, node.variable) != pass.graph.value(pass.before, node.variable);
+    case PROP_PRESSED:
+        return pass.taken == node.value;
+    case PROP_ANY_KEY:
+        return pass.taken >= 0;
+    case PROP_NO_KEY:
+        return pass.taken < 0;
+    case PROP_DERIVED:
+        return derivedTermHolds(node.value, pass.derived);
+    case PROP_NOT:
+        return !nodeHolds(prop, node.left, pass);
+    case PROP_AND:
+        return nodeHolds(prop, node.left, pass) && nodeHolds(prop, node.right, pass);
+    default:
+        return nodeHolds(prop, node.left, pass) || nodeHolds(prop, node.right, pass);
+    }
+}
+
+/* The other value of a two-valued variable (a level, a flag), or -1. */
+int otherValue(int variable, int value)
+{
+    const int kind = sharedVariable(variable).kind;
+    return kind == SHARED_LEVEL || kind == SHARED_FLAG ? 1 - value : -1;
+}
+
+/* An expect that fails because node `index` does not come out as `wanted` (it does not). */
+bool nodeExpect(const Prop &prop, int index, const PassRead &pass, bool wanted, std::string &name, int &value)
+{
+    const PropNode &node = prop.nodes[static_cast<size_t>(index)];
+    if (node.op == PROP_NOT) {
+        return nodeExpect(prop, node.left, pass, !wanted, name, value);
+    }
+    if (node.op == PROP_AND || node.op == PROP_OR) {
+        /* A conjunction wanted true fails by a false operand; a disjunction wanted false by a true one. */
+        for (const int operand : {node.left, node.right}) {
+            if (nodeHolds(prop, operand, pass) != wanted &&
+                nodeExpect(prop, operand, pass, wanted, name, value)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (node.op != PROP_COMPARE && node.op != PROP_BECOMES) {
+        return false;
+    }
+    const bool equal = node.op == PROP_BECOMES || node.compare == COMPARE_EQ;
+    if (!equal && node.compare != COMPARE_NE) {
+        return false;
+    }
+    /* The expect states what the term wanted: its value, or the other one of two. */
+    const bool wantEqual = equal == wanted;
+    if (node.op == PROP_BECOMES && !wantEqual) {
+        return false; /* "becomes" that should not: the value before is not an expect's */
+    }
+    const int wantedValue = wantEqual ? node.value : otherValue(node.variable, node.value);
+    if (wantedValue < 0 || (node.op == PROP_BECOMES && pass.graph.value(pass.after, node.variable) == node.value)) {
+        return false;
+    }
+    name = sharedVariable(node.variable).name;
+    value = wantedValue;
+    return true;
+}
+
+} // namespace
+
+PassRead passRead(const Graph &graph, uint32_t s, uint32_t how)
+{
+    int taken = graph.keyOf(how);
+    if (taken >= 0 && taken <= 9 && graph.value(s, graph.vars.cover) == CLOSED) {
+        taken = -1;
+    }
+    const uint32_t after = graph.edgeTarget[graph.edge(s, how)];
+    DerivedPass derived{};
+    derived.before = observerUnpack(stateBitsGet(graph.store.states[s], graph.observerOffset, OBSERVER_BITS));
+    derived.after = observerUnpack(stateBitsGet(graph.store.states[after], graph.observerOffset, OBSERVER_BITS));
+    derived.taken = taken;
+    derived.lockBefore = graph.value(s, graph.vars.lock);
+    for (int i = 0; i < PASSWORD_DIGITS; i++) {
+        derived.passwordBefore[i] = graph.value(s, graph.vars.password[i]);
+    }
+    return PassRead{graph, s, after, taken, derived};
+}
+
+bool propHolds(const Prop &prop, const PassRead &pass)
+{
+    return !prop.present() || nodeHolds(prop, prop.root, pass);
+}
+
+bool propExpect(const Prop &prop, const PassRead &pass, bool wanted, std::string &name, int &value)
+{
+    return prop.present() && nodeHolds(prop, prop.root, pass) != wanted &&
+           nodeExpect(prop, prop.root, pass, wanted, name, value);
+}
