@@ -267,8 +267,7 @@ void printRequirementsJson(FILE *out, const CheckOptions &options, const CheckRe
                 "\"in\": %s, \"note\": %s, \"never_met\": %s, \"counterexamples\": [",
                 i > 0 ? "," : "", jsonString(requirement.name).c_str(), jsonString(requirement.file).c_str(),
                 requirement.line, verdictName(result.verdict), static_cast<unsigned long long>(result.checked),
-                jsonString(result.where).c_str(), jsonString(result.note).c_str(),
-                jsonString(result.neverMet).c_str());
+                jsonString(result.where).c_str(), jsonString(result.note).c_str(), jsonString(result.neverMet).c_str());
         if (i < report.requirementFiles.size()) {
             for (size_t f = 0; f < report.requirementFiles[i].size(); f++) {
                 fprintf(out, "%s%s", f > 0 ? ", " : "", jsonString(report.requirementFiles[i][f]).c_str());

@@ -303,3 +303,14 @@ target_link_libraries(doorlock_check_tests PRIVATE doorlock_sim GTest::gtest GTe
 set_property(SOURCE check/timing_premise_test.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS DOORLOCK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(doorlock_check_tests)
+
+# Requirements decided by their observers: the meaning of each scope and
+# pattern on the pass grid, and requirements on the real lock's stored graph.
+set(doorlock_check_library_sources ${DOORLOCK_CHECK_SOURCES})
+list(REMOVE_ITEM doorlock_check_library_sources check/check_main.cpp)
+list(TRANSFORM doorlock_check_library_sources PREPEND ${PROJECT_SOURCE_DIR}/)
+add_executable(doorlock_requirements_tests check/requirements_test.cpp ${doorlock_check_library_sources}
+  ${PROJECT_BINARY_DIR}/check/timer_sites.cpp)
+target_link_libraries(doorlock_requirements_tests PRIVATE doorlock_sim doorlock_command_line GTest::gtest
+  GTest::gtest_main)
+gtest_discover_tests(doorlock_requirements_tests)

@@ -67,6 +67,7 @@ const DerivedTerm DERIVED_TERMS[] = {
     {"passwordSet", passwordSet},   /* the four setting digits have been taken, this pass or before */
     {"settingDigit", settingDigit}, /* the pass took one of the four setting digits */
     {"entryOpen", entryOpen},       /* after the pass an entry has 1 to 3 digits */
+    {"digitTaken", digitTaken},     /* the pass took a digit key (the cover open) */
 };
 const int DERIVED_TERM_COUNT = static_cast<int>(sizeof DERIVED_TERMS / sizeof DERIVED_TERMS[0]);
 

@@ -22,9 +22,9 @@ int derivedTermFind(const char *name);
 
 /* What a derived term reads of one pass: what the person had done before it and after it, and the key. */
 struct DerivedPass {
-    Observer before, after; /* the observer (monitors/pass.h) before and after the pass */
-    int taken;              /* the key the pass took (a row of KEY_TABLE), -1 for none */
-    int lockBefore;         /* the locking device before the pass */
+    Observer before, after;              /* the observer (monitors/pass.h) before and after the pass */
+    int taken;                           /* the key the pass took (a row of KEY_TABLE), -1 for none */
+    int lockBefore;                      /* the locking device before the pass */
     int passwordBefore[PASSWORD_DIGITS]; /* the stored digits before the pass (fixed once set: password-fixed) */
 };
 

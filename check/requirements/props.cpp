@@ -75,8 +75,7 @@ bool nodeExpect(const Prop &prop, int index, const PassRead &pass, bool wanted, 
     if (node.op == PROP_AND || node.op == PROP_OR) {
         /* A conjunction wanted true fails by a false operand; a disjunction wanted false by a true one. */
         for (const int operand : {node.left, node.right}) {
-            if (nodeHolds(prop, operand, pass) != wanted &&
-                nodeExpect(prop, operand, pass, wanted, name, value)) {
+            if (nodeHolds(prop, operand, pass) != wanted && nodeExpect(prop, operand, pass, wanted, name, value)) {
                 return true;
             }
         }

@@ -33,8 +33,8 @@ uint64_t productHash(uint64_t key)
 uint32_t productInsert(Product &product, uint64_t key, uint32_t from, uint32_t how)
 {
     uint64_t slot = 0;
-    const uint32_t found =
-        product.table.find(productHash(key), [&](uint32_t at) { return product.key[at] == key; }, slot);
+    const uint32_t found = product.table.find(
+        productHash(key), [&](uint32_t at) { return product.key[at] == key; }, slot);
     if (found != IndexTable::EMPTY) {
         return found;
     }
@@ -78,8 +78,8 @@ CounterRun runOf(const Graph &graph, const std::vector<uint32_t> &actions)
 
 PassProps propsOf(const Requirement &r, const PassRead &pass, uint32_t spacing)
 {
-    return PassProps{propHolds(r.p, pass), propHolds(r.q, pass), propHolds(r.open, pass), propHolds(r.close, pass),
-                     pass.taken >= 0, spacing};
+    return PassProps{propHolds(r.p, pass),     propHolds(r.q, pass), propHolds(r.open, pass),
+                     propHolds(r.close, pass), pass.taken >= 0,      spacing};
 }
 
 /* Patterns that wait without a bound, in scopes that need not close: an open obligation can last forever. */
@@ -261,8 +261,9 @@ void openCycleResult(const Graph &graph, const Requirement &r, const Product &pr
         propExpect(awaited, passRead(graph, before, cycle.back()), true, run.expectName, run.expectValue);
     }
     result.verdict = VERDICT_VIOLATED;
-    result.note = "the last " + std::to_string(cycle.size()) + " passes can repeat forever and " + awaited.text +
-                  " never holds" + (r.unlessKey ? " (they take no key)" : "");
+    result.note =
+        (cycle.size() == 1 ? std::string("the last pass") : "the last " + std::to_string(cycle.size()) + " passes") +
+        " can repeat forever and " + awaited.text + " never holds" + (r.unlessKey ? " (they take no key)" : "");
     result.runs.push_back(run);
 }
 
@@ -333,8 +334,8 @@ PropertyResult checkRequirement(const Graph &graph, const Requirement &r)
             return result;
         }
     }
-    const bool hasTrigger = r.pattern != PATTERN_ABSENCE && r.pattern != PATTERN_UNIVERSALITY &&
-                            r.pattern != PATTERN_EXISTENCE;
+    const bool hasTrigger =
+        r.pattern != PATTERN_ABSENCE && r.pattern != PATTERN_UNIVERSALITY && r.pattern != PATTERN_EXISTENCE;
     if (r.open.present() && !found.scopeMet) {
         result.verdict = VERDICT_VACUOUS;
         result.neverMet = r.open.text;
