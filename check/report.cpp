@@ -237,13 +237,14 @@ void printRequirements(FILE *out, const CheckOptions &options, const CheckReport
     if (report.requirements.empty()) {
         return;
     }
-    fprintf(out, "   %-30s %-16s %s\n", "requirement", "verdict", "checked in");
+    /* Numbered on from the built-in properties, each with the file and line it is written at. */
+    fprintf(out, "%2s %-30s %-14s %s\n", "#", "requirement", "verdict", "checked in");
     for (size_t i = 0; i < report.requirements.size(); i++) {
         const PropertyResult &result = report.requirements[i];
         const Requirement &requirement = options.requirements[i];
-        fprintf(out, "   %-30s %-16s %llu %s (%s:%d)\n", requirement.name.c_str(), verdictName(result.verdict),
-                static_cast<unsigned long long>(result.checked), result.where.c_str(), requirement.file.c_str(),
-                requirement.line);
+        fprintf(out, "%2d %-30s %-14s %llu %s (%s:%d)\n", PROPERTY_COUNT + 1 + static_cast<int>(i),
+                requirement.name.c_str(), verdictName(result.verdict), static_cast<unsigned long long>(result.checked),
+                result.where.c_str(), requirement.file.c_str(), requirement.line);
         if (!result.note.empty() && result.verdict != VERDICT_HOLDS) {
             fprintf(out, "    %s\n", result.note.c_str());
         }

@@ -170,6 +170,7 @@ ObserverStep observerStep(const Requirement &r, const ObserverState &state, cons
     const int broke = patternStep(r, n, pass, pBecomes, out.trigger);
     if (broke != BREAK_NONE && (r.scope == SCOPE_BEFORE || r.scope == SCOPE_BETWEEN)) {
         n.latched = true; /* a break counts once the interval closes */
+        out.latchedBreak = broke;
     } else {
         out.broke = broke;
     }

@@ -57,8 +57,9 @@ enum BreakKind {
 struct ObserverStep {
     ObserverState next;
     int broke = BREAK_NONE;
-    bool trigger = false; /* the pattern's trigger (if/once prop) held in the interval */
-    bool scope = false;   /* the scope's opening prop held (Before: its closing one) */
+    int latchedBreak = BREAK_NONE; /* Before, Between: the break in the interval that counts once it closes */
+    bool trigger = false;          /* the pattern's trigger (if/once prop) held in the interval */
+    bool scope = false;            /* the scope's opening prop held (Before: its closing one) */
 };
 
 /* The observer's step on one pass: the meaning of every scope and pattern. */

@@ -65,37 +65,42 @@ int otherValue(int variable, int value)
     return kind == SHARED_LEVEL || kind == SHARED_FLAG ? 1 - value : -1;
 }
 
-/* An expect that fails because node `index` does not come out as `wanted` (it does not). */
-bool nodeExpect(const Prop &prop, int index, const PassRead &pass, bool wanted, std::string &name, int &value)
+/*
+ * An expect that fails because node `index` does not come out as `wanted` (it
+ * does not). With changedOnly, only a term about what this pass changed
+ * ("becomes") is taken: of the operands that decide a conjunction or a
+ * disjunction, that one tells this run from a correct one best.
+ */
+bool nodeExpect(const Prop &prop, int index, const PassRead &pass, bool wanted, bool changedOnly, std::string &name,
+                int &value)
 {
     const PropNode &node = prop.nodes[static_cast<size_t>(index)];
     if (node.op == PROP_NOT) {
-        return nodeExpect(prop, node.left, pass, !wanted, name, value);
+        return nodeExpect(prop, node.left, pass, !wanted, changedOnly, name, value);
     }
     if (node.op == PROP_AND || node.op == PROP_OR) {
         /* A conjunction wanted true fails by a false operand; a disjunction wanted false by a true one. */
-        for (const int operand : {node.left, node.right}) {
-            if (nodeHolds(prop, operand, pass) != wanted && nodeExpect(prop, operand, pass, wanted, name, value)) {
-                return true;
+        for (const bool changed : {true, changedOnly}) {
+            for (const int operand : {node.left, node.right}) {
+                if (nodeHolds(prop, operand, pass) != wanted &&
+                    nodeExpect(prop, operand, pass, wanted, changed, name, value)) {
+                    return true;
+                }
             }
         }
         return false;
     }
-    if (node.op != PROP_COMPARE && node.op != PROP_BECOMES) {
-        return false;
-    }
-    const bool equal = node.op == PROP_BECOMES || node.compare == COMPARE_EQ;
-    if (!equal && node.compare != COMPARE_NE) {
+    const bool equal = node.op == PROP_BECOMES || (node.op == PROP_COMPARE && node.compare == COMPARE_EQ);
+    const bool notEqual = node.op == PROP_COMPARE && node.compare == COMPARE_NE;
+    if ((!equal && !notEqual) || (changedOnly && node.op != PROP_BECOMES)) {
         return false;
     }
     /* The expect states what the term wanted: its value, or the other one of two. */
+    const int now = pass.graph.value(pass.after, node.variable);
     const bool wantEqual = equal == wanted;
-    if (node.op == PROP_BECOMES && !wantEqual) {
-        return false; /* "becomes" that should not: the value before is not an expect's */
-    }
     const int wantedValue = wantEqual ? node.value : otherValue(node.variable, node.value);
-    if (wantedValue < 0 || (node.op == PROP_BECOMES && pass.graph.value(pass.after, node.variable) == node.value)) {
-        return false;
+    if (wantedValue < 0 || wantedValue == now) {
+        return false; /* a "becomes" wanted that failed only by the value before: no expect after the pass says it */
     }
     name = sharedVariable(node.variable).name;
     value = wantedValue;
@@ -130,5 +135,5 @@ bool propHolds(const Prop &prop, const PassRead &pass)
 bool propExpect(const Prop &prop, const PassRead &pass, bool wanted, std::string &name, int &value)
 {
     return prop.present() && nodeHolds(prop, prop.root, pass) != wanted &&
-           nodeExpect(prop, prop.root, pass, wanted, name, value);
+           nodeExpect(prop, prop.root, pass, wanted, false, name, value);
 }

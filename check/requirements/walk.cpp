@@ -119,6 +119,45 @@ void describeBreak(const Requirement &r, int broke, const PassRead &pass, Proper
     }
 }
 
+/*
+ * The verdict of a break at the last of these actions. A break shown when an
+ * interval closes (Before, Between) is shown where it happened inside the
+ * interval: the run ends there, in its expect, and the note says that the
+ * closing prop came after it.
+ */
+void breakResult(const Graph &graph, const Requirement &r, std::vector<uint32_t> actions, int broke,
+                 PropertyResult &result)
+{
+    result.verdict = VERDICT_VIOLATED;
+    std::string closing;
+    if (broke == BREAK_AT_CLOSE) {
+        ObserverState state = observerStart(r);
+        uint32_t s = 0;
+        for (size_t i = 0; i < actions.size(); i++) {
+            const PassRead pass = passRead(graph, s, actions[i]);
+            const uint32_t spacing = graph.options->periods[static_cast<size_t>(graph.periodOf(actions[i]))];
+            const ObserverStep step = observerStep(r, state, propsOf(r, pass, spacing));
+            if (step.latchedBreak != BREAK_NONE && !state.latched && i + 1 < actions.size()) {
+                closing = "; " + (r.scope == SCOPE_BEFORE ? r.open.text : r.close.text) + " closed the interval " +
+                          std::to_string(actions.size() - 1 - i) + " passes later in the run found";
+                actions.resize(i + 1);
+                broke = step.latchedBreak;
+                break;
+            }
+            state = step.next;
+            s = pass.after;
+        }
+    }
+    uint32_t before = 0;
+    for (size_t i = 0; i + 1 < actions.size(); i++) {
+        before = graph.edgeTarget[graph.edge(before, actions[i])];
+    }
+    CounterRun run = runOf(graph, actions);
+    describeBreak(r, broke, passRead(graph, before, actions.back()), result, run);
+    result.note += closing;
+    result.runs.push_back(run);
+}
+
 struct WalkFindings {
     bool triggerMet = false;
     bool scopeMet = false;
@@ -143,10 +182,7 @@ bool walkProduct(const Graph &graph, const Requirement &r, Product &product, Wal
             if (step.broke != BREAK_NONE) {
                 std::vector<uint32_t> actions = productPath(product, x);
                 actions.push_back(how);
-                CounterRun run = runOf(graph, actions);
-                result.verdict = VERDICT_VIOLATED;
-                describeBreak(r, step.broke, pass, result, run);
-                result.runs.push_back(run);
+                breakResult(graph, r, actions, step.broke, result);
                 return false;
             }
             const uint64_t key = static_cast<uint64_t>(pass.after) << 32 | observerStatePack(step.next);

@@ -4,6 +4,7 @@
  * lock's stored graph, with their verdicts, vacuity and counterexamples.
  */
 #include "../../check/requirements/observer.h"
+#include "lock_promises.h"
 #include "requirement_builder.h"
 
 #include "../../check/search.h"
@@ -216,40 +217,6 @@ CheckReport checkRealLock(const std::vector<Requirement> &requirements, std::vec
 const int KEY_SENSOR = 10, KEY_UP = 12;
 
 } // namespace
-
-/* The promises no built-in property states, as requirements. */
-std::vector<Requirement> lockPromises()
-{
-    return {
-        requirement("right-password-opens", SCOPE_GLOBALLY, PATTERN_UNIVERSALITY,
-                    either(negated(derived("rightFourth")), is("lock", OPENED))),
-        scoped(requirement("no-locking-before-password", SCOPE_BEFORE, PATTERN_ABSENCE,
-                           either(is("lock", CLOSED), is("lock_state", STATE_LOCK_CLOSE))),
-               derived("passwordSet")),
-        requirement("wrong-entry-sounds-channel-2", SCOPE_GLOBALLY, PATTERN_UNIVERSALITY,
-                    either(negated(derived("wrongFourth")), is("h_alarm2", ON))),
-        requirement("only-a-wrong-entry-sounds-channel-2", SCOPE_GLOBALLY, PATTERN_UNIVERSALITY,
-                    either(negated(becomes("h_alarm2", ON)), derived("wrongFourth"))),
-        requirement("a-compared-digit-sounds-the-tone", SCOPE_GLOBALLY, PATTERN_UNIVERSALITY,
-                    either(negated(derived("entryDigit")),
-                           either(either(derived("rightFourth"), derived("wrongFourth")), is("h_alarm1", ON)))),
-        requirement("only-a-compared-digit-sounds-the-tone", SCOPE_GLOBALLY, PATTERN_UNIVERSALITY,
-                    either(negated(becomes("h_alarm1", ON)), derived("entryDigit"))),
-        requirement("a-locked-door-stays-shut", SCOPE_GLOBALLY, PATTERN_ABSENCE,
-                    both(becomes("door", OPENED), is("lock", CLOSED))),
-        requirement("auto-lock-never-bolts-an-open-door", SCOPE_GLOBALLY, PATTERN_ABSENCE,
-                    both(both(becomes("lock", CLOSED), is("door", OPENED)), negated(anyKey()))),
-        scoped(
-            unlessKey(requirement("auto-lock-waits-after-the-door-last-closed", SCOPE_AFTER, PATTERN_BOUNDED_INVARIANCE,
-                                  becomes("door", CLOSED), is("lock", OPENED), AUTO_LOCK_MS)),
-            derived("passwordSet")),
-        scoped(
-            requirement("light-stays-lit-after-the-last-key", SCOPE_AFTER, PATTERN_BOUNDED_INVARIANCE,
-                        either(both(derived("digitTaken"), negated(derived("settingDigit"))), becomes("cover", OPENED)),
-                        either(is("backlight", ON), is("cover", CLOSED)), BACKLIGHT_MS),
-            derived("passwordSet")),
-    };
-}
 
 TEST(RequirementsOnTheRealLock, everyPromiseHoldsAndIsNotVacuous)
 {
