@@ -109,7 +109,7 @@ bool nodeExpect(const Prop &prop, int index, const PassRead &pass, bool wanted, 
 
 } // namespace
 
-PassRead passRead(const Graph &graph, uint32_t s, uint32_t how)
+PassRead passRead(const Graph &graph, uint32_t s, uint32_t how, bool withDerived)
 {
     int taken = graph.keyOf(how);
     if (taken >= 0 && taken <= 9 && graph.value(s, graph.vars.cover) == CLOSED) {
@@ -117,6 +117,9 @@ PassRead passRead(const Graph &graph, uint32_t s, uint32_t how)
     }
     const uint32_t after = graph.edgeTarget[graph.edge(s, how)];
     DerivedPass derived{};
+    if (!withDerived) {
+        return PassRead{graph, s, after, taken, derived};
+    }
     derived.before = observerUnpack(stateBitsGet(graph.store.states[s], graph.observerOffset, OBSERVER_BITS));
     derived.after = observerUnpack(stateBitsGet(graph.store.states[after], graph.observerOffset, OBSERVER_BITS));
     derived.taken = taken;
@@ -125,6 +128,18 @@ PassRead passRead(const Graph &graph, uint32_t s, uint32_t how)
         derived.passwordBefore[i] = graph.value(s, graph.vars.password[i]);
     }
     return PassRead{graph, s, after, taken, derived};
+}
+
+bool namesDerivedTerm(const Requirement &requirement)
+{
+    for (const Prop *prop : {&requirement.p, &requirement.q, &requirement.open, &requirement.close}) {
+        for (const PropNode &node : prop->nodes) {
+            if (node.op == PROP_DERIVED) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool propHolds(const Prop &prop, const PassRead &pass)

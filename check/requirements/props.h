@@ -21,8 +21,14 @@ struct PassRead {
     DerivedPass derived;
 };
 
-/* The pass from s by action how; a digit behind a closed cover is the idle pass (explore.cpp). */
-PassRead passRead(const Graph &graph, uint32_t s, uint32_t how);
+/*
+ * The pass from s by action how; a digit behind a closed cover is the idle
+ * pass (explore.cpp). The derived terms' inputs are read only withDerived.
+ */
+PassRead passRead(const Graph &graph, uint32_t s, uint32_t how, bool withDerived = true);
+
+/* Whether the requirement names a derived term anywhere. */
+bool namesDerivedTerm(const Requirement &requirement);
 
 bool propHolds(const Prop &prop, const PassRead &pass);
 

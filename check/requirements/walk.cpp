@@ -168,12 +168,13 @@ bool walkProduct(const Graph &graph, const Requirement &r, Product &product, Wal
                  PropertyResult &result)
 {
     const bool keepEdges = waitsForever(r);
+    const bool withDerived = namesDerivedTerm(r);
     productInsert(product, static_cast<uint64_t>(observerStatePack(observerStart(r))), NO_STATE, 0);
     for (uint32_t x = 0; x < product.key.size(); x++) {
         const uint32_t s = graphStateOf(product.key[x]);
         const ObserverState state = observerOf(product.key[x]);
         for (uint32_t how = 0; how < static_cast<uint32_t>(graph.actions); how++) {
-            const PassRead pass = passRead(graph, s, how);
+            const PassRead pass = passRead(graph, s, how, withDerived);
             const uint32_t spacing = graph.options->periods[static_cast<size_t>(graph.periodOf(how))];
             const ObserverStep step = observerStep(r, state, propsOf(r, pass, spacing));
             result.checked++;
