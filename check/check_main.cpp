@@ -13,7 +13,6 @@
 #include "../platform/output_file.h"
 #include "report.h"
 #include "requirements/parse.h"
-#include "requirements/verdicts.h"
 #include "search.h"
 
 #include <errno.h>
@@ -54,8 +53,8 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "                   default every one); the report marks the others skipped\n"
                      "  --requirements FILE  also read the requirements of FILE, a requirements\n"
                      "                   file (doorlock-requirements(5)); repeatable. They are\n"
-                     "                   listed with their file:line; this version reads them\n"
-                     "                   but does not decide them yet (verdict not checked)\n"
+                     "                   listed with their file:line and decided by the search\n"
+                     "                   (under --spacing: not checked yet)\n"
                      "  --no-builtin     leave the built-in properties out (reported skipped):\n"
                      "                   only the requirements of the files are listed\n"
                      "  --out DIR        where counterexamples are written (default check-out)\n"
@@ -424,30 +423,15 @@ int main(int argc, char **argv)
         cliError(program, "%s", error.c_str());
         return 2;
     }
-    std::vector<PropertyResult> requirementResults;
-    requirementVerdicts(options, report, requirementResults);
     errno = 0;
     if (options.json) {
-        printReportJson(stdout, options, report, files, requirementResults);
+        printReportJson(stdout, options, report, files);
     } else {
-        printReport(stdout, options, report, files, requirementResults);
+        printReport(stdout, options, report, files);
     }
     if (fflush(stdout) != 0 || ferror(stdout) != 0) {
         cliError(program, "cannot write the report to standard output: %s", strerror(errno != 0 ? errno : EIO));
         return 2;
     }
-    bool unproven = false;
-    for (int p = 0; p < PROPERTY_COUNT; p++) {
-        if (propertyFails(report, p, options.strict)) {
-            return EXIT_STATUS_FAILED;
-        }
-        unproven = unproven || report.properties[p].verdict == VERDICT_NOT_CHECKED;
-    }
-    for (const PropertyResult &result : requirementResults) {
-        if (result.verdict == VERDICT_VIOLATED) {
-            return EXIT_STATUS_FAILED;
-        }
-        unproven = unproven || result.verdict == VERDICT_NOT_CHECKED;
-    }
-    return unproven ? EXIT_STATUS_UNPROVEN : EXIT_STATUS_PASSED;
+    return checkExitStatus(report, options.strict);
 }

@@ -29,6 +29,8 @@ const char *verdictName(int verdict)
         return "by two digits";
     case VERDICT_SKIPPED:
         return "skipped";
+    case VERDICT_VACUOUS:
+        return "holds vacuously";
     default:
         return "not checked";
     }
@@ -104,17 +106,17 @@ bool prepareOutFolder(const std::string &path, bool create, std::string &error)
     return true;
 }
 
-std::string counterexampleScenario(const CheckOptions &options, int property, const CounterRun &run, int runNumber,
-                                   int runCount)
+namespace {
+
+/* A counterexample's scenario under its heading: what it is of, and what that says. */
+std::string scenarioText(const CheckOptions &options, const std::string &heading, const std::string &says,
+                         const CounterRun &run, int runNumber, int runCount)
 {
-    std::string text = "# doorlock-check: counterexample of ";
-    text += propertyName(property);
+    std::string text = "# doorlock-check: counterexample of " + heading;
     if (runCount > 1) {
         text += ", run " + std::to_string(runNumber) + " of " + std::to_string(runCount);
     }
-    text += "\n# ";
-    text += propertySentence(property);
-    text += "\n";
+    text += "\n# " + says + "\n";
     text += "start " + std::to_string(run.start >= 0 ? static_cast<uint64_t>(run.start) : options.start) + "\n";
     uint32_t period = DEFAULT_PERIOD_MS; /* what a scenario starts with */
     for (size_t i = 0; i < run.steps.size(); i++) {
@@ -142,7 +144,62 @@ std::string counterexampleScenario(const CheckOptions &options, int property, co
     return text;
 }
 
-bool writeCounterexamples(const CheckOptions &options, const CheckReport &report,
+/* Writes one counterexample whole (a temporary file, then renamed); false with a message. */
+bool writeScenarioFile(const std::string &path, const std::string &text, std::string &error)
+{
+    static OutputFile file;
+    const int opened = outputOpen(file, path.c_str(), false);
+    if (opened != 0) {
+        error = path + ": cannot create: " + strerror(opened);
+        return false;
+    }
+    const int written = outputWrite(file, text.data(), text.size());
+    if (written != 0) {
+        outputDiscard(file);
+        error = path + ": cannot write: " + strerror(written);
+        return false;
+    }
+    const int closed = outputClose(file);
+    if (closed != 0) {
+        error = path + ": cannot write: " + strerror(closed);
+        return false;
+    }
+    return true;
+}
+
+/* Each requirement's counterexample, as NAME.scn beside the properties' ones. */
+bool writeRequirementCounterexamples(const CheckOptions &options, CheckReport &report, bool &madeDirectory,
+                                     std::string &error)
+{
+    report.requirementFiles.assign(report.requirements.size(), std::vector<std::string>());
+    for (size_t i = 0; i < report.requirements.size(); i++) {
+        const Requirement &requirement = options.requirements[i];
+        for (const CounterRun &run : report.requirements[i].runs) {
+            if (!madeDirectory && !makeFolders(options.outDir, error)) {
+                return false;
+            }
+            madeDirectory = true;
+            const std::string path = options.outDir + "/" + requirement.name + ".scn";
+            const std::string heading =
+                requirement.name + " (" + requirement.file + ":" + std::to_string(requirement.line) + ")";
+            if (!writeScenarioFile(path, scenarioText(options, heading, requirement.sentence, run, 1, 1), error)) {
+                return false;
+            }
+            report.requirementFiles[i].push_back(path);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::string counterexampleScenario(const CheckOptions &options, int property, const CounterRun &run, int runNumber,
+                                   int runCount)
+{
+    return scenarioText(options, propertyName(property), propertySentence(property), run, runNumber, runCount);
+}
+
+bool writeCounterexamples(const CheckOptions &options, CheckReport &report,
                           std::vector<std::string> (&files)[PROPERTY_COUNT], std::string &error)
 {
     bool madeDirectory = false;
@@ -163,53 +220,69 @@ bool writeCounterexamples(const CheckOptions &options, const CheckReport &report
             path += ".scn";
             const std::string text =
                 counterexampleScenario(options, p, result.runs[static_cast<size_t>(r)], r + 1, runs);
-            static OutputFile file;
-            const int opened = outputOpen(file, path.c_str(), false);
-            if (opened != 0) {
-                error = path + ": cannot create: " + strerror(opened);
-                return false;
-            }
-            const int written = outputWrite(file, text.data(), text.size());
-            if (written != 0) {
-                outputDiscard(file);
-                error = path + ": cannot write: " + strerror(written);
-                return false;
-            }
-            const int closed = outputClose(file);
-            if (closed != 0) {
-                error = path + ": cannot write: " + strerror(closed);
+            if (!writeScenarioFile(path, text, error)) {
                 return false;
             }
             files[p].push_back(path);
         }
     }
-    return true;
+    return writeRequirementCounterexamples(options, report, madeDirectory, error);
 }
 
 namespace {
 
-/* The requirements read from files, after the properties: name, verdict, file:line. */
-void printRequirements(FILE *out, const CheckOptions &options, const std::vector<PropertyResult> &results)
+/* The requirements read from files, each with where it is written. */
+void printRequirements(FILE *out, const CheckOptions &options, const CheckReport &report)
 {
-    if (results.empty()) {
+    if (report.requirements.empty()) {
         return;
     }
-    fprintf(out, "%2s %-30s %-14s %s\n", "", "requirement", "verdict", "stated at");
-    for (size_t r = 0; r < results.size(); r++) {
-        const Requirement &requirement = options.requirements[r];
-        fprintf(out, "%2s %-30s %-14s %s:%d\n", "", requirement.name.c_str(), verdictName(results[r].verdict),
-                requirement.file.c_str(), requirement.line);
-        if (!results[r].note.empty() && results[r].verdict != VERDICT_HOLDS) {
-            fprintf(out, "    %s\n", results[r].note.c_str());
+    /* Numbered on from the built-in properties, each with the file and line it is written at. */
+    fprintf(out, "%2s %-30s %-14s %s\n", "#", "requirement", "verdict", "checked in");
+    for (size_t i = 0; i < report.requirements.size(); i++) {
+        const PropertyResult &result = report.requirements[i];
+        const Requirement &requirement = options.requirements[i];
+        fprintf(out, "%2d %-30s %-14s %llu %s (%s:%d)\n", PROPERTY_COUNT + 1 + static_cast<int>(i),
+                requirement.name.c_str(), verdictName(result.verdict), static_cast<unsigned long long>(result.checked),
+                result.where.c_str(), requirement.file.c_str(), requirement.line);
+        if (!result.note.empty() && result.verdict != VERDICT_HOLDS) {
+            fprintf(out, "    %s\n", result.note.c_str());
+        }
+        if (i < report.requirementFiles.size()) {
+            for (const std::string &file : report.requirementFiles[i]) {
+                fprintf(out, "    counterexample: %s\n", file.c_str());
+            }
         }
     }
+}
+
+/* The requirements in the JSON report. */
+void printRequirementsJson(FILE *out, const CheckOptions &options, const CheckReport &report)
+{
+    fputs("  \"requirements\": [", out);
+    for (size_t i = 0; i < report.requirements.size(); i++) {
+        const PropertyResult &result = report.requirements[i];
+        const Requirement &requirement = options.requirements[i];
+        fprintf(out,
+                "%s\n    {\"name\": %s, \"file\": %s, \"line\": %d, \"verdict\": \"%s\", \"checked\": %llu, "
+                "\"in\": %s, \"note\": %s, \"never_met\": %s, \"counterexamples\": [",
+                i > 0 ? "," : "", jsonString(requirement.name).c_str(), jsonString(requirement.file).c_str(),
+                requirement.line, verdictName(result.verdict), static_cast<unsigned long long>(result.checked),
+                jsonString(result.where).c_str(), jsonString(result.note).c_str(), jsonString(result.neverMet).c_str());
+        if (i < report.requirementFiles.size()) {
+            for (size_t f = 0; f < report.requirementFiles[i].size(); f++) {
+                fprintf(out, "%s%s", f > 0 ? ", " : "", jsonString(report.requirementFiles[i][f]).c_str());
+            }
+        }
+        fputs("]}", out);
+    }
+    fputs(report.requirements.empty() ? "],\n" : "\n  ],\n", out);
 }
 
 } // namespace
 
 void printReport(FILE *out, const CheckOptions &options, const CheckReport &report,
-                 const std::vector<std::string> (&files)[PROPERTY_COUNT],
-                 const std::vector<PropertyResult> &requirements)
+                 const std::vector<std::string> (&files)[PROPERTY_COUNT])
 {
     fprintf(out, "%2s %-30s %-14s %s\n", "#", "property", "verdict", "checked in");
     for (int p = 0; p < PROPERTY_COUNT; p++) {
@@ -230,7 +303,7 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
             fprintf(out, "    counterexample: %s\n", file.c_str());
         }
     }
-    printRequirements(out, options, requirements);
+    printRequirements(out, options, report);
     if (options.digits < 10) {
         /* What was explored: the digit argument that extends it to ten values is not checked by the search. */
         fprintf(out,
@@ -262,8 +335,7 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
 }
 
 void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &report,
-                     const std::vector<std::string> (&files)[PROPERTY_COUNT],
-                     const std::vector<PropertyResult> &requirements)
+                     const std::vector<std::string> (&files)[PROPERTY_COUNT])
 {
     fprintf(out, "{\n  \"digits\": %d,\n  \"start\": %u,\n  \"periods\": [", options.digits, options.start);
     for (size_t i = 0; i < options.periods.size(); i++) {
@@ -285,15 +357,8 @@ void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &
         }
         fprintf(out, "]}%s\n", p + 1 < PROPERTY_COUNT ? "," : "");
     }
-    fputs("  ],\n  \"requirements\": [\n", out);
-    for (size_t r = 0; r < requirements.size(); r++) {
-        const Requirement &requirement = options.requirements[r];
-        fprintf(out, "    {\"name\": %s, \"file\": %s, \"line\": %d, \"verdict\": \"%s\", \"note\": %s}%s\n",
-                jsonString(requirement.name).c_str(), jsonString(requirement.file).c_str(), requirement.line,
-                verdictName(requirements[r].verdict), jsonString(requirements[r].note).c_str(),
-                r + 1 < requirements.size() ? "," : "");
-    }
     fputs("  ],\n", out);
+    printRequirementsJson(out, options, report);
     if (!options.spacing.empty()) {
         fputs("  \"spacing\": [", out);
         for (size_t i = 0; i < options.spacing.size(); i++) {

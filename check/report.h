@@ -23,21 +23,19 @@ bool prepareOutFolder(const std::string &path, bool create, std::string &error);
 
 /*
  * Writes every counterexample into options.outDir (created when missing) and
- * records the file names; false with a message when one cannot be written.
+ * records the file names (the requirements' in report.requirementFiles);
+ * false with a message when one cannot be written.
  */
-bool writeCounterexamples(const CheckOptions &options, const CheckReport &report,
+bool writeCounterexamples(const CheckOptions &options, CheckReport &report,
                           std::vector<std::string> (&files)[PROPERTY_COUNT], std::string &error);
 
 /*
  * The report as a table, or as JSON: the built-in properties, then the
- * requirements read from files with their file:line and verdicts
- * (requirements, one per options.requirements).
+ * requirements read from files with their file:line and verdicts.
  */
 void printReport(FILE *out, const CheckOptions &options, const CheckReport &report,
-                 const std::vector<std::string> (&files)[PROPERTY_COUNT],
-                 const std::vector<PropertyResult> &requirements);
+                 const std::vector<std::string> (&files)[PROPERTY_COUNT]);
 void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &report,
-                     const std::vector<std::string> (&files)[PROPERTY_COUNT],
-                     const std::vector<PropertyResult> &requirements);
+                     const std::vector<std::string> (&files)[PROPERTY_COUNT]);
 
 #endif

@@ -5,12 +5,14 @@
  */
 #include "search.h"
 
+#include "../tables/exit_status.h"
 #include "explore.h"
 #include "keystrokes.h"
 #include "monitors/product.h"
 #include "monitors/recoverable.h"
 #include "monitors/response.h"
 #include "progress.h"
+#include "requirements/observer.h"
 #include "timed.h"
 #include "trace.h"
 
@@ -24,7 +26,35 @@ bool selected(const CheckOptions &options, int property)
 /* The monitors of the product and of recoverability read every edge of the graph. */
 bool needsFullEdges(const CheckOptions &options)
 {
-    return options.digits <= 3 && (selected(options, P_REVEALS_ONLY_AT_FOURTH) || selected(options, P_RECOVERABLE));
+    return options.digits <= 3 && (selected(options, P_REVEALS_ONLY_AT_FOURTH) || selected(options, P_RECOVERABLE) ||
+                                   !options.requirements.empty());
+}
+
+/* Each requirement read from files, by the walk of the graph with its observer. */
+void decideRequirements(const Graph &graph, CheckReport &report)
+{
+    report.requirements.clear();
+    for (const Requirement &requirement : graph.options->requirements) {
+        if (!requirement.selected) {
+            /* --property named others: reported as skipped, as a built-in left out is. */
+            PropertyResult skipped;
+            skipped.verdict = VERDICT_SKIPPED;
+            report.requirements.push_back(skipped);
+            continue;
+        }
+        report.requirements.push_back(checkRequirement(graph, requirement));
+    }
+}
+
+/* The timed search does not run the requirements' observers yet: they stay unproven, never "holds". */
+void requirementsNotChecked(const CheckOptions &options, CheckReport &report)
+{
+    report.requirements.assign(options.requirements.size(), PropertyResult());
+    for (PropertyResult &result : report.requirements) {
+        result.verdict = VERDICT_NOT_CHECKED;
+        result.where = "passes";
+        result.note = "--spacing does not decide requirements from files yet";
+    }
 }
 
 /* The verdicts decided on the stored graph, each by the monitor its row names. */
@@ -125,6 +155,7 @@ void runCheck(const CheckOptions &options, CheckReport &report)
     if (!options.spacing.empty()) {
         runTimedCheck(options, report);
         markSkipped(options, report);
+        requirementsNotChecked(options, report);
         return;
     }
     Progress progress = progressStart(options.progress);
@@ -141,6 +172,7 @@ void runCheck(const CheckOptions &options, CheckReport &report)
     report.storeBytes = storeBytes(graph.store);
 
     decideOnGraph(graph, findings, progress, report);
+    decideRequirements(graph, report);
     report.peakBytes = peakBytes();
     if (selected(options, P_OPENS_ONLY_BY_TYPED_PASSWORD)) {
         decideTyping(graph, findings, progress, report);
@@ -157,4 +189,22 @@ bool propertyFails(const CheckReport &report, int property, bool strict)
 {
     const int verdict = report.properties[property].verdict;
     return verdict == VERDICT_VIOLATED || (strict && verdict == VERDICT_KNOWN_LIMIT);
+}
+
+int checkExitStatus(const CheckReport &report, bool strict)
+{
+    bool unproven = false;
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        if (propertyFails(report, p, strict)) {
+            return EXIT_STATUS_FAILED;
+        }
+        unproven = unproven || report.properties[p].verdict == VERDICT_NOT_CHECKED;
+    }
+    for (const PropertyResult &result : report.requirements) {
+        if (result.verdict == VERDICT_VIOLATED) {
+            return EXIT_STATUS_FAILED;
+        }
+        unproven = unproven || result.verdict == VERDICT_NOT_CHECKED;
+    }
+    return unproven ? EXIT_STATUS_UNPROVEN : EXIT_STATUS_PASSED;
 }

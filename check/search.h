@@ -22,7 +22,8 @@ enum Verdict {
     VERDICT_KNOWN_LIMIT, /* violated, as expected of the key model (sampled) */
     VERDICT_BY_DIGITS,   /* not explored with these digits; holds with two (see the docs) */
     VERDICT_NOT_CHECKED,
-    VERDICT_SKIPPED /* not selected by --property */
+    VERDICT_SKIPPED, /* not selected by --property */
+    VERDICT_VACUOUS  /* a requirement holds because its trigger is never met (neverMet says which) */
 };
 
 /* One pass of a counterexample: the spacing before it and the keys tapped, in order. */
@@ -46,6 +47,7 @@ struct PropertyResult {
     std::string where;    /* what `checked` counts */
     std::string note;     /* how it broke, in words */
     std::vector<CounterRun> runs;
+    std::string neverMet; /* VERDICT_VACUOUS: the prop never met, as written */
 };
 
 struct CheckReport {
@@ -65,6 +67,10 @@ struct CheckReport {
     uint64_t timedLockStates = 0; /* distinct lock states among the symbolic states */
     uint64_t timedPasses = 0;     /* real passes run */
     uint64_t concreteStates = 0;  /* states with whole-ms ages the symbolic ones stand for */
+
+    /* The requirements read from files (CheckOptions::requirements), in the same order. */
+    std::vector<PropertyResult> requirements;
+    std::vector<std::vector<std::string>> requirementFiles; /* their counterexamples, as the report wrote them */
 };
 
 /* Runs the whole check. */
@@ -72,5 +78,8 @@ void runCheck(const CheckOptions &options, CheckReport &report);
 
 /* The property's verdict counts against the exit status. */
 bool propertyFails(const CheckReport &report, int property, bool strict);
+
+/* The exit status of a finished check: 1 a property or requirement violated, 4 one not checked, else 0. */
+int checkExitStatus(const CheckReport &report, bool strict);
 
 #endif

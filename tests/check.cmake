@@ -79,20 +79,21 @@ check_run(help_documents_every_option -DCHECK=$<TARGET_FILE:doorlock-check> -DAR
 # as nothing decides them yet, the verdict not checked (status 4); a file
 # that cannot be read or holds a fault stops the check before any search.
 set(touch ${check_dir}/touch.req)
-check_run(requirements_read_from_a_file_are_listed_not_checked
-  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|1|--keys|none|--requirements|${touch}" -DSTATUS=4
-  "-DSTDOUT_CONTAINS=light-on-touch                 not checked    ${touch}:3;lock-agrees-too                not checked    ${touch}:6;lock-agrees                     holds")
+# Key 5 is outside one digit's search: the first requirement's trigger is never met.
+check_run(requirements_read_from_a_file_are_decided_and_listed_with_their_file_and_line
+  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|1|--keys|none|--requirements|${touch}" -DSTATUS=0
+  "-DSTDOUT_CONTAINS=light-on-touch                 holds vacuously;(${touch}:3);[pressed 5 and cover = OPENED] is never met;lock-agrees-too                holds;(${touch}:6);lock-agrees                     holds")
 check_run(property_selects_a_requirement_and_skips_the_rest
-  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|1|--keys|none|--requirements|${touch}|--property|light-on-touch" -DSTATUS=4
-  "-DSTDOUT_CONTAINS=lock-agrees                    skipped;light-on-touch                 not checked;lock-agrees-too                skipped")
+  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|1|--keys|none|--requirements|${touch}|--property|light-on-touch" -DSTATUS=0
+  "-DSTDOUT_CONTAINS=lock-agrees                    skipped;light-on-touch                 holds vacuously;lock-agrees-too                skipped")
 check_run(no_builtin_leaves_the_built_in_properties_out
-  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|1|--keys|none|--no-builtin|--requirements|${touch}" -DSTATUS=4
-  "-DSTDOUT_CONTAINS=recoverable                    skipped;light-on-touch                 not checked")
+  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|1|--keys|none|--no-builtin|--requirements|${touch}" -DSTATUS=0
+  "-DSTDOUT_CONTAINS=recoverable                    skipped;light-on-touch                 holds vacuously")
 # The shipped lock.req takes the built-in properties' names, which --no-builtin leaves free.
 check_run(no_builtin_reads_the_shipped_requirements_under_the_built_in_names
   -DCHECK=$<TARGET_FILE:doorlock-check>
   "-DARGS=--digits|1|--keys|none|--no-builtin|--requirements|${PROJECT_SOURCE_DIR}/requirements/lock.req|--property|lock-agrees"
-  -DSTATUS=4 "-DSTDOUT_CONTAINS=lock-agrees                    not checked;recoverable                    skipped")
+  -DSTATUS=0 "-DSTDOUT_CONTAINS=lock-agrees                    holds;recoverable                    skipped")
 foreach(requirements_case
     "a_requirement_with_a_fault_stops_the_check|--requirements+${check_dir}/bad.req|bad.req:3:65: error: lock takes CLOSED, OPENED or a number, not 'OPEN' (did you mean 'OPENED'?)"
     "a_requirements_file_that_cannot_be_read_stops_the_check|--requirements+${check_dir}/none.req|doorlock-check: error: ${check_dir}/none.req: cannot open: No such file or directory"
@@ -394,3 +395,56 @@ target_link_libraries(doorlock_check_tests PRIVATE doorlock_sim GTest::gtest GTe
 set_property(SOURCE check/timing_premise_test.cpp check/requirements_parse_test.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS DOORLOCK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(doorlock_check_tests)
+
+# Requirements decided by their observers: the meaning of each scope and
+# pattern on the pass grid, and requirements on the real lock's stored graph.
+set(doorlock_check_library_sources ${DOORLOCK_CHECK_SOURCES})
+list(REMOVE_ITEM doorlock_check_library_sources check/check_main.cpp)
+list(TRANSFORM doorlock_check_library_sources PREPEND ${PROJECT_SOURCE_DIR}/)
+add_library(doorlock_check_library OBJECT ${doorlock_check_library_sources})
+add_executable(doorlock_requirements_tests check/requirements_test.cpp $<TARGET_OBJECTS:doorlock_check_library>
+  ${PROJECT_BINARY_DIR}/check/timer_sites.cpp)
+target_link_libraries(doorlock_requirements_tests PRIVATE doorlock_sim doorlock_command_line GTest::gtest
+  GTest::gtest_main)
+# The checker takes printf for the system's trace lines, so the tests are not listed one by one.
+add_test(NAME check.requirements_decided_by_their_observers COMMAND doorlock_requirements_tests)
+
+# The lock's promises as requirements (check/lock_promises.h), checked with
+# every built-in property: all hold on the real lock, and each planted fault
+# below breaks its promise and no other but those listed with it, with a
+# counterexample that fails at its last expect in the faulty doorlock-replay
+# and passes in the real one. Listed with them: a digit that locks the lock
+# closes it before any auto-lock time (auto-locks); channel 3 for a wrong
+# entry is an entry-cancelled alarm no time-out started (entry-times-out);
+# an auto-lock whose time runs on with the door open can bolt the lock in the
+# pass the door opens (a-locked-door-stays-shut).
+add_executable(doorlock-promises check/promises_main.cpp $<TARGET_OBJECTS:doorlock_check_library>
+  ${PROJECT_BINARY_DIR}/check/timer_sites.cpp)
+target_link_libraries(doorlock-promises PRIVATE doorlock_sim doorlock_command_line)
+check_run(the_real_lock_keeps_the_promises_no_property_states
+  -DCHECK=$<TARGET_FILE:doorlock-promises> -DREPLAY=$<TARGET_FILE:doorlock-replay> -DSTATUS=0)
+if(planted_faults)
+  foreach(fault
+      "right_password_ignored_with_door_open|right-password-opens|"
+      "first_setting_digit_locks|no-locking-before-password|auto-locks"
+      "wrong_entry_sounds_cancel_channel|wrong-entry-sounds-channel-2|only-a-wrong-entry-sounds-channel-2,entry-times-out"
+      "dropped_digit_sounds_tone|only-a-compared-digit-sounds-the-tone|"
+      "locked_door_opens_with_cover_open|a-locked-door-stays-shut|"
+      "door_open_keeps_auto_lock_time|auto-lock-never-bolts-an-open-door|auto-lock-waits-after-the-door-last-closed,a-locked-door-stays-shut"
+      "light_times_from_first_key|light-stays-lit-after-the-last-key|")
+    string(REPLACE "|" ";" parts "${fault}")
+    list(GET parts 0 name)
+    list(GET parts 1 promise)
+    list(GET parts 2 also)
+    if(NOT TARGET doorlock-check-${name})
+      plant_fault(${name})
+    endif()
+    add_executable(doorlock-promises-${name} check/promises_main.cpp $<TARGET_OBJECTS:doorlock_check_library>
+      ${CMAKE_CURRENT_BINARY_DIR}/faults/${name}/timer_sites.cpp)
+    target_link_libraries(doorlock-promises-${name} PRIVATE doorlock_sim_${name} doorlock_command_line)
+    check_run(a_planted_${name}_breaks_${promise}
+      -DCHECK=$<TARGET_FILE:doorlock-promises-${name}> -DREPLAY=$<TARGET_FILE:doorlock-replay-${name}>
+      -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> -DSTATUS=1 -DPROPERTY=${promise} -DVERDICT=VIOLATED
+      "-DALSO=${also}")
+  endforeach()
+endif()

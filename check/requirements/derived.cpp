@@ -1,15 +1,75 @@
 /*
- * derived.cpp - the table of derived terms (derived.h).
+ * derived.cpp - the table of derived terms (derived.h), and what each means
+ * on a pass: every one is computed from what the person did (the observer of
+ * monitors/pass.h: the digits taken, the running entry, whether it matched)
+ * and the key the pass took, never from the controllers' own states.
  */
 #include "derived.h"
+
+#include "../../src/Defind.h"
 
 #include <string.h>
 
 namespace {
 
-/* One row per term; what each means is decided where the observer evaluates props. */
-const char *const DERIVED_TERMS[] = {nullptr};
-const int DERIVED_TERM_COUNT = 0;
+bool digitTaken(const DerivedPass &pass)
+{
+    return pass.taken >= 0 && pass.taken <= 9;
+}
+
+/* The pass took a digit of an entry: in the normal phase, with the locking device closed before it. */
+bool entryDigit(const DerivedPass &pass)
+{
+    return pass.before.normalPhase() && digitTaken(pass) && pass.lockBefore == CLOSED;
+}
+
+/* The pass took the fourth digit of an entry; `matching` tells whether all four matched the password. */
+bool fourthDigit(const DerivedPass &pass, bool matching)
+{
+    if (!entryDigit(pass) || pass.before.entryDigits != PASSWORD_DIGITS - 1) {
+        return false;
+    }
+    const bool all = pass.before.matched && pass.passwordBefore[PASSWORD_DIGITS - 1] == pass.taken;
+    return all == matching;
+}
+
+bool rightFourth(const DerivedPass &pass)
+{
+    return fourthDigit(pass, true);
+}
+bool wrongFourth(const DerivedPass &pass)
+{
+    return fourthDigit(pass, false);
+}
+bool passwordSet(const DerivedPass &pass)
+{
+    return pass.after.normalPhase();
+}
+bool settingDigit(const DerivedPass &pass)
+{
+    return !pass.before.normalPhase() && digitTaken(pass);
+}
+bool entryOpen(const DerivedPass &pass)
+{
+    return pass.after.normalPhase() && pass.after.entryDigits > 0;
+}
+
+struct DerivedTerm {
+    const char *name;
+    bool (*holds)(const DerivedPass &pass);
+};
+
+/* One row per term, as docs/requirements.md lists them. */
+const DerivedTerm DERIVED_TERMS[] = {
+    {"rightFourth", rightFourth},   /* the pass took the fourth digit of an entry whose four digits matched */
+    {"wrongFourth", wrongFourth},   /* the pass took the fourth digit of an entry with a digit that did not */
+    {"entryDigit", entryDigit},     /* the pass took a digit of an entry (normal phase, device closed) */
+    {"passwordSet", passwordSet},   /* the four setting digits have been taken, this pass or before */
+    {"settingDigit", settingDigit}, /* the pass took one of the four setting digits */
+    {"entryOpen", entryOpen},       /* after the pass an entry has 1 to 3 digits */
+    {"digitTaken", digitTaken},     /* the pass took a digit key (the cover open) */
+};
+const int DERIVED_TERM_COUNT = static_cast<int>(sizeof DERIVED_TERMS / sizeof DERIVED_TERMS[0]);
 
 } // namespace
 
@@ -20,15 +80,20 @@ int derivedTermCount()
 
 const char *derivedTermName(int term)
 {
-    return term >= 0 && term < DERIVED_TERM_COUNT ? DERIVED_TERMS[term] : nullptr;
+    return term >= 0 && term < DERIVED_TERM_COUNT ? DERIVED_TERMS[term].name : nullptr;
 }
 
 int derivedTermFind(const char *name)
 {
     for (int term = 0; term < DERIVED_TERM_COUNT; term++) {
-        if (strcmp(DERIVED_TERMS[term], name) == 0) {
+        if (strcmp(DERIVED_TERMS[term].name, name) == 0) {
             return term;
         }
     }
     return -1;
+}
+
+bool derivedTermHolds(int term, const DerivedPass &pass)
+{
+    return term >= 0 && term < DERIVED_TERM_COUNT && DERIVED_TERMS[term].holds(pass);
 }

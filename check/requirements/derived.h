@@ -9,6 +9,8 @@
 #ifndef DOORLOCK_CHECK_REQUIREMENTS_DERIVED_H
 #define DOORLOCK_CHECK_REQUIREMENTS_DERIVED_H
 
+#include "../monitors/pass.h"
+
 /* How many derived terms there are. */
 int derivedTermCount();
 
@@ -17,5 +19,16 @@ const char *derivedTermName(int term);
 
 /* The number of the term so named, or -1. */
 int derivedTermFind(const char *name);
+
+/* What a derived term reads of one pass: what the person had done before it and after it, and the key. */
+struct DerivedPass {
+    Observer before, after;              /* the observer (monitors/pass.h) before and after the pass */
+    int taken;                           /* the key the pass took (a row of KEY_TABLE), -1 for none */
+    int lockBefore;                      /* the locking device before the pass */
+    int passwordBefore[PASSWORD_DIGITS]; /* the stored digits before the pass (fixed once set: password-fixed) */
+};
+
+/* Whether term number `term` holds on the pass. */
+bool derivedTermHolds(int term, const DerivedPass &pass);
 
 #endif

@@ -1,0 +1,71 @@
+/*
+ * observer.h - a requirement decided on the stored graph of the input-code
+ * search: each requirement is an observer, a few bits of state and, for the
+ * timed patterns, an age in ms (summed from the passes' spacings, kept below
+ * the bound), and the walk of the product of the graph with it decides the
+ * requirement without running another pass. What each scope and pattern
+ * means on the pass grid is in docs/requirements.md ("What a requirement
+ * means"); the step of the observer (observerStep) is the one place that
+ * says it.
+ */
+#ifndef DOORLOCK_CHECK_REQUIREMENTS_OBSERVER_H
+#define DOORLOCK_CHECK_REQUIREMENTS_OBSERVER_H
+
+#include "../explore.h"
+#include "../search.h"
+#include "requirement.h"
+
+#include <stdint.h>
+
+/* Where an interval of the scope stands. */
+enum ScopePhase {
+    PHASE_WAITING, /* not open: before its opening prop (After, Between, After-until) */
+    PHASE_OPEN,    /* in the interval the pattern is judged in */
+    PHASE_OVER     /* Before: its closing prop came; nothing more is judged */
+};
+
+/* The observer's state between two passes. */
+struct ObserverState {
+    int phase = PHASE_WAITING;
+    bool latched = false; /* Before, Between: a break in the interval, a violation once the interval closes */
+    bool pending = false; /* an obligation is open (or, for precedence, the second prop was seen) */
+    bool pHeld = false;   /* the pattern's first prop held at the pass before (durations' "becomes") */
+    uint32_t age = 0;     /* ms since the open obligation began, below the bound */
+};
+
+uint32_t observerStatePack(const ObserverState &state);
+ObserverState observerStateUnpack(uint32_t bits);
+
+/* The observer at start-up, before the first pass. */
+ObserverState observerStart(const Requirement &requirement);
+
+/* What one pass showed the observer: each prop's value on it, and whether it took a key. */
+struct PassProps {
+    bool p, q, open, close, key;
+    uint32_t spacing; /* ms since the pass before */
+};
+
+/* How a pass broke the requirement. */
+enum BreakKind {
+    BREAK_NONE,
+    BREAK_P_HOLDS, /* p held where it must not */
+    BREAK_P_FAILS, /* p failed where it must hold */
+    BREAK_Q_FAILS, /* q failed where it must hold (or was due and did not come) */
+    BREAK_AT_CLOSE /* the interval closed with a break in it, or an obligation open */
+};
+
+struct ObserverStep {
+    ObserverState next;
+    int broke = BREAK_NONE;
+    int latchedBreak = BREAK_NONE; /* Before, Between: the break in the interval that counts once it closes */
+    bool trigger = false;          /* the pattern's trigger (if/once prop) held in the interval */
+    bool scope = false;            /* the scope's opening prop held (Before: its closing one) */
+};
+
+/* The observer's step on one pass: the meaning of every scope and pattern. */
+ObserverStep observerStep(const Requirement &requirement, const ObserverState &state, const PassProps &pass);
+
+/* Decides one requirement on the stored graph (every action's edge kept). */
+PropertyResult checkRequirement(const Graph &graph, const Requirement &requirement);
+
+#endif

@@ -1,0 +1,42 @@
+/*
+ * props.h - a requirement's prop read on one pass of the stored graph: the
+ * shared variables after the pass and before it, the key it took and the
+ * derived terms (derived.h).
+ */
+#ifndef DOORLOCK_CHECK_REQUIREMENTS_PROPS_H
+#define DOORLOCK_CHECK_REQUIREMENTS_PROPS_H
+
+#include "../explore.h"
+#include "derived.h"
+#include "requirement.h"
+
+#include <string>
+
+/* One pass: from state `before` by action `how` to state `after`. */
+struct PassRead {
+    const Graph &graph;
+    uint32_t before;
+    uint32_t after;
+    int taken; /* the key the pass took (a row of KEY_TABLE), -1 for none */
+    DerivedPass derived;
+};
+
+/*
+ * The pass from s by action how; a digit behind a closed cover is the idle
+ * pass (explore.cpp). The derived terms' inputs are read only withDerived.
+ */
+PassRead passRead(const Graph &graph, uint32_t s, uint32_t how, bool withDerived = true);
+
+/* Whether the requirement names a derived term anywhere. */
+bool namesDerivedTerm(const Requirement &requirement);
+
+bool propHolds(const Prop &prop, const PassRead &pass);
+
+/*
+ * An expect that fails after the pass when the prop does not come out as
+ * `wanted`, from a term of the prop that decides it: false with no expect
+ * when none can say it (a key, a derived term, an order comparison).
+ */
+bool propExpect(const Prop &prop, const PassRead &pass, bool wanted, std::string &name, int &value);
+
+#endif

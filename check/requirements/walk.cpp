@@ -1,0 +1,387 @@
+/*
+ * walk.cpp - the walk of the product of the stored graph with a
+ * requirement's observer (observer.h): breadth-first from start-up, so that
+ * the first break found has a shortest run; then, for the patterns that wait
+ * for something without a bound, the cycles of the product on which the
+ * obligation stays open; and recoverability, backwards over the graph.
+ */
+#include "../store.h"
+#include "../trace.h"
+#include "observer.h"
+#include "props.h"
+
+#include <algorithm>
+
+namespace {
+
+/* The product's states in the order found: (graph state, observer state), and how each was first reached. */
+struct Product {
+    std::vector<uint64_t> key;
+    std::vector<uint32_t> parent;
+    std::vector<uint32_t> via;
+    IndexTable table;
+    std::vector<uint32_t> edges; /* per state and action: the successor that keeps the obligation open, or NO_STATE */
+};
+
+uint64_t productHash(uint64_t key)
+{
+    key ^= key >> 31;
+    key *= 0x9E3779B97F4A7C15ull;
+    return key ^ (key >> 29);
+}
+
+uint32_t productInsert(Product &product, uint64_t key, uint32_t from, uint32_t how)
+{
+    uint64_t slot = 0;
+    const uint32_t found = product.table.find(
+        productHash(key), [&](uint32_t at) { return product.key[at] == key; }, slot);
+    if (found != IndexTable::EMPTY) {
+        return found;
+    }
+    const uint32_t index = static_cast<uint32_t>(product.key.size());
+    product.key.push_back(key);
+    product.parent.push_back(from);
+    product.via.push_back(how);
+    product.table.put(slot, index, product.key.size(), [&](uint32_t at) { return productHash(product.key[at]); });
+    return index;
+}
+
+uint32_t graphStateOf(uint64_t key)
+{
+    return static_cast<uint32_t>(key >> 32);
+}
+
+ObserverState observerOf(uint64_t key)
+{
+    return observerStateUnpack(static_cast<uint32_t>(key));
+}
+
+/* The actions from start-up to product state x. */
+std::vector<uint32_t> productPath(const Product &product, uint32_t x)
+{
+    std::vector<uint32_t> path;
+    for (uint32_t at = x; product.parent[at] != NO_STATE; at = product.parent[at]) {
+        path.push_back(product.via[at]);
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+CounterRun runOf(const Graph &graph, const std::vector<uint32_t> &actions)
+{
+    CounterRun run;
+    for (const uint32_t how : actions) {
+        run.steps.push_back(graphStep(graph, how));
+    }
+    return run;
+}
+
+PassProps propsOf(const Requirement &r, const PassRead &pass, uint32_t spacing)
+{
+    return PassProps{propHolds(r.p, pass),     propHolds(r.q, pass), propHolds(r.open, pass),
+                     propHolds(r.close, pass), pass.taken >= 0,      spacing};
+}
+
+/* Patterns that wait without a bound, in scopes that need not close: an open obligation can last forever. */
+bool waitsForever(const Requirement &r)
+{
+    return (r.pattern == PATTERN_EXISTENCE || r.pattern == PATTERN_RESPONSE) && r.scope != SCOPE_BEFORE &&
+           r.scope != SCOPE_BETWEEN;
+}
+
+/* What broke, in words, and the expect that shows it after the last pass. */
+void describeBreak(const Requirement &r, int broke, const PassRead &pass, PropertyResult &result, CounterRun &run)
+{
+    switch (broke) {
+    case BREAK_P_HOLDS:
+        result.note = r.p.text + (r.pattern == PATTERN_PRECEDENCE ? " held before " + r.q.text + " had held"
+                                  : r.pattern == PATTERN_MAXIMUM_DURATION
+                                      ? " held for " + std::to_string(r.timeMs) + " ms or more"
+                                      : " held where it must not");
+        propExpect(r.p, pass, false, run.expectName, run.expectValue);
+        break;
+    case BREAK_P_FAILS:
+        result.note = r.p.text + (r.pattern == PATTERN_MINIMUM_DURATION
+                                      ? " ended less than " + std::to_string(r.timeMs) + " ms after it began"
+                                      : " failed where it must hold");
+        propExpect(r.p, pass, true, run.expectName, run.expectValue);
+        break;
+    case BREAK_Q_FAILS:
+        result.note = r.q.text + (r.pattern == PATTERN_BOUNDED_RESPONSE
+                                      ? " did not hold within " + std::to_string(r.timeMs) + " ms of " + r.p.text
+                                      : " failed less than " + std::to_string(r.timeMs) + " ms after " + r.p.text);
+        propExpect(r.q, pass, true, run.expectName, run.expectValue);
+        break;
+    default:
+        result.note = (r.scope == SCOPE_BEFORE ? r.open.text : r.close.text) +
+                      " closed the interval with the requirement broken in it (or an obligation still open)";
+        break;
+    }
+}
+
+/*
+ * The verdict of a break at the last of these actions. A break shown when an
+ * interval closes (Before, Between) is shown where it happened inside the
+ * interval: the run ends there, in its expect, and the note says that the
+ * closing prop came after it.
+ */
+void breakResult(const Graph &graph, const Requirement &r, std::vector<uint32_t> actions, int broke,
+                 PropertyResult &result)
+{
+    result.verdict = VERDICT_VIOLATED;
+    std::string closing;
+    if (broke == BREAK_AT_CLOSE) {
+        ObserverState state = observerStart(r);
+        uint32_t s = 0;
+        for (size_t i = 0; i < actions.size(); i++) {
+            const PassRead pass = passRead(graph, s, actions[i]);
+            const uint32_t spacing = graph.options->periods[static_cast<size_t>(graph.periodOf(actions[i]))];
+            const ObserverStep step = observerStep(r, state, propsOf(r, pass, spacing));
+            if (step.latchedBreak != BREAK_NONE && !state.latched && i + 1 < actions.size()) {
+                closing = "; " + (r.scope == SCOPE_BEFORE ? r.open.text : r.close.text) + " closed the interval " +
+                          std::to_string(actions.size() - 1 - i) + " passes later in the run found";
+                actions.resize(i + 1);
+                broke = step.latchedBreak;
+                break;
+            }
+            state = step.next;
+            s = pass.after;
+        }
+    }
+    uint32_t before = 0;
+    for (size_t i = 0; i + 1 < actions.size(); i++) {
+        before = graph.edgeTarget[graph.edge(before, actions[i])];
+    }
+    CounterRun run = runOf(graph, actions);
+    describeBreak(r, broke, passRead(graph, before, actions.back()), result, run);
+    result.note += closing;
+    result.runs.push_back(run);
+}
+
+struct WalkFindings {
+    bool triggerMet = false;
+    bool scopeMet = false;
+};
+
+/* The breadth-first walk of the product; false with the verdict in result when a pass breaks it. */
+bool walkProduct(const Graph &graph, const Requirement &r, Product &product, WalkFindings &found,
+                 PropertyResult &result)
+{
+    const bool keepEdges = waitsForever(r);
+    const bool withDerived = namesDerivedTerm(r);
+    productInsert(product, static_cast<uint64_t>(observerStatePack(observerStart(r))), NO_STATE, 0);
+    for (uint32_t x = 0; x < product.key.size(); x++) {
+        const uint32_t s = graphStateOf(product.key[x]);
+        const ObserverState state = observerOf(product.key[x]);
+        for (uint32_t how = 0; how < static_cast<uint32_t>(graph.actions); how++) {
+            const PassRead pass = passRead(graph, s, how, withDerived);
+            const uint32_t spacing = graph.options->periods[static_cast<size_t>(graph.periodOf(how))];
+            const ObserverStep step = observerStep(r, state, propsOf(r, pass, spacing));
+            result.checked++;
+            found.triggerMet = found.triggerMet || step.trigger;
+            found.scopeMet = found.scopeMet || step.scope;
+            if (step.broke != BREAK_NONE) {
+                std::vector<uint32_t> actions = productPath(product, x);
+                actions.push_back(how);
+                breakResult(graph, r, actions, step.broke, result);
+                return false;
+            }
+            const uint64_t key = static_cast<uint64_t>(pass.after) << 32 | observerStatePack(step.next);
+            const uint32_t y = productInsert(product, key, x, how);
+            if (keepEdges) {
+                const bool open = state.pending && state.phase == PHASE_OPEN && step.next.pending &&
+                                  step.next.phase == PHASE_OPEN && !(r.unlessKey && pass.taken >= 0);
+                product.edges.push_back(open ? y : NO_STATE);
+            }
+        }
+    }
+    return true;
+}
+
+/* Tarjan's strongly connected components over the kept edges, without recursion: a state on a cycle, or NO_STATE. */
+uint32_t stateOnOpenCycle(const Product &product, int actions)
+{
+    const uint32_t n = static_cast<uint32_t>(product.key.size());
+    const uint32_t unseen = NO_STATE;
+    std::vector<uint32_t> index(n, unseen), low(n, 0), next(n, 0);
+    std::vector<uint8_t> onStack(n, 0);
+    std::vector<uint32_t> stack, call;
+    uint32_t counter = 0;
+    for (uint32_t root = 0; root < n; root++) {
+        if (index[root] != unseen) {
+            continue;
+        }
+        call.push_back(root);
+        index[root] = low[root] = counter++;
+        stack.push_back(root);
+        onStack[root] = 1;
+        while (!call.empty()) {
+            const uint32_t v = call.back();
+            if (next[v] < static_cast<uint32_t>(actions)) {
+                const uint32_t w = product.edges[static_cast<uint64_t>(v) * actions + next[v]++];
+                if (w == NO_STATE) {
+                    continue;
+                }
+                if (w == v) {
+                    return v; /* a pass that leaves everything as it was, forever */
+                }
+                if (index[w] == unseen) {
+                    index[w] = low[w] = counter++;
+                    stack.push_back(w);
+                    onStack[w] = 1;
+                    call.push_back(w);
+                } else if (onStack[w] != 0) {
+                    low[v] = std::min(low[v], index[w]);
+                }
+                continue;
+            }
+            call.pop_back();
+            if (!call.empty()) {
+                low[call.back()] = std::min(low[call.back()], low[v]);
+            }
+            if (low[v] == index[v]) {
+                if (stack.back() != v) {
+                    return v; /* a component of more than one state */
+                }
+                stack.pop_back();
+                onStack[v] = 0;
+            }
+        }
+    }
+    return NO_STATE;
+}
+
+/* The actions of a cycle from x back to x through kept edges (x is on one), breadth-first. */
+std::vector<uint32_t> cycleThrough(const Product &product, int actions, uint32_t x)
+{
+    std::vector<uint32_t> from(product.key.size(), NO_STATE), how(product.key.size(), 0), queue{x};
+    for (size_t head = 0; head < queue.size(); head++) {
+        const uint32_t v = queue[head];
+        for (uint32_t a = 0; a < static_cast<uint32_t>(actions); a++) {
+            const uint32_t w = product.edges[static_cast<uint64_t>(v) * actions + a];
+            if (w == NO_STATE || from[w] != NO_STATE) {
+                continue;
+            }
+            from[w] = v;
+            how[w] = a;
+            if (w == x) {
+                std::vector<uint32_t> cycle;
+                for (uint32_t at = x;; at = from[at]) {
+                    cycle.push_back(how[at]);
+                    if (from[at] == x) {
+                        break;
+                    }
+                }
+                std::reverse(cycle.begin(), cycle.end());
+                return cycle;
+            }
+            queue.push_back(w);
+        }
+    }
+    return {};
+}
+
+/* An obligation that stays open forever: the run to the cycle, once around it, and the expect of what never came. */
+void openCycleResult(const Graph &graph, const Requirement &r, const Product &product, uint32_t x,
+                     PropertyResult &result)
+{
+    std::vector<uint32_t> actions = productPath(product, x);
+    const std::vector<uint32_t> cycle = cycleThrough(product, graph.actions, x);
+    actions.insert(actions.end(), cycle.begin(), cycle.end());
+    CounterRun run = runOf(graph, actions);
+    const Prop &awaited = r.pattern == PATTERN_EXISTENCE ? r.p : r.q;
+    uint32_t before = graphStateOf(product.key[x]);
+    for (size_t i = 0; i + 1 < cycle.size(); i++) {
+        before = graph.edgeTarget[graph.edge(before, cycle[i])];
+    }
+    if (!cycle.empty()) {
+        propExpect(awaited, passRead(graph, before, cycle.back()), true, run.expectName, run.expectValue);
+    }
+    result.verdict = VERDICT_VIOLATED;
+    result.note =
+        (cycle.size() == 1 ? std::string("the last pass") : "the last " + std::to_string(cycle.size()) + " passes") +
+        " can repeat forever and " + awaited.text + " never holds" + (r.unlessKey ? " (they take no key)" : "");
+    result.runs.push_back(run);
+}
+
+/* From every state, keys can make p hold: backwards from the passes where it holds. */
+PropertyResult checkRecoverableProp(const Graph &graph, const Requirement &r)
+{
+    PropertyResult result;
+    result.where = "states";
+    const uint32_t states = graph.states();
+    std::vector<std::vector<uint32_t>> sources(states);
+    std::vector<uint8_t> back(states, 0);
+    std::vector<uint32_t> queue;
+    for (uint32_t s = 0; s < states; s++) {
+        for (uint32_t how = 0; how < static_cast<uint32_t>(graph.actions); how++) {
+            const PassRead pass = passRead(graph, s, how);
+            if (propHolds(r.p, pass) && back[s] == 0) {
+                back[s] = 1;
+                queue.push_back(s);
+            }
+            sources[pass.after].push_back(s);
+        }
+    }
+    for (size_t head = 0; head < queue.size(); head++) {
+        for (const uint32_t s : sources[queue[head]]) {
+            if (back[s] == 0) {
+                back[s] = 1;
+                queue.push_back(s);
+            }
+        }
+    }
+    result.checked = states;
+    for (uint32_t s = 0; s < states; s++) {
+        if (back[s] == 0) {
+            result.verdict = VERDICT_VIOLATED;
+            result.note = "from the state this run ends in, no keys make " + r.p.text + " hold";
+            result.runs.push_back(graphRun(graph, s, {}));
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+PropertyResult checkRequirement(const Graph &graph, const Requirement &r)
+{
+    if (!graph.fullEdges) {
+        PropertyResult result;
+        result.verdict = VERDICT_NOT_CHECKED;
+        result.where = "passes";
+        result.note = "requirements are decided on every edge of the graph, which is not kept above 3 digits";
+        return result;
+    }
+    if (r.pattern == PATTERN_RECOVERABLE) {
+        return checkRecoverableProp(graph, r);
+    }
+    PropertyResult result;
+    result.where = "passes";
+    Product product;
+    WalkFindings found;
+    if (!walkProduct(graph, r, product, found, result)) {
+        return result;
+    }
+    if (waitsForever(r)) {
+        const uint32_t x = stateOnOpenCycle(product, graph.actions);
+        if (x != NO_STATE) {
+            openCycleResult(graph, r, product, x, result);
+            return result;
+        }
+    }
+    const bool hasTrigger =
+        r.pattern != PATTERN_ABSENCE && r.pattern != PATTERN_UNIVERSALITY && r.pattern != PATTERN_EXISTENCE;
+    if (r.open.present() && !found.scopeMet) {
+        result.verdict = VERDICT_VACUOUS;
+        result.neverMet = r.open.text;
+    } else if (hasTrigger && !found.triggerMet) {
+        result.verdict = VERDICT_VACUOUS;
+        result.neverMet = r.p.text;
+    }
+    if (result.verdict == VERDICT_VACUOUS) {
+        result.note = result.neverMet + " is never met in the searched space";
+    }
+    return result;
+}

@@ -1,0 +1,324 @@
+/*
+ * The observer of a requirement: what each scope and pattern means on the
+ * pass grid (one step at a time), and requirements decided on the real
+ * lock's stored graph, with their verdicts, vacuity and counterexamples.
+ */
+#include "../../check/requirements/observer.h"
+#include "lock_promises.h"
+#include "requirement_builder.h"
+
+#include "../../check/search.h"
+#include "../../src/Defind.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace built;
+
+namespace {
+
+/*
+ * A run of passes 200 ms apart, one word per pass: p, q (the pattern's
+ * props), o, c (the scope's opening and closing props), k (a key taken),
+ * "-" for none of them. Returns the pass at which the requirement broke, or -1.
+ */
+int firstBreak(const Requirement &r, const std::vector<std::string> &passes, int *kind = nullptr)
+{
+    ObserverState state = observerStart(r);
+    for (size_t i = 0; i < passes.size(); i++) {
+        const std::string &w = passes[i];
+        const auto has = [&](char c) { return w.find(c) != std::string::npos; };
+        const PassProps pass{has('p'), has('q'), has('o'), has('c'), has('k'), 200};
+        const ObserverStep step = observerStep(r, state, pass);
+        if (step.broke != BREAK_NONE) {
+            if (kind != nullptr) {
+                *kind = step.broke;
+            }
+            return static_cast<int>(i);
+        }
+        state = step.next;
+    }
+    return -1;
+}
+
+struct StepCase {
+    const char *what;
+    int scope;
+    int pattern;
+    long long timeMs;
+    bool unless;
+    std::vector<std::string> passes;
+    int breaksAt;
+};
+
+Requirement fromCase(const StepCase &c)
+{
+    const Prop some = is("lock", CLOSED);
+    Requirement r = requirement(c.what, c.scope, c.pattern, some, some, c.timeMs);
+    if (c.scope != SCOPE_GLOBALLY) {
+        r = scoped(r, some, c.scope == SCOPE_BETWEEN || c.scope == SCOPE_AFTER_UNTIL ? some : Prop());
+    }
+    r.unlessKey = c.unless;
+    return r;
+}
+
+} // namespace
+
+TEST(RequirementObserver, eachPatternAndScopeBreaksExactlyWhereItsMeaningSays)
+{
+    const int G = SCOPE_GLOBALLY, B = SCOPE_BEFORE, A = SCOPE_AFTER, BW = SCOPE_BETWEEN, U = SCOPE_AFTER_UNTIL;
+    const StepCase cases[] = {
+        {"absence breaks at the pass p holds", G, PATTERN_ABSENCE, 0, false, {"-", "-", "p"}, 2},
+        {"universality breaks at the pass p fails", G, PATTERN_UNIVERSALITY, 0, false, {"p", "-", "p"}, 1},
+        {"precedence: p before any q breaks", G, PATTERN_PRECEDENCE, 0, false, {"-", "p", "q"}, 1},
+        {"precedence: q in the same pass comes first", G, PATTERN_PRECEDENCE, 0, false, {"pq", "p"}, -1},
+        /* 500 ms at 200 ms passes: q is due by the pass 600 ms after the trigger's. */
+        {"bounded response: due at the first pass at or past the bound",
+         G,
+         PATTERN_BOUNDED_RESPONSE,
+         500,
+         false,
+         {"p", "-", "-", "-"},
+         3},
+        {"bounded response: q at that pass is in time",
+         G,
+         PATTERN_BOUNDED_RESPONSE,
+         500,
+         false,
+         {"p", "-", "-", "q", "-", "-", "-"},
+         -1},
+        {"bounded response: exactly on the bound is due there",
+         G,
+         PATTERN_BOUNDED_RESPONSE,
+         400,
+         false,
+         {"p", "-", "-"},
+         2},
+        {"bounded response: a key ends it when asked",
+         G,
+         PATTERN_BOUNDED_RESPONSE,
+         500,
+         true,
+         {"p", "-", "k", "-", "-"},
+         -1},
+        {"bounded response: a trigger in the key's pass starts a new one",
+         G,
+         PATTERN_BOUNDED_RESPONSE,
+         500,
+         true,
+         {"-", "pk", "-", "-", "-"},
+         4},
+        {"bounded invariance: q must hold below the bound",
+         G,
+         PATTERN_BOUNDED_INVARIANCE,
+         500,
+         false,
+         {"pq", "q", "-"},
+         2},
+        {"bounded invariance: not at or past it", G, PATTERN_BOUNDED_INVARIANCE, 500, false, {"pq", "q", "q", "-"}, -1},
+        {"bounded invariance: q in the trigger's own pass", G, PATTERN_BOUNDED_INVARIANCE, 500, false, {"p"}, 0},
+        {"minimum duration: p ending before the bound breaks",
+         G,
+         PATTERN_MINIMUM_DURATION,
+         500,
+         false,
+         {"p", "p", "-"},
+         2},
+        {"minimum duration: ending at the bound is enough",
+         G,
+         PATTERN_MINIMUM_DURATION,
+         500,
+         false,
+         {"p", "p", "p", "-"},
+         -1},
+        {"maximum duration: p still held at the bound breaks",
+         G,
+         PATTERN_MAXIMUM_DURATION,
+         500,
+         false,
+         {"p", "p", "p", "p"},
+         3},
+        {"maximum duration: p over before the bound holds",
+         G,
+         PATTERN_MAXIMUM_DURATION,
+         500,
+         false,
+         {"p", "p", "p", "-", "p", "p"},
+         -1},
+        {"before: a break counts once the closing prop comes", B, PATTERN_ABSENCE, 0, false, {"p", "-", "o"}, 2},
+        {"before: without the closing prop nothing breaks", B, PATTERN_ABSENCE, 0, false, {"p", "-", "-"}, -1},
+        {"before: p after the closing prop is out of scope", B, PATTERN_ABSENCE, 0, false, {"-", "o", "p"}, -1},
+        {"before: existence needs p before the closing prop", B, PATTERN_EXISTENCE, 0, false, {"-", "o"}, 1},
+        {"after: p before the opening prop is out of scope", A, PATTERN_ABSENCE, 0, false, {"p", "o", "-", "p"}, 3},
+        {"after: the opening pass is in scope", A, PATTERN_ABSENCE, 0, false, {"-", "op"}, 1},
+        {"between: an interval that never closes breaks nothing", BW, PATTERN_ABSENCE, 0, false, {"o", "p", "-"}, -1},
+        {"between: it breaks when the interval closes", BW, PATTERN_ABSENCE, 0, false, {"o", "p", "-", "c"}, 3},
+        {"between: the closing pass is outside the interval", BW, PATTERN_ABSENCE, 0, false, {"o", "-", "cp"}, -1},
+        {"between: a response still owed at the close breaks", BW, PATTERN_RESPONSE, 0, false, {"o", "p", "-", "c"}, 3},
+        {"between: existence without p breaks at the close", BW, PATTERN_EXISTENCE, 0, false, {"o", "-", "c"}, 2},
+        {"between: a new interval opens after the close",
+         BW,
+         PATTERN_ABSENCE,
+         0,
+         false,
+         {"o", "c", "p", "o", "p", "c"},
+         5},
+        {"after-until: a break counts at once", U, PATTERN_ABSENCE, 0, false, {"o", "p"}, 1},
+        {"after-until: nothing after the close until a new opening", U, PATTERN_ABSENCE, 0, false, {"o", "c", "p"}, -1},
+        {"after-until: a bounded response is owed within the interval",
+         U,
+         PATTERN_BOUNDED_RESPONSE,
+         1000,
+         false,
+         {"o", "p", "c"},
+         2},
+    };
+    for (const StepCase &c : cases) {
+        EXPECT_EQ(firstBreak(fromCase(c), c.passes), c.breaksAt) << c.what;
+    }
+}
+
+TEST(RequirementObserver, anAgeIsKeptBelowItsBoundSoTheObserverHasFewStates)
+{
+    Requirement r = requirement("bounded", SCOPE_GLOBALLY, PATTERN_BOUNDED_INVARIANCE, is("lock", CLOSED),
+                                is("lock", CLOSED), 3600000);
+    ObserverState state = observerStart(r);
+    for (int i = 0; i < 100; i++) {
+        state = observerStep(r, state, PassProps{i == 0, true, false, false, false, 3600000}).next;
+        EXPECT_LT(state.age, 3600000u);
+        EXPECT_EQ(observerStateUnpack(observerStatePack(state)).age, state.age);
+    }
+}
+
+namespace {
+
+/* The real lock's check with only these requirements besides one cheap property. */
+CheckReport checkRealLock(const std::vector<Requirement> &requirements, std::vector<uint32_t> periods = {200},
+                          int digits = 2)
+{
+    CheckOptions options;
+    options.keys = KEYS_NONE;
+    options.selected = propertyBit(P_LOCK_AGREES);
+    options.periods = periods;
+    options.digits = digits;
+    options.requirements = requirements;
+    CheckReport report;
+    runCheck(options, report);
+    /* The checker takes the standard output while it runs the loop: what a failed test says goes to stderr. */
+    for (size_t i = 0; i < report.requirements.size() && i < requirements.size(); i++) {
+        fprintf(stderr, "%-45s verdict %d %s\n", requirements[i].name.c_str(), report.requirements[i].verdict,
+                report.requirements[i].note.c_str());
+    }
+    return report;
+}
+
+const int KEY_SENSOR = 10, KEY_UP = 12;
+
+} // namespace
+
+TEST(RequirementsOnTheRealLock, everyPromiseHoldsAndIsNotVacuous)
+{
+    const std::vector<Requirement> promises = lockPromises();
+    const CheckReport report = checkRealLock(promises);
+    ASSERT_TRUE(report.error.empty()) << report.error;
+    ASSERT_EQ(report.requirements.size(), promises.size());
+    for (size_t i = 0; i < promises.size(); i++) {
+        EXPECT_EQ(report.requirements[i].verdict, VERDICT_HOLDS)
+            << promises[i].name << ": " << report.requirements[i].note;
+    }
+}
+
+TEST(RequirementsOnTheRealLock, aBrokenRequirementEndsItsShortestRunInAnExpectThatFails)
+{
+    const CheckReport report = checkRealLock({
+        requirement("light-never-on", SCOPE_GLOBALLY, PATTERN_ABSENCE,
+                    both(is("backlight", ON), derived("passwordSet"))),
+        /* The alarm is on at most 500 ms: bounded by less than that, it breaks where the tone is still on. */
+        requirement("tone-shorter-than-it-is", SCOPE_GLOBALLY, PATTERN_MAXIMUM_DURATION, is("h_alarm1", ON), Prop(),
+                    ALARM_TIMEOUT_MS - 200),
+    });
+    ASSERT_EQ(report.requirements.size(), 2u);
+    const PropertyResult &light = report.requirements[0];
+    ASSERT_EQ(light.verdict, VERDICT_VIOLATED);
+    ASSERT_EQ(light.runs.size(), 1u);
+    EXPECT_EQ(light.runs[0].expectName, "backlight");
+    EXPECT_EQ(light.runs[0].expectValue, OFF);
+    /* The password's four digits and the pass after: the light of the setting phase goes out at the fourth. */
+    EXPECT_LE(light.runs[0].steps.size(), 6u);
+    const PropertyResult &tone = report.requirements[1];
+    ASSERT_EQ(tone.verdict, VERDICT_VIOLATED);
+    EXPECT_EQ(tone.runs[0].expectName, "h_alarm1");
+    EXPECT_EQ(tone.runs[0].expectValue, OFF);
+}
+
+TEST(RequirementsOnTheRealLock, aTriggerOrScopeNeverMetHoldsVacuouslyNamingIt)
+{
+    const Prop impossible = both(is("lock", OPENED), is("lock_state", STATE_LOCK_CLOSE));
+    const Prop anything = is("lock", OPENED);
+    const CheckReport report = checkRealLock({
+        requirement("never-triggered", SCOPE_GLOBALLY, PATTERN_RESPONSE, impossible, anything),
+        scoped(requirement("never-opened", SCOPE_AFTER, PATTERN_ABSENCE, anything), impossible),
+        scoped(requirement("never-closed", SCOPE_BEFORE, PATTERN_ABSENCE, anything), impossible),
+        scoped(requirement("trigger-outside-its-scope", SCOPE_AFTER, PATTERN_BOUNDED_RESPONSE,
+                           negated(derived("passwordSet")), anything, 1000),
+               derived("passwordSet")),
+        requirement("met", SCOPE_GLOBALLY, PATTERN_PRECEDENCE, becomes("lock", OPENED), anyKey()),
+    });
+    ASSERT_EQ(report.requirements.size(), 5u);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(report.requirements[static_cast<size_t>(i)].verdict, VERDICT_VACUOUS) << i;
+    }
+    EXPECT_EQ(report.requirements[0].neverMet, impossible.text);
+    EXPECT_EQ(report.requirements[1].neverMet, impossible.text);
+    EXPECT_EQ(report.requirements[3].neverMet, negated(derived("passwordSet")).text);
+    EXPECT_EQ(report.requirements[4].verdict, VERDICT_HOLDS);
+}
+
+TEST(RequirementsOnTheRealLock, anObligationThatCanStayOpenForeverIsACycleUnlessAKeyEndsIt)
+{
+    /* Left alone in the setting phase the lock stays open forever; once set, idle passes lock a closed door. */
+    const Prop locked = is("lock", CLOSED);
+    const Prop openWithDoorShut = both(both(is("lock", OPENED), is("door", CLOSED)), derived("passwordSet"));
+    const CheckReport report = checkRealLock({
+        requirement("locks-some-day", SCOPE_GLOBALLY, PATTERN_EXISTENCE, locked),
+        requirement("shut-door-locks", SCOPE_GLOBALLY, PATTERN_RESPONSE, openWithDoorShut, locked),
+        unlessKey(
+            requirement("shut-door-locks-when-left-alone", SCOPE_GLOBALLY, PATTERN_RESPONSE, openWithDoorShut, locked)),
+    });
+    ASSERT_EQ(report.requirements.size(), 3u);
+    EXPECT_EQ(report.requirements[0].verdict, VERDICT_VIOLATED);
+    EXPECT_NE(report.requirements[0].note.find("repeat forever"), std::string::npos);
+    EXPECT_EQ(report.requirements[0].runs.at(0).expectName, "lock");
+    /* Keys can hold the lock open forever (the mechanical key again and again): */
+    EXPECT_EQ(report.requirements[1].verdict, VERDICT_VIOLATED);
+    EXPECT_EQ(report.requirements[2].verdict, VERDICT_HOLDS);
+}
+
+TEST(RequirementsOnTheRealLock, recoverabilityAndEveryListedSpacingAreDecided)
+{
+    const std::vector<Requirement> requirements = {
+        requirement("can-always-open", SCOPE_GLOBALLY, PATTERN_RECOVERABLE, is("lock", OPENED)),
+        requirement("can-always-sound-channel-2", SCOPE_GLOBALLY, PATTERN_RECOVERABLE,
+                    both(is("h_alarm2", ON), negated(derived("passwordSet")))),
+        scoped(unlessKey(requirement("auto-lock-in-time", SCOPE_AFTER, PATTERN_BOUNDED_RESPONSE,
+                                     both(becomes("door", CLOSED), is("lock", OPENED)), is("lock", CLOSED),
+                                     AUTO_LOCK_MS + 2999)),
+               derived("passwordSet")),
+    };
+    const CheckReport report = checkRealLock(requirements, {200, 2999});
+    ASSERT_EQ(report.requirements.size(), 3u);
+    EXPECT_EQ(report.requirements[0].verdict, VERDICT_HOLDS);
+    EXPECT_EQ(report.requirements[1].verdict, VERDICT_VIOLATED);
+    EXPECT_EQ(report.requirements[2].verdict, VERDICT_HOLDS);
+}
+
+TEST(RequirementsOnTheRealLock, aSearchThatKeepsNoEdgesLeavesThemNotChecked)
+{
+    const CheckReport report =
+        checkRealLock({requirement("any", SCOPE_GLOBALLY, PATTERN_ABSENCE, is("lock", OPENED))}, {200}, 4);
+    ASSERT_EQ(report.requirements.size(), 1u);
+    EXPECT_EQ(report.requirements[0].verdict, VERDICT_NOT_CHECKED);
+    EXPECT_EQ(checkExitStatus(report, false), 4);
+}
