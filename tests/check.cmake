@@ -403,7 +403,7 @@ list(REMOVE_ITEM doorlock_check_library_sources check/check_main.cpp)
 list(TRANSFORM doorlock_check_library_sources PREPEND ${PROJECT_SOURCE_DIR}/)
 add_library(doorlock_check_library OBJECT ${doorlock_check_library_sources})
 add_executable(doorlock_requirements_tests check/requirements_test.cpp $<TARGET_OBJECTS:doorlock_check_library>
-  ${PROJECT_BINARY_DIR}/check/timer_sites.cpp)
+  $<TARGET_OBJECTS:doorlock_timer_sites_objects>)
 target_link_libraries(doorlock_requirements_tests PRIVATE doorlock_sim doorlock_command_line GTest::gtest
   GTest::gtest_main)
 # The checker takes printf for the system's trace lines, so the tests are not listed one by one.
@@ -419,7 +419,7 @@ add_test(NAME check.requirements_decided_by_their_observers COMMAND doorlock_req
 # an auto-lock whose time runs on with the door open can bolt the lock in the
 # pass the door opens (a-locked-door-stays-shut).
 add_executable(doorlock-promises check/promises_main.cpp $<TARGET_OBJECTS:doorlock_check_library>
-  ${PROJECT_BINARY_DIR}/check/timer_sites.cpp)
+  $<TARGET_OBJECTS:doorlock_timer_sites_objects>)
 target_link_libraries(doorlock-promises PRIVATE doorlock_sim doorlock_command_line)
 check_run(the_real_lock_keeps_the_promises_no_property_states
   -DCHECK=$<TARGET_FILE:doorlock-promises> -DREPLAY=$<TARGET_FILE:doorlock-replay> -DSTATUS=0)

@@ -54,8 +54,11 @@ bool entryOpen(const DerivedPass &pass)
     return pass.after.normalPhase() && pass.after.entryDigits > 0;
 }
 
+/* Both members are read through DERIVED_TERMS below, which cppcheck does not follow. */
 struct DerivedTerm {
+    // cppcheck-suppress unusedStructMember
     const char *name;
+    // cppcheck-suppress unusedStructMember
     bool (*holds)(const DerivedPass &pass);
 };
 

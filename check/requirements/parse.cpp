@@ -360,6 +360,11 @@ bool readProp(Parser &p, Prop &out)
     out.column = open.place.column;
     p.at++;
     out.root = readExpression(p, out, 0);
+    if (out.root >= 0 && out.nodes.size() > REQUIREMENT_PROP_NODES_MAX) {
+        out.root = -1;
+        return fail(p, "the prop holds more than " + std::to_string(REQUIREMENT_PROP_NODES_MAX) +
+                           " terms and operators; split the requirement");
+    }
     if (out.root < 0 || !expect(p, "]")) {
         out.root = -1;
         return false;

@@ -31,6 +31,13 @@
 /* How deep parentheses and `not` may nest in one prop. */
 const int REQUIREMENT_NESTING_MAX = 32;
 
+/*
+ * How many terms and operators one prop may hold: it bounds the depth of
+ * the expression's tree (a chain of "or" nests one level per term), so that
+ * reading it on a pass needs a bounded stack.
+ */
+const size_t REQUIREMENT_PROP_NODES_MAX = 256;
+
 /* The longest name of a requirement, in bytes. */
 const size_t REQUIREMENT_NAME_MAX = 64;
 

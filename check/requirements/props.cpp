@@ -26,6 +26,7 @@ bool compareHolds(int compare, int actual, int value)
     }
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): a prop's tree is at most REQUIREMENT_PROP_NODES_MAX nodes deep
 bool nodeHolds(const Prop &prop, int index, const PassRead &pass)
 {
     const PropNode &node = prop.nodes[static_cast<size_t>(index)];
@@ -71,6 +72,7 @@ int otherValue(int variable, int value)
  * ("becomes") is taken: of the operands that decide a conjunction or a
  * disjunction, that one tells this run from a correct one best.
  */
+// NOLINTNEXTLINE(misc-no-recursion): a prop's tree is at most REQUIREMENT_PROP_NODES_MAX nodes deep
 bool nodeExpect(const Prop &prop, int index, const PassRead &pass, bool wanted, bool changedOnly, std::string &name,
                 int &value)
 {

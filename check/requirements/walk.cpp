@@ -186,8 +186,8 @@ bool walkProduct(const Graph &graph, const Requirement &r, Product &product, Wal
                 breakResult(graph, r, actions, step.broke, result);
                 return false;
             }
-            const uint64_t key = static_cast<uint64_t>(pass.after) << 32 | observerStatePack(step.next);
-            const uint32_t y = productInsert(product, key, x, how);
+            const uint64_t productKey = static_cast<uint64_t>(pass.after) << 32 | observerStatePack(step.next);
+            const uint32_t y = productInsert(product, productKey, x, how);
             if (keepEdges) {
                 const bool open = state.pending && state.phase == PHASE_OPEN && step.next.pending &&
                                   step.next.phase == PHASE_OPEN && !(r.unlessKey && pass.taken >= 0);
@@ -203,9 +203,12 @@ uint32_t stateOnOpenCycle(const Product &product, int actions)
 {
     const uint32_t n = static_cast<uint32_t>(product.key.size());
     const uint32_t unseen = NO_STATE;
-    std::vector<uint32_t> index(n, unseen), low(n, 0), next(n, 0);
+    std::vector<uint32_t> index(n, unseen);
+    std::vector<uint32_t> low(n, 0);
+    std::vector<uint32_t> next(n, 0);
     std::vector<uint8_t> onStack(n, 0);
-    std::vector<uint32_t> stack, call;
+    std::vector<uint32_t> stack;
+    std::vector<uint32_t> call;
     uint32_t counter = 0;
     for (uint32_t root = 0; root < n; root++) {
         if (index[root] != unseen) {
@@ -254,7 +257,9 @@ uint32_t stateOnOpenCycle(const Product &product, int actions)
 /* The actions of a cycle from x back to x through kept edges (x is on one), breadth-first. */
 std::vector<uint32_t> cycleThrough(const Product &product, int actions, uint32_t x)
 {
-    std::vector<uint32_t> from(product.key.size(), NO_STATE), how(product.key.size(), 0), queue{x};
+    std::vector<uint32_t> from(product.key.size(), NO_STATE);
+    std::vector<uint32_t> how(product.key.size(), 0);
+    std::vector<uint32_t> queue{x};
     for (size_t head = 0; head < queue.size(); head++) {
         const uint32_t v = queue[head];
         for (uint32_t a = 0; a < static_cast<uint32_t>(actions); a++) {
