@@ -218,8 +218,6 @@ CheckReport checkRealLock(const std::vector<Requirement> &requirements, const st
     return report;
 }
 
-const int KEY_SENSOR = 10, KEY_UP = 12;
-
 } // namespace
 
 TEST(RequirementsOnTheRealLock, everyPromiseHoldsAndIsNotVacuous)
