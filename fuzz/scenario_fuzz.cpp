@@ -160,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (char c : error) {
         check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "the error message holds no control byte", error);
     }
-    check(error.size() <= sizeof fileName + 200 + 4 * SCENARIO_WORD_SHOWN, "the error message is short", error);
+    /* The file and line, the words of the message with a list of up to ten names, and the word shown escaped. */
+    check(error.size() <= sizeof fileName + 400 + 4 * SCENARIO_WORD_SHOWN, "the error message is short", error);
     const std::string prefix = std::string(fileName) + ":";
     check(error.compare(0, prefix.size(), prefix) == 0, "the message starts with the file name", error);
     size_t at = prefix.size();
