@@ -11,6 +11,7 @@
  */
 #include "../platform/command_line.h"
 #include "../platform/output_file.h"
+#include "properties.h"
 #include "report.h"
 #include "requirements/parse.h"
 #include "search.h"

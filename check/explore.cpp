@@ -28,7 +28,7 @@ struct CodeSearch {
     Graph *graph = nullptr;
     PassFindings *findings = nullptr;
     Progress *progress = nullptr;
-    const PassMonitorList monitors = passMonitors();
+    PassMonitorList monitors;
     std::unordered_map<uint64_t, uint8_t> traceIds;
     int stamps[RESPONSE_BOUNDS_COUNT] = {}; /* the registry indices of the responses' timer stamps */
     std::vector<TimedBreak> broken;         /* the bounds a pass broke */
@@ -233,19 +233,6 @@ void storeRootAtFirstRead(Store &store)
     }
 }
 
-PassMonitorList passMonitors()
-{
-    PassMonitorList list;
-    for (int p = 0; p < PROPERTY_COUNT; p++) {
-        if (propertyRow(p).kind == MONITOR_PASS) {
-            list.property[list.count] = p;
-            list.monitor[list.count] = propertyRow(p).pass;
-            list.count++;
-        }
-    }
-    return list;
-}
-
 void monitorPass(const PassMonitorList &monitors, const PassView &view, uint32_t source, uint32_t how,
                  PassFindings &findings)
 {
@@ -292,13 +279,14 @@ bool graphPrepare(Graph &graph, const CheckOptions &options, std::string &error)
     return true;
 }
 
-void exploreInputCodes(Graph &graph, PassFindings &findings, Progress &progress)
+void exploreInputCodes(Graph &graph, const PassMonitorList &monitors, PassFindings &findings, Progress &progress)
 {
     CodeSearch search;
     for (int t = 0; t < RESPONSE_BOUNDS_COUNT; t++) {
         search.stamps[t] = sharedVariableFind(RESPONSE_BOUNDS[t].stamp);
     }
     search.graph = &graph;
+    search.monitors = monitors;
     search.findings = &findings;
     search.progress = &progress;
     backendRunLoop(codeBoundary, &search);

@@ -13,7 +13,7 @@
 
 #include "options.h"
 #include "progress.h"
-#include "properties.h"
+#include "property_ids.h"
 #include "store.h"
 #include "vars.h"
 
@@ -98,8 +98,8 @@ struct PassFindings {
 /* Sets up the graph's inputs for the options: false with a message when the registry does not fit. */
 bool graphPrepare(Graph &graph, const CheckOptions &options, std::string &error);
 
-/* Runs the search; the pass monitors' findings are added to findings. */
-void exploreInputCodes(Graph &graph, PassFindings &findings, Progress &progress);
+/* Runs the search; the findings of the pass monitors (passMonitors()) are added to findings. */
+void exploreInputCodes(Graph &graph, const PassMonitorList &monitors, PassFindings &findings, Progress &progress);
 
 /*
  * The shared variables as they stand, packed at the count (now receives
@@ -109,14 +109,6 @@ PackedState packSharedNow(uint32_t count, SharedSnapshot &now);
 
 /* At the first clock read, after init, the state init left is stored as the root, 0. */
 void storeRootAtFirstRead(Store &store);
-
-/* The pass monitors of the property table, in table order. */
-struct PassMonitorList {
-    int count = 0;
-    int property[PROPERTY_COUNT] = {};
-    PassMonitor monitor[PROPERTY_COUNT] = {};
-};
-PassMonitorList passMonitors();
 
 /* Runs every pass monitor on one pass and records its findings. */
 void monitorPass(const PassMonitorList &monitors, const PassView &view, uint32_t source, uint32_t how,

@@ -19,7 +19,7 @@
 #define DOORLOCK_CHECK_KEYSTROKES_H
 
 #include "explore.h"
-#include "search.h"
+#include "result.h"
 
 struct KeystrokeCounts {
     uint64_t states = 0;

@@ -84,3 +84,16 @@ int propertyFind(const std::string &name)
     }
     return -1;
 }
+
+PassMonitorList passMonitors()
+{
+    PassMonitorList list;
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        if (propertyRow(p).kind == MONITOR_PASS) {
+            list.property[list.count] = p;
+            list.monitor[list.count] = propertyRow(p).pass;
+            list.count++;
+        }
+    }
+    return list;
+}

@@ -6,38 +6,11 @@
 #ifndef DOORLOCK_CHECK_PROPERTIES_H
 #define DOORLOCK_CHECK_PROPERTIES_H
 
-#include <stdint.h>
+#include "property_ids.h"
 
 #include <string>
 
-enum Property {
-    P_OPENS_ONLY_BY_RIGHT,          /* 1 */
-    P_OPENS_ONLY_BY_TYPED_PASSWORD, /* 2 */
-    P_REVEALS_ONLY_AT_FOURTH,       /* 3 */
-    P_PASSWORD_FIXED,               /* 4 */
-    P_LOCK_AGREES,                  /* 5 */
-    P_ALARMS_END,                   /* 6 */
-    P_ENTRY_TIMES_OUT,              /* 7 */
-    P_AUTO_LOCKS,                   /* 8 */
-    P_BACKLIGHT_DIMS,               /* 9 */
-    P_KEY_ALWAYS_OPENS,             /* 10 */
-    P_RECOVERABLE,                  /* 11 */
-    PROPERTY_COUNT
-};
-
-/* How a property is decided: which monitor applies. */
-enum MonitorKind {
-    MONITOR_PASS,       /* on every pass of the input-code search (monitors/pass.h) */
-    MONITOR_KEYSTROKES, /* by the key model's own check (keystrokes.h) */
-    MONITOR_PRODUCT,    /* on pairs of runs over the stored graph (monitors/product.h) */
-    MONITOR_RESPONSE,   /* along the idle passes of the stored graph (monitors/response.h) */
-    MONITOR_RECOVERABLE /* backwards over the stored graph (monitors/recoverable.h) */
-};
-
-struct PassVerdict;
-struct PassView;
 struct ResponseMonitor;
-typedef PassVerdict (*PassMonitor)(const PassView &view);
 
 struct PropertyRow {
     int number;                      /* 1 to 11 */
@@ -58,10 +31,7 @@ std::string propertySentence(int property);
 /* The property of that name, or -1. */
 int propertyFind(const std::string &name);
 
-/* The bit of a property in CheckOptions::selected. */
-inline uint32_t propertyBit(int property)
-{
-    return 1u << property;
-}
+/* The pass monitors of the table, in table order. */
+PassMonitorList passMonitors();
 
 #endif

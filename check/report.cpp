@@ -7,6 +7,7 @@
 #include "../platform/output_file.h"
 #include "../sim/registry.h"
 #include "../sim/scenario.h"
+#include "properties.h"
 
 #include <errno.h>
 #include <stdio.h>

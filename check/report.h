@@ -5,7 +5,8 @@
 #ifndef DOORLOCK_CHECK_REPORT_H
 #define DOORLOCK_CHECK_REPORT_H
 
-#include "search.h"
+#include "options.h"
+#include "result.h"
 
 #include <string>
 

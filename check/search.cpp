@@ -12,6 +12,7 @@
 #include "monitors/recoverable.h"
 #include "monitors/response.h"
 #include "progress.h"
+#include "properties.h"
 #include "requirements/observer.h"
 #include "timed.h"
 #include "trace.h"
@@ -165,7 +166,7 @@ void runCheck(const CheckOptions &options, CheckReport &report)
     }
     graph.fullEdges = needsFullEdges(options);
     PassFindings findings;
-    exploreInputCodes(graph, findings, progress);
+    exploreInputCodes(graph, passMonitors(), findings, progress);
     report.searchSeconds = secondsNow() - progress.startSeconds;
     report.states = graph.states();
     report.transitions = graph.transitions;

@@ -31,6 +31,7 @@
 #include "monitors/timed_recoverable.h"
 #include "number_map.h"
 #include "progress.h"
+#include "properties.h"
 #include "timed_pass.h"
 #include "timed_trace.h"
 #include "trace_sink.h"
@@ -149,8 +150,8 @@ void monitorRun(TimedSearch &s, const TimedPart &part, const PassResult &r, cons
 {
     uint64_t checked[PROPERTY_COUNT] = {};
     std::vector<TimedBreak> broken;
-    checkTimedPass(s.trace.vars, s.trace.stamps, s.start.before, s.start.ghost, r.taken, r.after, s.start.running,
-                   r.started, low, high, checked, broken);
+    checkTimedPass(s.trace.passMonitors, s.trace.vars, s.trace.stamps, s.start.before, s.start.ghost, r.taken, r.after,
+                   s.start.running, r.started, low, high, checked, broken);
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         s.report->properties[p].checked += checked[p];
     }
@@ -390,6 +391,7 @@ bool prepare(TimedSearch &s, const CheckOptions &options, CheckReport &report)
     s.options = &options;
     s.report = &report;
     s.trace.options = &options;
+    s.trace.passMonitors = passMonitors();
     const char *layoutError = nullptr;
     if (!stateLayoutBuild(layoutError)) {
         report.error = layoutError;

@@ -7,7 +7,8 @@
 #ifndef DOORLOCK_CHECK_TIMED_H
 #define DOORLOCK_CHECK_TIMED_H
 
-#include "search.h"
+#include "options.h"
+#include "result.h"
 
 /* Runs the whole check with options.spacing (not empty) instead of options.periods. */
 void runTimedCheck(const CheckOptions &options, CheckReport &report);

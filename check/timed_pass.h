@@ -7,7 +7,9 @@
 #ifndef DOORLOCK_CHECK_TIMED_PASS_H
 #define DOORLOCK_CHECK_TIMED_PASS_H
 
-#include "timed_trace.h"
+#include "options.h"
+#include "property_ids.h"
+#include "vars.h"
 #include "zones.h"
 
 #include "../sim/registry.h"
@@ -16,6 +18,17 @@
 
 #include <string>
 #include <vector>
+
+/* What the passes and the counterexamples read of the timed search (timed_trace.h). */
+struct TimedTrace {
+    const CheckOptions *options = nullptr;
+    const ZoneStore *store = nullptr;
+    std::vector<int> inputKeys; /* scenario key of each input, -1 for none */
+    SystemVars vars{};
+    int stamps[TIMERS] = {};               /* registry indices of the timers' stamps */
+    int32_t extrapolation[ZONE_SIZE] = {}; /* past this age no test tells ages apart */
+    PassMonitorList passMonitors;          /* the table's, run on every pass */
+};
 
 /* The count an ordinary pass runs at: far from -1 and from the wrap, so no stamp reads -1 by chance. */
 const uint32_t ORDINARY_COUNT = 0x40000000u;

@@ -7,9 +7,8 @@
 #ifndef DOORLOCK_CHECK_TIMED_TRACE_H
 #define DOORLOCK_CHECK_TIMED_TRACE_H
 
-#include "options.h"
-#include "search.h"
-#include "vars.h"
+#include "result.h"
+#include "timed_pass.h"
 #include "zones.h"
 
 #include <string>
@@ -24,16 +23,6 @@ struct TimedViolation {
     std::string expectName;
     int expectValue = 0;
     std::string note;
-};
-
-/* What the counterexamples read of a finished timed search. */
-struct TimedTrace {
-    const CheckOptions *options = nullptr;
-    const ZoneStore *store = nullptr;
-    std::vector<int> inputKeys; /* scenario key of each input, -1 for none */
-    SystemVars vars{};
-    int stamps[TIMERS] = {};               /* registry indices of the timers' stamps */
-    int32_t extrapolation[ZONE_SIZE] = {}; /* past this age no test tells ages apart */
 };
 
 /*

@@ -7,7 +7,7 @@
 #define DOORLOCK_CHECK_TRACE_H
 
 #include "explore.h"
-#include "search.h"
+#include "result.h"
 
 #include <vector>
 

@@ -13,7 +13,7 @@
 #ifndef DOORLOCK_CHECK_MONITORS_BOUNDS_H
 #define DOORLOCK_CHECK_MONITORS_BOUNDS_H
 
-#include "../properties.h"
+#include "../property_ids.h"
 #include "../vars.h"
 #include "pass.h"
 
@@ -101,15 +101,16 @@ void checkResponseBounds(const SystemVars &vars, const int *stamps, const Shared
 uint32_t timersStarted(const int *stamps, const SharedSnapshot &before, const SharedSnapshot &after);
 
 /*
- * Every monitor of one pass of the timed search: the pass properties of the
- * table and the bounds of each response. stamps are the registry indices of
+ * Every monitor of one pass of the timed search: the pass monitors of the
+ * table (passMonitors()) and the bounds of each response. stamps are the registry indices of
  * RESPONSE_BOUNDS' stamps; running tells which timers ran before the pass
  * (bit per timer), started which ones it started (again), low and high
  * their ages at it. Adds to checked where each applied, appends what broke,
  * returns the entry observer's bit after.
  */
-uint32_t checkTimedPass(const SystemVars &vars, const int *stamps, const SharedSnapshot &before, uint32_t ghost,
-                        int taken, const SharedSnapshot &after, uint32_t running, uint32_t started, const int32_t *low,
-                        const int32_t *high, uint64_t *checked, std::vector<TimedBreak> &broken);
+uint32_t checkTimedPass(const PassMonitorList &monitors, const SystemVars &vars, const int *stamps,
+                        const SharedSnapshot &before, uint32_t ghost, int taken, const SharedSnapshot &after,
+                        uint32_t running, uint32_t started, const int32_t *low, const int32_t *high, uint64_t *checked,
+                        std::vector<TimedBreak> &broken);
 
 #endif

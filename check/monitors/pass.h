@@ -10,7 +10,7 @@
 #ifndef DOORLOCK_CHECK_MONITORS_PASS_H
 #define DOORLOCK_CHECK_MONITORS_PASS_H
 
-#include "../properties.h"
+#include "../property_ids.h"
 #include "../vars.h"
 
 #include "../../sim/registry.h"

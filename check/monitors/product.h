@@ -10,7 +10,7 @@
 #define DOORLOCK_CHECK_MONITORS_PRODUCT_H
 
 #include "../explore.h"
-#include "../search.h"
+#include "../result.h"
 
 /* Needs the graph's full edges; pairs receives the number of pairs explored. */
 PropertyResult checkRevealsOnlyAtFourth(const Graph &graph, Progress &progress, uint64_t &pairs);

@@ -12,7 +12,7 @@
 #define DOORLOCK_CHECK_MONITORS_RECOVERABLE_H
 
 #include "../explore.h"
-#include "../search.h"
+#include "../result.h"
 #include "../vars.h"
 
 /* The goal in a stored state (either search's): its outputs and its observer's bits. */

@@ -9,7 +9,7 @@
 #define DOORLOCK_CHECK_MONITORS_RESPONSE_H
 
 #include "../explore.h"
-#include "../search.h"
+#include "../result.h"
 
 struct ResponseMonitor {
     int limitMs;     /* the timer's limit, from the system's constants */

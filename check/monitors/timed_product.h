@@ -15,7 +15,7 @@
 #define DOORLOCK_CHECK_MONITORS_TIMED_PRODUCT_H
 
 #include "../progress.h"
-#include "../search.h"
+#include "../result.h"
 #include "../timed_pass.h"
 #include "../zones.h"
 

@@ -16,7 +16,7 @@
 #ifndef DOORLOCK_CHECK_MONITORS_TIMED_RECOVERABLE_H
 #define DOORLOCK_CHECK_MONITORS_TIMED_RECOVERABLE_H
 
-#include "../search.h"
+#include "../result.h"
 #include "../vars.h"
 #include "../zones.h"
 

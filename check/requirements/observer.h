@@ -12,7 +12,7 @@
 #define DOORLOCK_CHECK_REQUIREMENTS_OBSERVER_H
 
 #include "../explore.h"
-#include "../search.h"
+#include "../result.h"
 #include "requirement.h"
 
 #include <stdint.h>
