@@ -18,6 +18,8 @@ PassBoundary passBoundary = nullptr;
 void *passSearch = nullptr;
 uint32_t marks = 0;
 int takenKey = -1;
+bool faultRaised = false;
+std::string faultMessage;
 
 } // namespace
 
@@ -40,6 +42,20 @@ void backendRunLoop(PassBoundary boundary, void *search)
         stdout = saved;
         fclose(sink);
     }
+    if (faultRaised) {
+        faultRaised = false;
+        throw CheckFault(faultMessage);
+    }
+}
+
+void checkFault(const std::string &message)
+{
+    if (passBoundary == nullptr) {
+        throw CheckFault(message);
+    }
+    faultRaised = true;
+    faultMessage = message;
+    harnessEnd(2);
 }
 
 void backendSetMarks(uint32_t newMarks)

@@ -15,6 +15,9 @@
 
 #include <stdint.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "../sim/scenario.h"
 
 /* Keys are numbered as in scenarios (ScenarioKey): 0-9 the digits, then left, down, up, right. */
@@ -26,9 +29,28 @@ typedef uint32_t (*PassBoundary)(void *search);
  * Runs the system's main loop with the search's boundary at every clock read,
  * until the boundary ends it (harnessEnd). What the system writes through the
  * C library's own functions (putchar is an inline putc on stdout) goes to the
- * null device meanwhile; puts and printf are the trace sink's.
+ * null device meanwhile; puts and printf are the trace sink's. A checkFault
+ * raised in the run is thrown from here once the loop is left.
  */
 void backendRunLoop(PassBoundary boundary, void *search);
+
+/*
+ * A fault that stops the check (the system did what the search cannot
+ * follow). runCheck catches it into CheckReport::error, which the program
+ * reports as an error with status 2.
+ */
+class CheckFault : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/*
+ * Stops the check with the message: inside a run of the main loop the run is
+ * ended first (harnessEnd), so that backendRunLoop returns and then throws
+ * the CheckFault with standard output restored; outside one it is thrown at
+ * once.
+ */
+[[noreturn]] void checkFault(const std::string &message);
 
 /* The marks, one bit per key; setting them also forgets which key was taken. */
 void backendSetMarks(uint32_t newMarks);

@@ -16,9 +16,6 @@
 #include "monitors/pass.h"
 #include "trace_sink.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-
 #include <unordered_map>
 
 namespace {
@@ -112,8 +109,7 @@ void finishPass(CodeSearch &search)
     SharedSnapshot after;
     PackedState packed = packSharedNow(search.passCount, after);
     if (backendMarks() != 0) {
-        fprintf(stderr, "doorlock-check: error: a key pressed in a pass was not asked about in it\n");
-        exit(2);
+        checkFault("a key pressed in a pass was not asked about in it");
     }
     const int taken = backendTakenKey();
     bool rightFourth = false;
@@ -215,10 +211,8 @@ PackedState packSharedNow(uint32_t count, SharedSnapshot &now)
     PackedState packed;
     const int bad = statePack(now, count, packed);
     if (bad >= 0) {
-        fflush(stdout);
-        fprintf(stderr, "doorlock-check: error: the shared variable %s holds %d, which its kind does not allow\n",
-                sharedVariable(bad).name, now.values[bad]);
-        exit(2);
+        checkFault(std::string("the shared variable ") + sharedVariable(bad).name + " holds " +
+                   std::to_string(now.values[bad]) + ", which its kind does not allow");
     }
     return packed;
 }

@@ -6,6 +6,7 @@
 #include "search.h"
 
 #include "../tables/exit_status.h"
+#include "check_backend.h"
 #include "explore.h"
 #include "keystrokes.h"
 #include "monitors/product.h"
@@ -149,9 +150,7 @@ void markSkipped(const CheckOptions &options, CheckReport &report)
     }
 }
 
-} // namespace
-
-void runCheck(const CheckOptions &options, CheckReport &report)
+void runSearches(const CheckOptions &options, CheckReport &report)
 {
     if (!options.spacing.empty()) {
         runTimedCheck(options, report);
@@ -183,6 +182,17 @@ void runCheck(const CheckOptions &options, CheckReport &report)
     const uint64_t peak = peakBytes();
     if (peak > report.peakBytes) {
         report.peakBytes = peak;
+    }
+}
+
+} // namespace
+
+void runCheck(const CheckOptions &options, CheckReport &report)
+{
+    try {
+        runSearches(options, report);
+    } catch (const CheckFault &fault) {
+        report.error = fault.what();
     }
 }
 

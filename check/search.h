@@ -11,7 +11,7 @@
 #include "options.h"
 #include "result.h"
 
-/* Runs the whole check. */
+/* Runs the whole check; a fault that stops it (CheckFault) is left in report.error. */
 void runCheck(const CheckOptions &options, CheckReport &report);
 
 /* The property's verdict counts against the exit status. */

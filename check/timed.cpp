@@ -39,8 +39,6 @@
 
 #include "../sim/harness.h"
 
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -100,9 +98,7 @@ bool selected(const CheckOptions &options, int property)
 
 [[noreturn]] void fatal(const std::string &message)
 {
-    fflush(stdout);
-    fprintf(stderr, "doorlock-check: error: %s\n", message.c_str());
-    exit(2);
+    checkFault(message);
 }
 
 const TimedPart &partOf(const TimedSearch &s, const Job &job)

@@ -9,9 +9,6 @@
 #include "timer_sites.h"
 #include "trace_sink.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <string>
 
@@ -19,9 +16,7 @@ namespace {
 
 [[noreturn]] void fatal(const std::string &message)
 {
-    fflush(stdout);
-    fprintf(stderr, "doorlock-check: error: %s\n", message.c_str());
-    exit(2);
+    checkFault(message);
 }
 
 bool runsIn(const TimedTrace &trace, const PackedState &q, int t)
