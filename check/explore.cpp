@@ -14,9 +14,8 @@
 #include "check_backend.h"
 #include "monitors/bounds.h"
 #include "monitors/pass.h"
+#include "number_map.h"
 #include "trace_sink.h"
-
-#include <unordered_map>
 
 namespace {
 
@@ -26,7 +25,7 @@ struct CodeSearch {
     PassFindings *findings = nullptr;
     Progress *progress = nullptr;
     PassMonitorList monitors;
-    std::unordered_map<uint64_t, uint8_t> traceIds;
+    NumberMap traceIds;                     /* a pass's trace by its hash */
     int stamps[RESPONSE_BOUNDS_COUNT] = {}; /* the registry indices of the responses' timer stamps */
     std::vector<TimedBreak> broken;         /* the bounds a pass broke */
 
@@ -45,16 +44,18 @@ struct CodeSearch {
 
 uint8_t traceId(CodeSearch &search, uint64_t hash)
 {
-    auto found = search.traceIds.find(hash);
-    if (found != search.traceIds.end()) {
-        return found->second;
+    /* The one hash a NumberMap cannot keep is told apart from its neighbour no better than any two hashes. */
+    const uint64_t key = hash == NumberMap::EMPTY ? hash - 1 : hash;
+    const uint32_t found = search.traceIds.find(key);
+    if (found != NumberMap::NONE) {
+        return static_cast<uint8_t>(found);
     }
     if (search.traceIds.size() >= 255) {
         search.graph->traceIdsFull = true;
         return 255;
     }
     const uint8_t id = static_cast<uint8_t>(search.traceIds.size());
-    search.traceIds.emplace(hash, id);
+    search.traceIds.put(key, id);
     return id;
 }
 

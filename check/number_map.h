@@ -1,84 +1,89 @@
 /*
- * number_map.h - a map from 64-bit keys to 32-bit numbers: open
- * addressing, each key beside its number, so that a lookup reads one place
- * of memory. The searches' small tables of what they worked out once.
+ * number_map.h - a map from 64-bit keys to 32-bit numbers: the checker's
+ * open table (open_table.h) with each key beside its number, so that a
+ * lookup reads one place of memory. The searches' small tables of what they
+ * worked out once.
  */
 #ifndef DOORLOCK_CHECK_NUMBER_MAP_H
 #define DOORLOCK_CHECK_NUMBER_MAP_H
 
+#include "open_table.h"
+
 #include <stdint.h>
 
-#include <vector>
+/* A key beside its number. */
+struct NumberSlot {
+    uint64_t key;
+    uint32_t value;
+};
+
+/* Empty: the key with every bit set, which no key may be. */
+template <>
+constexpr NumberSlot emptySlot<NumberSlot>()
+{
+    return NumberSlot{~0ull, 0};
+}
+
+template <>
+inline bool slotEmpty<NumberSlot>(const NumberSlot &slot)
+{
+    return slot.key == ~0ull;
+}
 
 class NumberMap {
 public:
     static constexpr uint64_t EMPTY = ~0ull; /* no key may be this */
     static constexpr uint32_t NONE = ~0u;
 
-    NumberMap() : slots_(1u << 12, Slot{EMPTY, 0}), mask_((1u << 12) - 1)
+    NumberMap() : table_(12)
     {
     }
 
     /* The number kept for the key, or NONE. */
     uint32_t find(uint64_t wanted) const
     {
-        for (uint64_t at = mix(wanted) & mask_;; at = (at + 1) & mask_) {
-            if (slots_[at].key == wanted) {
-                return slots_[at].value;
-            }
-            if (slots_[at].key == EMPTY) {
-                return NONE;
-            }
-        }
+        uint64_t slot = 0;
+        const NumberSlot found = table_.find(
+            mix(wanted), [wanted](const NumberSlot &at) { return at.key == wanted; }, slot);
+        return slotEmpty(found) ? NONE : found.value;
     }
 
     /* Where the number kept for the key is, to change it; null when none is. */
     uint32_t *valueOf(uint64_t wanted)
     {
-        for (uint64_t slot = mix(wanted) & mask_;; slot = (slot + 1) & mask_) {
-            if (slots_[slot].key == wanted) {
-                return &slots_[slot].value;
-            }
-            if (slots_[slot].key == EMPTY) {
-                return nullptr;
-            }
-        }
+        uint64_t slot = 0;
+        const NumberSlot found = table_.find(
+            mix(wanted), [wanted](const NumberSlot &at) { return at.key == wanted; }, slot);
+        return slotEmpty(found) ? nullptr : &table_.at(slot).value;
     }
 
     /* The place find will first read for the key, to fetch ahead. */
     const void *placeOf(uint64_t wanted) const
     {
-        return &slots_[mix(wanted) & mask_];
+        return table_.placeOf(mix(wanted));
     }
 
     /* Keeps the number for a key find did not have. Past half full the table doubles. */
     void put(uint64_t wanted, uint32_t value)
     {
-        place(slots_, mask_, Slot{wanted, value});
-        if (++count_ * 2 <= slots_.size()) {
-            return;
-        }
-        std::vector<Slot> old(slots_.size() * 2, Slot{EMPTY, 0});
-        old.swap(slots_);
-        mask_ = slots_.size() - 1;
-        for (const Slot &moved : old) {
-            if (moved.key != EMPTY) {
-                place(slots_, mask_, moved);
-            }
-        }
+        uint64_t slot = 0;
+        table_.find(
+            mix(wanted), [](const NumberSlot &) { return false; }, slot);
+        table_.put(slot, NumberSlot{wanted, value}, ++count_, [](const NumberSlot &moved) { return mix(moved.key); });
+    }
+
+    /* How many keys it keeps. */
+    uint64_t size() const
+    {
+        return count_;
     }
 
     uint64_t bytes() const
     {
-        return slots_.capacity() * sizeof(Slot);
+        return table_.bytes();
     }
 
 private:
-    struct Slot {
-        uint64_t key;
-        uint32_t value;
-    };
-
     static uint64_t mix(uint64_t x)
     {
         x ^= x >> 33;
@@ -87,17 +92,7 @@ private:
         return x;
     }
 
-    static void place(std::vector<Slot> &slots, uint64_t mask, const Slot &slot)
-    {
-        uint64_t at = mix(slot.key) & mask;
-        while (slots[at].key != EMPTY) {
-            at = (at + 1) & mask;
-        }
-        slots[at] = slot;
-    }
-
-    std::vector<Slot> slots_;
-    uint64_t mask_;
+    OpenTable<NumberSlot> table_;
     uint64_t count_ = 0;
 };
 

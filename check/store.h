@@ -10,6 +10,7 @@
 #ifndef DOORLOCK_CHECK_STORE_H
 #define DOORLOCK_CHECK_STORE_H
 
+#include "open_table.h"
 #include "state.h"
 
 #include <stdint.h>
@@ -17,68 +18,6 @@
 #include <vector>
 
 const uint32_t NO_STATE = 0xFFFFFFFFu;
-
-/*
- * The one open-addressing table of the checker, over slots of type Slot
- * (all bits set marks an empty slot). The state store keeps 4-byte indices
- * into its own array (the caller says whether the entry at an index is the
- * one looked for, and gives an index's hash); the pair search keeps its
- * 8-byte keys themselves, so that a probe reads no other memory.
- */
-template <class Slot>
-class OpenTable {
-public:
-    static constexpr Slot EMPTY = static_cast<Slot>(~Slot{0});
-
-    OpenTable() : slots_(1u << 16, EMPTY), mask_((1u << 16) - 1)
-    {
-    }
-
-    /* The slot's value for which same(value) holds, else EMPTY; slot tells where to put a new one. */
-    template <class Same>
-    Slot find(uint64_t hash, Same same, uint64_t &slot) const
-    {
-        slot = hash & mask_;
-        for (;;) {
-            const Slot at = slots_[slot];
-            if (at == EMPTY || same(at)) {
-                return at;
-            }
-            slot = (slot + 1) & mask_;
-        }
-    }
-
-    /* Puts value at the slot find gave; count values in all. Past half full it grows, rehashing with hashOf. */
-    template <class HashOf>
-    void put(uint64_t slot, Slot value, uint64_t count, HashOf hashOf)
-    {
-        slots_[slot] = value;
-        if (count * 2 <= slots_.size()) {
-            return;
-        }
-        std::vector<Slot> old(slots_.size() * 2, EMPTY);
-        old.swap(slots_);
-        mask_ = slots_.size() - 1;
-        for (const Slot moved : old) {
-            if (moved != EMPTY) {
-                uint64_t at = hashOf(moved) & mask_;
-                while (slots_[at] != EMPTY) {
-                    at = (at + 1) & mask_;
-                }
-                slots_[at] = moved;
-            }
-        }
-    }
-
-    uint64_t bytes() const
-    {
-        return slots_.capacity() * sizeof(Slot);
-    }
-
-private:
-    std::vector<Slot> slots_;
-    uint64_t mask_;
-};
 
 typedef OpenTable<uint32_t> IndexTable;
 

@@ -8,7 +8,6 @@
 #include "pass.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 
@@ -82,17 +81,24 @@ bool takesFourth(const Product &product, uint32_t state, uint32_t how)
            (product.info[state] & (FOURTH_READY | COVER_OPEN)) == (FOURTH_READY | COVER_OPEN);
 }
 
+/* Keeps a pair's key in the table when new (count: the keys there with it); false when it was there. */
+bool keepNew(OpenTable<uint64_t> &seen, uint64_t wanted, uint64_t count)
+{
+    uint64_t slot = 0;
+    if (seen.find(
+            pairHash(wanted), [wanted](uint64_t at) { return at == wanted; }, slot) != OpenTable<uint64_t>::EMPTY) {
+        return false;
+    }
+    seen.put(slot, wanted, count, pairHash);
+    return true;
+}
+
 /* Queues the pair when new. */
 void addPair(Product &product, const Pair &pair)
 {
-    const uint64_t wanted = pairKey(pair.first, pair.second);
-    uint64_t slot = 0;
-    if (product.seen.find(
-            pairHash(wanted), [wanted](uint64_t at) { return at == wanted; }, slot) != OpenTable<uint64_t>::EMPTY) {
-        return;
+    if (keepNew(product.seen, pairKey(pair.first, pair.second), product.pairs.size() + 1)) {
+        product.pairs.push_back(pair);
     }
-    product.pairs.push_back(pair);
-    product.seen.put(slot, wanted, product.pairs.size(), pairHash);
 }
 
 /* One step of both runs from (a, b): compares the passes, and queues the pair they reach. */
@@ -170,7 +176,8 @@ bool followToOutputs(const Product &product, uint32_t a, uint32_t b, std::vector
         uint32_t a, b, parent, how;
     };
     std::vector<Reached> queue{{a, b, NO_STATE, 0}};
-    std::unordered_set<uint64_t> seen{pairKey(a, b)};
+    OpenTable<uint64_t> seen(10);
+    keepNew(seen, pairKey(a, b), 1);
     for (size_t head = 0; head < queue.size(); head++) {
         const Reached at = queue[head];
         if (((product.info[at.a] ^ product.info[at.b]) & OUTPUT_BITS) != 0) {
@@ -186,7 +193,7 @@ bool followToOutputs(const Product &product, uint32_t a, uint32_t b, std::vector
             }
             const uint32_t ta = graph.edgeTarget[graph.edge(at.a, how)];
             const uint32_t tb = graph.edgeTarget[graph.edge(at.b, how)];
-            if (ta != tb && seen.insert(pairKey(ta, tb)).second) {
+            if (ta != tb && keepNew(seen, pairKey(ta, tb), queue.size() + 1)) {
                 queue.push_back({ta, tb, static_cast<uint32_t>(head), how});
             }
         }

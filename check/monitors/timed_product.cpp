@@ -14,8 +14,6 @@
 
 #include <string.h>
 
-#include <unordered_map>
-
 namespace {
 
 /* How many pairs are expanded before the pairs they reach are stored. */
@@ -23,13 +21,6 @@ const int PENDING_PAIRS = 16;
 
 /* The most inputs: no key, ten digits and the four arrows. */
 const size_t INPUT_SLOTS = 16;
-
-struct QHash {
-    size_t operator()(const PackedState &q) const
-    {
-        return static_cast<size_t>(stateHash(q));
-    }
-};
 
 /* The successor sets a part keeps beside it; others are found in Product::successor. */
 const int PART_SUCCESSORS = 4;
@@ -70,7 +61,7 @@ struct Product {
     const ZoneStore *store = nullptr;
     Progress *progress = nullptr;
     PropertyResult *result = nullptr;
-    std::unordered_map<PackedState, uint32_t, QHash> ids;
+    IndexTable ids; /* into byId */
     std::vector<PackedState> byId;
     std::vector<PassStart> startById;
 
@@ -126,13 +117,15 @@ struct Product {
 
 uint32_t idOf(Product &p, const PackedState &q)
 {
-    const auto found = p.ids.find(q);
-    if (found != p.ids.end()) {
-        return found->second;
+    uint64_t slot = 0;
+    const uint32_t found = p.ids.find(
+        stateHash(q), [&](uint32_t at) { return p.byId[at] == q; }, slot);
+    if (found != IndexTable::EMPTY) {
+        return found;
     }
     const uint32_t id = static_cast<uint32_t>(p.byId.size());
-    p.ids.emplace(q, id);
     p.byId.push_back(q);
+    p.ids.put(slot, id, p.byId.size(), [&](uint32_t i) { return stateHash(p.byId[i]); });
     p.startById.push_back(timedPassStart(*p.context, q));
     return id;
 }
