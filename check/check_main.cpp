@@ -100,21 +100,25 @@ int usageError(const std::string &message)
     return cliUsageError(program, "%s", message.c_str());
 }
 
-/* A whole decimal number within [low, high]. */
-bool parseNumber(const char *text, unsigned long long low, unsigned long long high, unsigned long long &value)
+/* The comma-separated items of text: one item when it has none. */
+std::vector<std::string> commaItems(const std::string &text)
 {
-    return cliNumber(text, low, high, value);
+    std::vector<std::string> items;
+    size_t at = 0;
+    for (size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', at)) {
+        items.push_back(text.substr(at, comma - at));
+        at = comma + 1;
+    }
+    items.push_back(text.substr(at));
+    return items;
 }
 
 bool parsePeriods(const std::string &text, std::vector<uint32_t> &periods)
 {
     periods.clear();
-    size_t at = 0;
-    for (;;) {
-        const size_t comma = text.find(',', at);
-        const std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    for (const std::string &item : commaItems(text)) {
         unsigned long long value = 0;
-        if (!parseNumber(item.c_str(), 1, 3600000, value)) {
+        if (!cliNumber(item.c_str(), 1, 3600000, value)) {
             return false;
         }
         for (uint32_t seen : periods) {
@@ -123,10 +127,6 @@ bool parsePeriods(const std::string &text, std::vector<uint32_t> &periods)
             }
         }
         periods.push_back(static_cast<uint32_t>(value));
-        if (comma == std::string::npos) {
-            break;
-        }
-        at = comma + 1;
     }
     return periods.size() <= 8;
 }
@@ -139,61 +139,54 @@ bool parsePeriods(const std::string &text, std::vector<uint32_t> &periods)
 bool parseSpacing(const std::string &text, std::vector<SpacingRange> &ranges)
 {
     ranges.clear();
-    size_t at = 0;
-    for (;;) {
-        const size_t comma = text.find(',', at);
-        const std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    for (const std::string &item : commaItems(text)) {
         const size_t dash = item.find('-');
         unsigned long long first = 0;
         unsigned long long last = 0;
-        if (!parseNumber(item.substr(0, dash).c_str(), 1, 3600000, first)) {
+        if (!cliNumber(item.substr(0, dash).c_str(), 1, 3600000, first)) {
             return false;
         }
         last = first;
-        if (dash != std::string::npos && !parseNumber(item.substr(dash + 1).c_str(), 1, 3600000, last)) {
+        if (dash != std::string::npos && !cliNumber(item.substr(dash + 1).c_str(), 1, 3600000, last)) {
             return false;
         }
         if (first > last) {
             return false;
         }
         ranges.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(last)});
-        if (comma == std::string::npos) {
-            break;
-        }
-        at = comma + 1;
     }
     return ranges.size() <= 8;
 }
 
 /* Sets the option of a value; returns 0, or the exit status of a usage error. */
-int setValueOption(const std::string &arg, const std::string &value, CheckOptions &options)
+int setValueOption(int option, const std::string &value, CheckOptions &options)
 {
     unsigned long long number = 0;
-    if (arg == "--digits") {
-        if (!parseNumber(value.c_str(), 1, 10, number)) {
+    if (option == OPTION_DIGITS) {
+        if (!cliNumber(value.c_str(), 1, 10, number)) {
             return usageError("--digits must be 1 to 10, not '" + value + "'");
         }
         options.digits = static_cast<int>(number);
-    } else if (arg == "--burst") {
-        if (!parseNumber(value.c_str(), 1, 4, number)) {
+    } else if (option == OPTION_BURST) {
+        if (!cliNumber(value.c_str(), 1, 4, number)) {
             return usageError("--burst must be 1 to 4, not '" + value + "'");
         }
         options.burst = static_cast<int>(number);
-    } else if (arg == "--start") {
-        if (!parseNumber(value.c_str(), 0, 4294967295ull, number)) {
+    } else if (option == OPTION_START) {
+        if (!cliNumber(value.c_str(), 0, 4294967295ull, number)) {
             return usageError("--start must be 0 to 4294967295, not '" + value + "'");
         }
         options.start = static_cast<uint32_t>(number);
-    } else if (arg == "--periods") {
+    } else if (option == OPTION_PERIODS) {
         if (!parsePeriods(value, options.periods)) {
             return usageError("--periods must list 1 to 8 different spacings of 1 to 3600000 ms, not '" + value + "'");
         }
-    } else if (arg == "--spacing") {
+    } else if (option == OPTION_SPACING) {
         if (!parseSpacing(value, options.spacing)) {
             return usageError("--spacing must be MIN-MAX, whole ms from 1 to 3600000 with MIN at most MAX, not '" +
                               value + "'");
         }
-    } else if (arg == "--keys") {
+    } else if (option == OPTION_KEYS) {
         if (value == "queued") {
             options.keys = KEYS_QUEUED;
         } else if (value == "sampled") {
@@ -203,7 +196,7 @@ int setValueOption(const std::string &arg, const std::string &value, CheckOption
         } else {
             return usageError("--keys must be queued, sampled or none, not '" + value + "'");
         }
-    } else if (arg == "--out") {
+    } else if (option == OPTION_OUT) {
         if (value.empty()) {
             return usageError("--out needs a folder");
         }
@@ -245,7 +238,7 @@ int parseOptions(int argc, char **argv, CheckOptions &options, std::vector<std::
             }
             propertyNames.push_back(value);
         } else {
-            const int status = setValueOption(optionTable[parser.option].name, value, options);
+            const int status = setValueOption(parser.option, value, options);
             if (status != 0) {
                 return status;
             }
@@ -364,6 +357,33 @@ void endCheck(int /*signalNumber*/)
     }
 }
 
+/*
+ * Makes the --out folder (the default one only when a counterexample goes
+ * into it), noting what a signal may remove of it; -1 to go on, or 2 when it
+ * cannot be made.
+ */
+int prepareOut(const std::string &outDir)
+{
+    std::string outError;
+    /* The longest leading part of the --out path that is there already: what a signal must not remove. */
+    struct stat outStatus;
+    size_t existing = outDir.size();
+    while (existing > 0 && stat(outDir.substr(0, existing).c_str(), &outStatus) != 0) {
+        const size_t slash = outDir.find_last_of('/', existing - 1);
+        existing = slash == std::string::npos ? 0 : slash;
+    }
+    const bool outExisted = existing == outDir.size();
+    if (!prepareOutFolder(outDir, outDir != CheckOptions().outDir, outError)) {
+        cliError(program, "%s", outError.c_str());
+        return EXIT_STATUS_USAGE;
+    }
+    if (!outExisted && outDir.size() < sizeof madeFolder) {
+        memcpy(madeFolder, outDir.c_str(), outDir.size() + 1);
+        madeFrom = existing;
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -391,23 +411,9 @@ int main(int argc, char **argv)
     }
     options.progress = isatty(STDERR_FILENO) != 0;
     progressShown = options.progress ? 1 : 0;
-    std::string outError;
-    /* --out is made now; the default folder only when a counterexample goes into it. */
-    /* The longest leading part of the --out path that is there already: what a signal must not remove. */
-    struct stat outStatus;
-    size_t existing = options.outDir.size();
-    while (existing > 0 && stat(options.outDir.substr(0, existing).c_str(), &outStatus) != 0) {
-        const size_t slash = options.outDir.find_last_of('/', existing - 1);
-        existing = slash == std::string::npos ? 0 : slash;
-    }
-    const bool outExisted = existing == options.outDir.size();
-    if (!prepareOutFolder(options.outDir, options.outDir != CheckOptions().outDir, outError)) {
-        cliError(program, "%s", outError.c_str());
-        return EXIT_STATUS_USAGE;
-    }
-    if (!outExisted && options.outDir.size() < sizeof madeFolder) {
-        memcpy(madeFolder, options.outDir.c_str(), options.outDir.size() + 1);
-        madeFrom = existing;
+    const int prepared = prepareOut(options.outDir);
+    if (prepared >= 0) {
+        return prepared;
     }
     outputRemoveOnSignals(endCheck);
 

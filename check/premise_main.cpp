@@ -42,25 +42,25 @@ std::string quoted(const std::string &text)
     return out;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+/* The stamp variables' names, as the registry has them. */
+std::vector<std::string> stampNames()
 {
-    if (argc != 4) {
-        fprintf(stderr, "usage: doorlock-check-premise SOURCE_DIR SITES_HEADER OUTPUT\n");
-        return 2;
-    }
-    const std::string dir = argv[1];
     std::vector<std::string> stamps;
     for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
         if (sharedVariable(v).kind == SHARED_STAMP) {
             stamps.push_back(sharedVariable(v).name);
         }
     }
+    return stamps;
+}
+
+/* Scans every .cpp and .h file of the folder, in name order; false, with the error written, when one cannot be read. */
+bool scanFolder(const std::string &dir, PremiseScan &scan)
+{
     DIR *folder = opendir(dir.c_str());
     if (folder == nullptr) {
         fprintf(stderr, "doorlock-check-premise: error: cannot read the folder %s\n", dir.c_str());
-        return 2;
+        return false;
     }
     std::vector<std::string> names;
     // cppcheck-suppress readdirCalled ; one thread lists the folder (readdir_r is deprecated)
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     }
     closedir(folder);
     std::sort(names.begin(), names.end());
-    PremiseScan scan;
+    const std::vector<std::string> stamps = stampNames();
     for (const std::string &name : names) {
         std::string path = dir;
         path += "/";
@@ -82,9 +82,50 @@ int main(int argc, char **argv)
         text << in.rdbuf();
         if (!in) {
             fprintf(stderr, "doorlock-check-premise: error: cannot read %s\n", path.c_str());
-            return 2;
+            return false;
         }
         premiseScan(text.str(), path, stamps, scan);
+    }
+    return true;
+}
+
+/* The source of TIMER_SITES: every limit test found, each at its own file and line for the compiler. */
+std::string sitesSource(const std::string &dir, const char *header, const char *output, const PremiseScan &scan)
+{
+    std::ostringstream out;
+    out << "/* Written by doorlock-check-premise from " << dir << ": every limit test of the system. */\n"
+        << "#include \"" << quoted(dir) << "/Defind.h\"\n"
+        << "#include \"" << quoted(header) << "\"\n\n";
+    for (size_t k = 0; k < scan.sites.size(); k++) {
+        const TimerTestSite &s = scan.sites[k];
+        out << "#line " << s.line << " \"" << quoted(s.file) << "\"\n"
+            << "static constexpr int LIMIT_" << k << " = (" << s.limit << ");\n";
+    }
+    /* Back to this file's own lines for what follows. */
+    const std::string sofar = out.str();
+    out << "#line " << std::count(sofar.begin(), sofar.end(), '\n') + 2 << " \"" << quoted(output) << "\"\n"
+        << "extern const TimerSite TIMER_SITES[] = {\n";
+    for (size_t k = 0; k < scan.sites.size(); k++) {
+        const TimerTestSite &s = scan.sites[k];
+        out << "    {\"" << s.stamp << "\", LIMIT_" << k << ", \"" << quoted(s.file) << "\", " << s.line << "},\n";
+    }
+    out << "    {nullptr, 0, nullptr, 0},\n};\n"
+        << "extern const int TIMER_SITE_COUNT = " << scan.sites.size() << ";\n";
+    return out.str();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 4) {
+        fprintf(stderr, "usage: doorlock-check-premise SOURCE_DIR SITES_HEADER OUTPUT\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    PremiseScan scan;
+    if (!scanFolder(dir, scan)) {
+        return 2;
     }
     for (const PremiseBreak &b : scan.breaks) {
         fprintf(stderr,
@@ -95,27 +136,8 @@ int main(int argc, char **argv)
     if (!scan.breaks.empty()) {
         return 1;
     }
-    std::ostringstream out;
-    out << "/* Written by doorlock-check-premise from " << dir << ": every limit test of the system. */\n"
-        << "#include \"" << quoted(dir) << "/Defind.h\"\n"
-        << "#include \"" << quoted(argv[2]) << "\"\n\n";
-    for (size_t k = 0; k < scan.sites.size(); k++) {
-        const TimerTestSite &s = scan.sites[k];
-        out << "#line " << s.line << " \"" << quoted(s.file) << "\"\n"
-            << "static constexpr int LIMIT_" << k << " = (" << s.limit << ");\n";
-    }
-    /* Back to this file's own lines for what follows. */
-    const std::string sofar = out.str();
-    out << "#line " << std::count(sofar.begin(), sofar.end(), '\n') + 2 << " \"" << quoted(argv[3]) << "\"\n"
-        << "extern const TimerSite TIMER_SITES[] = {\n";
-    for (size_t k = 0; k < scan.sites.size(); k++) {
-        const TimerTestSite &s = scan.sites[k];
-        out << "    {\"" << s.stamp << "\", LIMIT_" << k << ", \"" << quoted(s.file) << "\", " << s.line << "},\n";
-    }
-    out << "    {nullptr, 0, nullptr, 0},\n};\n"
-        << "extern const int TIMER_SITE_COUNT = " << scan.sites.size() << ";\n";
     std::ofstream written(argv[3]);
-    written << out.str();
+    written << sitesSource(dir, argv[2], argv[3], scan);
     written.close();
     if (!written) {
         fprintf(stderr, "doorlock-check-premise: error: cannot write %s\n", argv[3]);

@@ -314,6 +314,31 @@ bool parseLine(const std::vector<std::string> &words, int line, Scenario &out, b
 
 } // namespace
 
+size_t textFirstLine(const std::string &text)
+{
+    const char byteOrderMark[] = "\xEF\xBB\xBF";
+    return text.compare(0, 3, byteOrderMark) == 0 ? 3 : 0;
+}
+
+bool textLine(const std::string &text, size_t begin, const char *whole, TextLine &line, std::string &message)
+{
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) {
+        end = text.size();
+    }
+    line.length = end - begin - (end > begin && text[end - 1] == '\r' ? 1 : 0);
+    line.next = end + 1;
+    if (line.length > SCENARIO_LINE_MAX) {
+        message = "the line is longer than " + std::to_string(SCENARIO_LINE_MAX) + " bytes";
+        return false;
+    }
+    if (end >= SCENARIO_SIZE_MAX && text.size() > SCENARIO_SIZE_MAX) {
+        message = std::string(whole) + " is longer than " + std::to_string(SCENARIO_SIZE_MAX) + " bytes (16 MiB)";
+        return false;
+    }
+    return true;
+}
+
 bool parseScenario(const std::string &text, const std::string &fileName, Scenario &out, std::string &error)
 {
     out = Scenario();
@@ -326,30 +351,20 @@ bool parseScenario(const std::string &text, const std::string &fileName, Scenari
     bool startSeen = false;
     bool passSeen = false;
     int line = 0;
-    const char byteOrderMark[] = "\xEF\xBB\xBF";
-    size_t begin = text.compare(0, 3, byteOrderMark) == 0 ? 3 : 0;
+    size_t begin = textFirstLine(text);
     while (begin < text.size()) {
         line++;
-        size_t end = text.find('\n', begin);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        /* A carriage return before the line end belongs to the line end. */
-        const size_t length = end - begin - (end > begin && text[end - 1] == '\r' ? 1 : 0);
+        TextLine at;
         std::string message;
-        if (length > SCENARIO_LINE_MAX) {
-            message = "the line is longer than " + std::to_string(SCENARIO_LINE_MAX) + " bytes";
-        } else if (end >= SCENARIO_SIZE_MAX && text.size() > SCENARIO_SIZE_MAX) {
-            message = "the scenario is longer than " + std::to_string(SCENARIO_SIZE_MAX) + " bytes (16 MiB)";
-        } else {
-            std::string content = text.substr(begin, length);
+        if (textLine(text, begin, "the scenario", at, message)) {
+            std::string content = text.substr(begin, at.length);
             const size_t comment = content.find('#');
             if (comment != std::string::npos) {
                 content.erase(comment);
             }
             const std::vector<std::string> words = splitWords(content);
             if (words.empty() || parseLine(words, line, out, startSeen, passSeen, message)) {
-                begin = end + 1;
+                begin = at.next;
                 continue;
             }
         }

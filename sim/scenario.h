@@ -56,6 +56,22 @@ struct Scenario {
 bool parseScenario(const std::string &text, const std::string &fileName, Scenario &out, std::string &error);
 
 /*
+ * The lines of a scenario, or of another file of the same form (a
+ * requirements file): textFirstLine gives where the first begins (after a
+ * UTF-8 byte-order mark, if any), textLine the line that begins at `begin`
+ * (before the text's end). A carriage return before a line end belongs to
+ * the line end. textLine refuses, with the message, a line longer than
+ * SCENARIO_LINE_MAX bytes or one that holds a byte past SCENARIO_SIZE_MAX of
+ * a longer text ("WHOLE is longer than ...": whole names the text).
+ */
+struct TextLine {
+    size_t length = 0; /* its bytes, without the line end */
+    size_t next = 0;   /* where the next line begins */
+};
+size_t textFirstLine(const std::string &text);
+bool textLine(const std::string &text, size_t begin, const char *whole, TextLine &line, std::string &message);
+
+/*
  * Reads a scenario's text from an open file descriptor, appending to text,
  * until the end of input: the first read that returns nothing, so that one
  * Ctrl-D ends a scenario typed at a terminal. Reading stops early once the

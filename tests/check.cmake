@@ -27,6 +27,18 @@ check_run(every_listed_spacing_keeps_every_promise
   -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
   "-DARGS=--keys|none|--periods|200,2999" -DSTATUS=0)
 
+# The checker's sources keep their shape (tools/check-layout.py): no module
+# of check/ includes one that leads back to it, no file is over 600 lines and
+# no function over 60.
+find_program(DOORLOCK_PYTHON3 python3)
+if(DOORLOCK_PYTHON3)
+  add_test(NAME check.sources_have_no_include_circle_and_no_long_file_or_function
+    COMMAND ${DOORLOCK_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/check-layout.py ${PROJECT_SOURCE_DIR})
+  add_test(NAME check.the_layout_check_names_a_circle_a_long_file_and_a_long_function
+    COMMAND ${CMAKE_COMMAND} -DPYTHON=${DOORLOCK_PYTHON3} -DSCRIPT=${PROJECT_SOURCE_DIR}/tools/check-layout.py
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/layout -P ${check_dir}/check_layout.cmake)
+endif()
+
 # Two digits and three give the same verdicts (the digit argument of docs/checker.md).
 add_test(NAME check.two_digits_and_three_give_the_same_verdicts
   COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:doorlock-check> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/digits

@@ -170,7 +170,8 @@ def main():
                 "%s:%d: the function %s has a body of %d lines, over %d" % (path, line, name, body, MAX_FUNCTION_LINES)
             )
     for path, name in sorted(LONG_FUNCTIONS - let_through):
-        print("no longer too long, to leave out of LONG_FUNCTIONS: %s %s" % (path, name))
+        if os.path.exists(os.path.join(root, path)):
+                print("no longer too long, to leave out of LONG_FUNCTIONS: %s %s" % (path, name))
     for finding in findings:
         print(finding)
     return 1 if findings else 0

@@ -339,35 +339,50 @@ bool loadNext(Product &p)
     }
 }
 
+/* The input of the run under way in the pair job under way. */
+int runInput(const Product &p)
+{
+    const PairJob &job = p.jobs[p.job];
+    return p.run == 0 ? job.first : job.second;
+}
+
+/* The pass of the run under way ended: it is run again at the twin count (returned), as the search's own are. */
+uint32_t startTwin(Product &p)
+{
+    const PassStart &start = p.startById[p.side[p.run]];
+    timedPassFinish(*p.context, start, p.pass);
+    p.passRunning = false;
+    p.twin.count = TWIN_COUNT;
+    memcpy(p.twin.point, p.pass.point, sizeof p.twin.point);
+    timedPassLoad(*p.context, start, p.twin.point, p.twin.count,
+                  p.context->trace->inputKeys[static_cast<size_t>(runInput(p))]);
+    p.twinRunning = true;
+    return p.twin.count;
+}
+
+/* The twin ended: compared with the pass, whose step is kept for its row and input; the next run follows. */
+void finishTwin(Product &p)
+{
+    const int input = runInput(p);
+    const PassStart &start = p.startById[p.side[p.run]];
+    timedPassFinish(*p.context, start, p.twin);
+    p.twinRunning = false;
+    timedTwinCheck(*p.context, start, p.context->trace->inputKeys[static_cast<size_t>(input)], p.pass, p.twin);
+    p.done[p.run] = static_cast<uint32_t>(p.steps.size());
+    p.steps.push_back(stepFrom(p, p.pass));
+    p.rowSteps[static_cast<size_t>(p.memoRow[p.run]) * INPUT_SLOTS + static_cast<size_t>(input)] = p.done[p.run] + 1;
+    p.run++;
+}
+
 uint32_t productBoundary(void *search)
 {
     Product &p = *static_cast<Product *>(search);
     const TimedTrace &trace = *p.context->trace;
     if (p.passRunning) {
-        const PairJob &job = p.jobs[p.job];
-        const int input = p.run == 0 ? job.first : job.second;
-        const PassStart &start = p.startById[p.side[p.run]];
-        timedPassFinish(*p.context, start, p.pass);
-        p.passRunning = false;
-        /* Every pass the pair search runs is run again at the twin count, as the search's own are. */
-        p.twin.count = TWIN_COUNT;
-        memcpy(p.twin.point, p.pass.point, sizeof p.twin.point);
-        timedPassLoad(*p.context, start, p.twin.point, p.twin.count, trace.inputKeys[static_cast<size_t>(input)]);
-        p.twinRunning = true;
-        return p.twin.count;
+        return startTwin(p);
     }
     if (p.twinRunning) {
-        const PairJob &job = p.jobs[p.job];
-        const int input = p.run == 0 ? job.first : job.second;
-        const PassStart &start = p.startById[p.side[p.run]];
-        timedPassFinish(*p.context, start, p.twin);
-        p.twinRunning = false;
-        timedTwinCheck(*p.context, start, trace.inputKeys[static_cast<size_t>(input)], p.pass, p.twin);
-        p.done[p.run] = static_cast<uint32_t>(p.steps.size());
-        p.steps.push_back(stepFrom(p, p.pass));
-        p.rowSteps[static_cast<size_t>(p.memoRow[p.run]) * INPUT_SLOTS + static_cast<size_t>(input)] =
-            p.done[p.run] + 1;
-        p.run++;
+        finishTwin(p);
     }
     for (;;) {
         if (p.broken || p.timersDiffer) {
@@ -395,7 +410,7 @@ uint32_t productBoundary(void *search)
         }
         /* A pass already run from this lock state, with this key and these outcomes, did the same here. */
         const PairJob &job = p.jobs[p.job];
-        const int input = p.run == 0 ? job.first : job.second;
+        const int input = runInput(p);
         const Part &part = p.partList[job.part];
         if (p.memoPart != job.part) {
             p.memoPart = job.part;

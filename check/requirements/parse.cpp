@@ -375,17 +375,18 @@ bool readProp(Parser &p, Prop &out)
 
 /* Each of these returns the index of the node it made, or -1 on a fault. */
 
+/* Operands read by `operand`, joined by the word: a chain of op nodes that leans left. */
 // NOLINTNEXTLINE(misc-no-recursion): nested at most REQUIREMENT_NESTING_MAX deep
-int readExpression(Parser &p, Prop &out, int depth)
+int readChain(Parser &p, Prop &out, int depth, const char *word, int op, int (*operand)(Parser &, Prop &, int))
 {
-    int left = readConjunction(p, out, depth);
-    while (left >= 0 && accept(p, "or")) {
-        const int right = readConjunction(p, out, depth);
+    int left = operand(p, out, depth);
+    while (left >= 0 && accept(p, word)) {
+        const int right = operand(p, out, depth);
         if (right < 0) {
             return -1;
         }
         PropNode node;
-        node.op = PROP_OR;
+        node.op = op;
         node.left = left;
         node.right = right;
         node.column = out.nodes[static_cast<size_t>(left)].column;
@@ -396,23 +397,15 @@ int readExpression(Parser &p, Prop &out, int depth)
 }
 
 // NOLINTNEXTLINE(misc-no-recursion): nested at most REQUIREMENT_NESTING_MAX deep
+int readExpression(Parser &p, Prop &out, int depth)
+{
+    return readChain(p, out, depth, "or", PROP_OR, readConjunction);
+}
+
+// NOLINTNEXTLINE(misc-no-recursion): nested at most REQUIREMENT_NESTING_MAX deep
 int readConjunction(Parser &p, Prop &out, int depth)
 {
-    int left = readUnary(p, out, depth);
-    while (left >= 0 && accept(p, "and")) {
-        const int right = readUnary(p, out, depth);
-        if (right < 0) {
-            return -1;
-        }
-        PropNode node;
-        node.op = PROP_AND;
-        node.left = left;
-        node.right = right;
-        node.column = out.nodes[static_cast<size_t>(left)].column;
-        out.nodes.push_back(node);
-        left = static_cast<int>(out.nodes.size()) - 1;
-    }
-    return left;
+    return readChain(p, out, depth, "and", PROP_AND, readUnary);
 }
 
 // NOLINTNEXTLINE(misc-no-recursion): nested at most REQUIREMENT_NESTING_MAX deep

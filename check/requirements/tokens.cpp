@@ -139,30 +139,20 @@ void readTokens(const std::string &text, TokenList &list)
 {
     list = TokenList();
     Reader reader{list, 0, false, true};
-    const char byteOrderMark[] = "\xEF\xBB\xBF";
-    size_t begin = text.compare(0, 3, byteOrderMark) == 0 ? 3 : 0;
+    size_t begin = textFirstLine(text);
     int line = 0;
     while (begin < text.size()) {
         line++;
-        size_t end = text.find('\n', begin);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        /* A carriage return before the line end belongs to the line end. */
-        const size_t length = end - begin - (end > begin && text[end - 1] == '\r' ? 1 : 0);
-        TextPlace place;
-        place.offset = begin;
-        place.line = line;
-        if (length > SCENARIO_LINE_MAX) {
-            readerFault(reader, place, "the line is longer than " + std::to_string(SCENARIO_LINE_MAX) + " bytes");
+        TextLine at;
+        std::string fault;
+        if (!textLine(text, begin, "the file", at, fault)) {
+            TextPlace place;
+            place.offset = begin;
+            place.line = line;
+            readerFault(reader, place, fault);
             return;
         }
-        if (end >= SCENARIO_SIZE_MAX && text.size() > SCENARIO_SIZE_MAX) {
-            readerFault(reader, place,
-                        "the file is longer than " + std::to_string(SCENARIO_SIZE_MAX) + " bytes (16 MiB)");
-            return;
-        }
-        std::string content = text.substr(begin, length);
+        std::string content = text.substr(begin, at.length);
         if (blank(content)) {
             reader.paragraph += reader.tokensInParagraph ? 1 : 0;
             reader.tokensInParagraph = false;
@@ -174,7 +164,7 @@ void readTokens(const std::string &text, TokenList &list)
         if (!readLine(reader, content, begin, line)) {
             return;
         }
-        begin = end + 1;
+        begin = at.next;
     }
     Token token;
     token.place.offset = text.size();
@@ -209,8 +199,8 @@ std::string placeError(const std::string &text, const std::string &fileName, con
     const size_t offset = std::min(place.offset, text.size());
     size_t begin = offset == 0 ? 0 : text.rfind('\n', offset - 1);
     begin = begin == std::string::npos || offset == 0 ? 0 : begin + 1;
-    if (begin == 0 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        begin = 3;
+    if (begin == 0) {
+        begin = textFirstLine(text);
     }
     size_t end = text.find('\n', begin);
     end = end == std::string::npos ? text.size() : end;
