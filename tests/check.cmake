@@ -414,12 +414,17 @@ set(doorlock_check_library_sources ${DOORLOCK_CHECK_SOURCES})
 list(REMOVE_ITEM doorlock_check_library_sources check/check_main.cpp)
 list(TRANSFORM doorlock_check_library_sources PREPEND ${PROJECT_SOURCE_DIR}/)
 add_library(doorlock_check_library OBJECT ${doorlock_check_library_sources})
-add_executable(doorlock_requirements_tests check/requirements_test.cpp $<TARGET_OBJECTS:doorlock_check_library>
+add_executable(doorlock_requirements_tests check/requirements_test.cpp check/check_fault_test.cpp
+  $<TARGET_OBJECTS:doorlock_check_library>
   $<TARGET_OBJECTS:doorlock_timer_sites_objects>)
 target_link_libraries(doorlock_requirements_tests PRIVATE doorlock_sim doorlock_command_line GTest::gtest
   GTest::gtest_main)
 # The checker takes printf for the system's trace lines, so the tests are not listed one by one.
-add_test(NAME check.requirements_decided_by_their_observers COMMAND doorlock_requirements_tests)
+add_test(NAME check.requirements_decided_by_their_observers COMMAND doorlock_requirements_tests
+  --gtest_filter=-CheckFault.*)
+# A fault inside the search reaches the caller, the program's standard output restored.
+add_test(NAME check.a_fault_inside_the_search_reaches_the_caller COMMAND doorlock_requirements_tests
+  --gtest_filter=CheckFault.*)
 
 # The lock's promises as requirements (check/lock_promises.h), checked with
 # every built-in property: all hold on the real lock, and each planted fault
