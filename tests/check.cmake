@@ -423,6 +423,12 @@ add_test(NAME check.requirements_decided_by_their_observers COMMAND doorlock_req
 # leaves the observer counting the cancelled entry's digits, as it ends an
 # entry only at its fourth digit or channel 3 (the entry's other promises).
 set(lock_req ${PROJECT_SOURCE_DIR}/requirements/lock.req)
+# One requirement of each pattern, the scopes spread over them (the file a
+# requirements file of about twenty is measured with): each decided, one of
+# each verdict.
+check_run(requirements_of_every_pattern_are_each_decided
+  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--requirements|${check_dir}/pattern_examples.req" -DSTATUS=1
+  "-DSTDOUT_CONTAINS=ex-precedence-between          holds vacuously;ex-existence-globally          VIOLATED;ex-recoverable-idle            holds")
 check_run(the_real_lock_keeps_the_promises_no_property_states
   -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
   "-DARGS=--no-builtin|--requirements|${lock_req}" -DSTATUS=0)
