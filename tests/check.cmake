@@ -194,6 +194,18 @@ foreach(fault ${planted_faults})
     -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=${args}" -DSTATUS=1 -DPROPERTY=${property}
     -DVERDICT=VIOLATED "-DALSO=${also}")
 endforeach()
+# Under the sampled model no typed key is dropped: a key whose mark the key
+# query clears in a pass that took another is one no pass will take, which
+# no expect can show (the counterexample ends in a comment). Two digits typed
+# together, both dropped as a bounce, are invisible one key a pass: every
+# other property holds.
+if(planted_faults)
+  plant_fault(digit_typed_with_next_dropped)
+  check_run(a_planted_digit_typed_with_next_dropped_breaks_opens-only-by-typed-password_under_keys_sampled
+    -DCHECK=$<TARGET_FILE:doorlock-check-digit_typed_with_next_dropped>
+    -DREPLAY=$<TARGET_FILE:doorlock-replay-digit_typed_with_next_dropped> "-DARGS=--keys|sampled" -DSTATUS=1
+    -DPROPERTY=opens-only-by-typed-password -DVERDICT=VIOLATED)
+endif()
 # A property left unproven is not success: the timed pair search finds the
 # planted tone but builds no counterexample for it, so its verdict is "not
 # checked" and the status 4.
@@ -344,6 +356,7 @@ set(fault_agreements
   "backlight_window_opens|237,250|auto-locks"
   "entry_cancelled_silently|190,210|"
   "entry_times_out_early|190,210|entry-times-out"
+  "digit_typed_with_next_dropped|190,210|"
   "entry_times_out_only_on_digits|2999,3000|"
   "first_match_skips_to_third|190,210|"
   "key_sensor_toggles|190,210|"
