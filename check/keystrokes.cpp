@@ -13,6 +13,8 @@
 #include "trace.h"
 #include "trace_sink.h"
 
+#include <algorithm>
+
 namespace {
 
 const int RECORD_MAX = 6; /* digit keystrokes kept in the state, 2 bits each */
@@ -43,9 +45,10 @@ struct KeystrokeSearch {
     const Graph *graph = nullptr;
     Progress *progress = nullptr;
     Store store;
-    int marksOffset = 0;  /* MARK_BITS: the keys marked */
-    int lengthOffset = 0; /* 3 bits: the keystrokes in the record */
-    int recordOffset = 0; /* RECORD_MAX entries of 2 bits: digit keystrokes in typed order */
+    bool typedOrder = true; /* false: the marks alone, each burst a set, for the keys dropped */
+    int marksOffset = 0;    /* MARK_BITS: the keys marked */
+    int lengthOffset = 0;   /* 3 bits: the keystrokes in the record */
+    int recordOffset = 0;   /* RECORD_MAX entries of 2 bits: digit keystrokes in typed order */
 
     std::vector<Burst> bursts; /* those of the state being expanded */
     uint32_t source = 0;
@@ -71,6 +74,14 @@ struct KeystrokeSearch {
     bool foundReordered = false;
     uint32_t foundSource = 0;
     Burst foundBurst{};
+
+    /* The first key dropped: its mark cleared in a pass that took another key, or none. */
+    uint32_t passMarks = 0; /* the marks the running pass began with */
+    bool dropped = false;
+    int droppedKey = -1;
+    int droppedTaken = -1;
+    uint32_t droppedSource = 0;
+    Burst droppedBurst{};
 };
 
 uint32_t encodeBurst(const Burst &burst)
@@ -130,6 +141,9 @@ void listBursts(KeystrokeSearch &search, uint32_t marks)
                 continue;
             }
             for (const std::vector<int> &sequence : digitSequences(marks, options.digits, options.burst - arrowCount)) {
+                if (!search.typedOrder && !std::is_sorted(sequence.begin(), sequence.end())) {
+                    continue; /* the same marks as the digits in ascending order */
+                }
                 Burst burst{};
                 burst.arrows = arrows;
                 burst.period = pi;
@@ -210,16 +224,43 @@ void storeKeystrokeState(KeystrokeSearch &search, PackedState packed, uint32_t g
     storeInsert(search.store, packed, search.passCount, search.source, encodeBurst(search.running), added);
 }
 
+/*
+ * The key query hands the system one key a pass; a key is taken when its
+ * query answers "pressed", which clears its mark. A mark cleared in a pass
+ * that took another key (or none) is a key the person typed that no pass
+ * will take: dropped, with nothing to show it.
+ */
+void checkDropped(KeystrokeSearch &search, int taken)
+{
+    uint32_t cleared = search.passMarks & ~backendMarks();
+    if (taken >= 0) {
+        cleared &= ~(1u << taken);
+    }
+    if (cleared == 0 || search.dropped) {
+        return;
+    }
+    search.dropped = true;
+    search.droppedKey = __builtin_ctz(cleared);
+    search.droppedTaken = taken;
+    search.droppedSource = search.source;
+    search.droppedBurst = search.running;
+}
+
 void finishKeystrokePass(KeystrokeSearch &search)
 {
     SharedSnapshot after;
     const PackedState packed = packSharedNow(search.passCount, after);
     const int taken = backendTakenKey();
+    checkDropped(search, taken);
     bool rightFourth = false;
     const uint32_t ghost = observeEntry(search.graph->vars, search.before, search.ghost, taken, after, rightFourth);
     search.transitions++;
     search.progress->passes++;
-    checkOpening(search, taken, after, rightFourth);
+    if (search.typedOrder) {
+        checkOpening(search, taken, after, rightFourth);
+    } else {
+        search.typedLength = 0;
+    }
     storeKeystrokeState(search, packed, ghost);
 }
 
@@ -253,6 +294,7 @@ uint32_t startKeystrokePass(KeystrokeSearch &search)
         search.typed[search.typedLength++] = search.running.digits[i];
     }
     sharedSnapshotRestore(search.before);
+    search.passMarks = marks;
     backendSetMarks(marks);
     traceSinkBeginPass();
     const CheckOptions &options = *search.graph->options;
@@ -270,7 +312,7 @@ uint32_t keystrokeBoundary(void *context)
     if (search.passRunning) {
         finishKeystrokePass(search);
         search.passRunning = false;
-        if (search.found) {
+        if (search.found || search.dropped) {
             harnessEnd(0);
         }
     }
@@ -301,6 +343,49 @@ CounterStep keystrokeStep(const CheckOptions &options, uint32_t how)
         step.keys.push_back(burst.digits[i]);
     }
     return step;
+}
+
+/* The keystrokes from start-up to a stored state, then one burst more; no expect. */
+CounterRun keystrokeRun(const CheckOptions &options, const Store &store, uint32_t source, const Burst &last)
+{
+    std::vector<uint32_t> hows = storePathTo(store, source);
+    hows.push_back(encodeBurst(last));
+    CounterRun run;
+    for (uint32_t how : hows) {
+        run.steps.push_back(keystrokeStep(options, how));
+    }
+    return run;
+}
+
+/* Runs one keystroke search whole from start-up (typedOrder: see KeystrokeSearch); false if it cannot. */
+bool startKeystrokeSearch(KeystrokeSearch &search, const Graph &graph, Progress &progress, bool typedOrder)
+{
+    search.graph = &graph;
+    search.progress = &progress;
+    search.typedOrder = typedOrder;
+    search.marksOffset = graph.observerOffset + OBSERVER_BITS;
+    search.lengthOffset = search.marksOffset + MARK_BITS;
+    search.recordOffset = search.lengthOffset + 3;
+    if (search.recordOffset + 2 * RECORD_MAX > STATE_BITS) {
+        return false;
+    }
+    progress.passes = 0;
+    backendRunLoop(keystrokeBoundary, &search);
+    progressEnd(progress);
+    return true;
+}
+
+/* The verdict on a key dropped: no expect can show a key that is never taken. */
+void reportDropped(const KeystrokeSearch &search, PropertyResult &result)
+{
+    result.verdict = VERDICT_VIOLATED;
+    result.note = std::string("a typed key was dropped: the key query cleared the mark of '") +
+                  scenarioKeyName(search.droppedKey) + "' in a pass that took " +
+                  (search.droppedTaken >= 0 ? std::string("'") + scenarioKeyName(search.droppedTaken) + "'"
+                                            : std::string("no key")) +
+                  ", and no pass will take it";
+    result.runs.push_back(
+        keystrokeRun(*search.graph->options, search.store, search.droppedSource, search.droppedBurst));
 }
 
 } // namespace
@@ -334,19 +419,11 @@ PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCou
     PropertyResult result;
     result.where = "keypad openings";
     KeystrokeSearch search;
-    search.graph = &graph;
-    search.progress = &progress;
-    search.marksOffset = graph.observerOffset + OBSERVER_BITS;
-    search.lengthOffset = search.marksOffset + MARK_BITS;
-    search.recordOffset = search.lengthOffset + 3;
-    if (search.recordOffset + 2 * RECORD_MAX > STATE_BITS) {
+    if (!startKeystrokeSearch(search, graph, progress, true)) {
         result.verdict = VERDICT_NOT_CHECKED;
         result.note = "the keystroke record does not fit in the packed state";
         return result;
     }
-    progress.passes = 0;
-    backendRunLoop(keystrokeBoundary, &search);
-    progressEnd(progress);
     counts.states = search.store.states.size();
     counts.transitions = search.transitions;
     result.checked = search.openings;
@@ -357,24 +434,31 @@ PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCou
         result.runs.push_back(*newWay);
         return result;
     }
-    if (!search.found) {
-        return result;
-    }
-    if (search.foundReordered) {
-        /* The lock took a right entry, in the key query's order: the known limit of the sampled model. */
-        result.verdict = VERDICT_KNOWN_LIMIT;
-        result.note = "keys tapped between two passes are taken in the key query's order, not in the order typed";
-    } else {
+    if (search.found && !search.foundReordered) {
         result.verdict = VERDICT_VIOLATED;
         result.note = "the keypad opened the lock to digits that are not the password in the order typed, nor in the "
                       "order the lock took them";
+    } else if (search.dropped) {
+        reportDropped(search, result);
+        return result;
+    } else {
+        /* The typed order's search ends at its first reorder: the marks alone are searched whole for a key dropped. */
+        KeystrokeSearch marks;
+        startKeystrokeSearch(marks, graph, progress, false);
+        counts.states += marks.store.states.size();
+        counts.transitions += marks.transitions;
+        if (marks.dropped) {
+            reportDropped(marks, result);
+            return result;
+        }
+        if (!search.found) {
+            return result;
+        }
+        /* The lock took a right entry, in the key query's order: the known limit of the sampled model. */
+        result.verdict = VERDICT_KNOWN_LIMIT;
+        result.note = "keys tapped between two passes are taken in the key query's order, not in the order typed";
     }
-    std::vector<uint32_t> hows = storePathTo(search.store, search.foundSource);
-    hows.push_back(encodeBurst(search.foundBurst));
-    CounterRun run;
-    for (uint32_t how : hows) {
-        run.steps.push_back(keystrokeStep(*graph.options, how));
-    }
+    CounterRun run = keystrokeRun(*graph.options, search.store, search.foundSource, search.foundBurst);
     run.expectName = "lock";
     run.expectValue = CLOSED;
     result.runs.push_back(run);

@@ -14,6 +14,11 @@
  * them in any order (at most --burst keys); the key query then takes the
  * first marked key in its polling order, and the others keep their marks. It
  * stops at the first counterexample.
+ *
+ * Beside it, under sampled, no typed key is dropped: a pass clears the mark
+ * of the key it took and of no other. Every pass of the keystroke search is
+ * checked, and as that search stops at its first reorder, a second one
+ * follows the marks alone, without the typed order, over every state.
  */
 #ifndef DOORLOCK_CHECK_KEYSTROKES_H
 #define DOORLOCK_CHECK_KEYSTROKES_H
@@ -50,7 +55,8 @@ bool keypadOpeningRun(const Graph &graph, const PassFindings::First &first, Coun
  * key query hands the system one code per pass, so a run that opens to an
  * entry the lock did not take as right is a run of input codes: property 1
  * finds it. newWay, when not null, is that run: the verdict is then
- * VIOLATED whatever the search met first.
+ * VIOLATED whatever the search met first. A key dropped is VIOLATED too,
+ * with a run that ends where it was dropped and no expect.
  */
 PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCounts &counts, const CounterRun *newWay);
 

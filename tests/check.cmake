@@ -206,6 +206,18 @@ foreach(fault ${planted_faults})
     -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=${args}" -DSTATUS=1 -DPROPERTY=${property}
     -DVERDICT=VIOLATED "-DALSO=${also}")
 endforeach()
+# Under the sampled model no typed key is dropped: a key whose mark the key
+# query clears in a pass that took another is one no pass will take, which
+# no expect can show (the counterexample ends in a comment). Two digits typed
+# together, both dropped as a bounce, are invisible one key a pass: every
+# other property holds.
+if(planted_faults)
+  plant_fault(digit_typed_with_next_dropped)
+  check_run(a_planted_digit_typed_with_next_dropped_breaks_opens-only-by-typed-password_under_keys_sampled
+    -DCHECK=$<TARGET_FILE:doorlock-check-digit_typed_with_next_dropped>
+    -DREPLAY=$<TARGET_FILE:doorlock-replay-digit_typed_with_next_dropped> "-DARGS=--keys|sampled" -DSTATUS=1
+    -DPROPERTY=opens-only-by-typed-password -DVERDICT=VIOLATED)
+endif()
 # A property left unproven is not success: the timed pair search finds the
 # planted tone but builds no counterexample for it, so its verdict is "not
 # checked" and the status 4.
@@ -356,6 +368,7 @@ set(fault_agreements
   "backlight_window_opens|237,250|auto-locks"
   "entry_cancelled_silently|190,210|"
   "entry_times_out_early|190,210|entry-times-out"
+  "digit_typed_with_next_dropped|190,210|"
   "entry_times_out_only_on_digits|2999,3000|"
   "first_match_skips_to_third|190,210|"
   "key_sensor_toggles|190,210|"
@@ -404,7 +417,7 @@ add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.
   ${PROJECT_SOURCE_DIR}/check/requirements/derived.cpp)
 target_link_libraries(doorlock_check_tests PRIVATE doorlock_sim GTest::gtest GTest::gtest_main)
 # The timed search's premise is read from the system's own sources.
-set_property(SOURCE check/timing_premise_test.cpp check/requirements_parse_test.cpp APPEND PROPERTY
+set_property(SOURCE check/timing_premise_test.cpp check/requirements_parse_test.cpp check/requirements_test.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS DOORLOCK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(doorlock_check_tests)
 
@@ -426,26 +439,38 @@ add_test(NAME check.requirements_decided_by_their_observers COMMAND doorlock_req
 add_test(NAME check.a_fault_inside_the_search_reaches_the_caller COMMAND doorlock_requirements_tests
   --gtest_filter=CheckFault.*)
 
-# The lock's promises as requirements (check/lock_promises.h), checked with
-# every built-in property: all hold on the real lock, and each planted fault
-# below breaks its promise and no other but those listed with it, with a
-# counterexample that fails at its last expect in the faulty doorlock-replay
-# and passes in the real one. Listed with them: a digit that locks the lock
-# closes it before any auto-lock time (auto-locks); channel 3 for a wrong
-# entry is an entry-cancelled alarm no time-out started (entry-times-out);
-# an auto-lock whose time runs on with the door open can bolt the lock in the
-# pass the door opens (a-locked-door-stays-shut).
-add_executable(doorlock-promises check/promises_main.cpp $<TARGET_OBJECTS:doorlock_check_library>
-  $<TARGET_OBJECTS:doorlock_timer_sites_objects>)
-target_link_libraries(doorlock-promises PRIVATE doorlock_sim doorlock_command_line)
+# The shipped requirements (requirements/lock.req), the built-in properties'
+# sentences and the lock's promises that no built-in property states: all
+# hold on the real lock, and each planted fault below breaks its promise and
+# no other but those listed with it, with a counterexample that fails at its
+# last expect in the faulty doorlock-replay and passes in the real one.
+# Listed with them: a digit that locks the lock closes it before any
+# auto-lock time (auto-locks); channel 3 for a wrong entry is an
+# entry-cancelled alarm no time-out started, at a compared digit
+# (entry-times-out, channel-3-waits-for-the-entry-time); an auto-lock whose
+# time runs on with the door open can bolt the lock in the pass the door
+# opens (a-locked-door-stays-shut); an entry's time-out without channel 3
+# leaves the observer counting the cancelled entry's digits, as it ends an
+# entry only at its fourth digit or channel 3 (the entry's other promises).
+set(lock_req ${PROJECT_SOURCE_DIR}/requirements/lock.req)
+# One requirement of each pattern, the scopes spread over them (the file a
+# requirements file of about twenty is measured with): each decided, one of
+# each verdict.
+check_run(requirements_of_every_pattern_are_each_decided
+  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--requirements|${check_dir}/pattern_examples.req" -DSTATUS=1
+  "-DSTDOUT_CONTAINS=ex-precedence-between          holds vacuously;ex-existence-globally          VIOLATED;ex-recoverable-idle            holds")
 check_run(the_real_lock_keeps_the_promises_no_property_states
-  -DCHECK=$<TARGET_FILE:doorlock-promises> -DREPLAY=$<TARGET_FILE:doorlock-replay> -DSTATUS=0)
+  -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
+  "-DARGS=--no-builtin|--requirements|${lock_req}" -DSTATUS=0)
 if(planted_faults)
   foreach(fault
       "right_password_ignored_with_door_open|right-password-opens|"
       "first_setting_digit_locks|no-locking-before-password|auto-locks"
-      "wrong_entry_sounds_cancel_channel|wrong-entry-sounds-channel-2|only-a-wrong-entry-sounds-channel-2,entry-times-out"
+      "wrong_entry_sounds_cancel_channel|wrong-entry-sounds-channel-2|only-a-wrong-entry-sounds-channel-2,entry-times-out,channel-3-waits-for-the-entry-time"
+      "password_tone_tells|a-compared-digit-sounds-the-tone|"
       "dropped_digit_sounds_tone|only-a-compared-digit-sounds-the-tone|"
+      "entry_cancelled_silently|a-timed-out-entry-sounds-channel-3|right-password-opens,wrong-entry-sounds-channel-2,a-compared-digit-sounds-the-tone"
+      "closing_cover_sounds_channel_3|channel-3-waits-for-the-entry-time|"
       "locked_door_opens_with_cover_open|a-locked-door-stays-shut|"
       "door_open_keeps_auto_lock_time|auto-lock-never-bolts-an-open-door|auto-lock-waits-after-the-door-last-closed,a-locked-door-stays-shut"
       "light_times_from_first_key|light-stays-lit-after-the-last-key|")
@@ -456,12 +481,9 @@ if(planted_faults)
     if(NOT TARGET doorlock-check-${name})
       plant_fault(${name})
     endif()
-    add_executable(doorlock-promises-${name} check/promises_main.cpp $<TARGET_OBJECTS:doorlock_check_library>
-      ${CMAKE_CURRENT_BINARY_DIR}/faults/${name}/timer_sites.cpp)
-    target_link_libraries(doorlock-promises-${name} PRIVATE doorlock_sim_${name} doorlock_command_line)
     check_run(a_planted_${name}_breaks_${promise}
-      -DCHECK=$<TARGET_FILE:doorlock-promises-${name}> -DREPLAY=$<TARGET_FILE:doorlock-replay-${name}>
-      -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> -DSTATUS=1 -DPROPERTY=${promise} -DVERDICT=VIOLATED
-      "-DALSO=${also}")
+      -DCHECK=$<TARGET_FILE:doorlock-check-${name}> -DREPLAY=$<TARGET_FILE:doorlock-replay-${name}>
+      -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=--no-builtin|--requirements|${lock_req}" -DSTATUS=1
+      -DPROPERTY=${promise} -DVERDICT=VIOLATED "-DALSO=${also}")
   endforeach()
 endif()

@@ -7,8 +7,9 @@
 # runs none of them a second time. The faults the checker refuses by design
 # (a clock read the build's scan stops, a pass that reads the count's
 # parity, which --spacing stops with status 2) have none; nor have the
-# faults planted for the lock's promises stated as requirements, which only
-# the explicit search decides so far (their tests run doorlock-promises).
+# faults planted for the lock's promises stated as requirements in
+# requirements/lock.req, which only the explicit search decides so far
+# (their tests run doorlock-check --no-builtin --requirements lock.req).
 # ci-seconds: 5
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -16,7 +17,8 @@ cd "$(dirname "$0")/../.."
 
 refused=" count_read_directly start_parity_decides helper_reads_parity "
 promises=" right_password_ignored_with_door_open first_setting_digit_locks wrong_entry_sounds_cancel_channel
-  dropped_digit_sounds_tone locked_door_opens_with_cover_open door_open_keeps_auto_lock_time light_times_from_first_key "
+  dropped_digit_sounds_tone closing_cover_sounds_channel_3 locked_door_opens_with_cover_open
+  door_open_keeps_auto_lock_time light_times_from_first_key "
 promises=" $(echo $promises) "
 missing=0
 for patch in tests/faults/*.patch; do
@@ -25,7 +27,7 @@ for patch in tests/faults/*.patch; do
         continue
     fi
     if [[ "$promises" == *" $name "* ]]; then
-        echo "   $name: a promise's fault, decided by the explicit search only (doorlock-promises)"
+        echo "   $name: a promise's fault, decided by the explicit search only (lock.req)"
         continue
     fi
     if ! ctest --test-dir build -N -R "^check\.spacing_and_periods_agree_on_the_planted_${name}_at_" |

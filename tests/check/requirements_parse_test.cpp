@@ -348,8 +348,9 @@ TEST(RequirementsParser, ReadsTheShippedFileOfTheLocksOwnPromisesUnderTheBuiltIn
         << error;
     const char *const names[] = {"password-fixed", "lock-agrees",    "alarms-end",       "entry-times-out",
                                  "auto-locks",     "backlight-dims", "key-always-opens", "recoverable"};
-    ASSERT_EQ(requirements.size(), sizeof names / sizeof names[0]);
-    for (size_t r = 0; r < requirements.size(); r++) {
+    /* The built-in properties' sentences come first; the promises no built-in property states follow. */
+    ASSERT_GT(requirements.size(), sizeof names / sizeof names[0]);
+    for (size_t r = 0; r < sizeof names / sizeof names[0]; r++) {
         EXPECT_EQ(requirements[r].name, names[r]);
     }
     EXPECT_EQ(requirements[2].pattern, PATTERN_BOUNDED_RESPONSE);

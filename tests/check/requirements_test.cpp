@@ -4,7 +4,7 @@
  * lock's stored graph, with their verdicts, vacuity and counterexamples.
  */
 #include "../../check/requirements/observer.h"
-#include "lock_promises.h"
+#include "../../check/requirements/parse.h"
 #include "requirement_builder.h"
 
 #include "../../check/search.h"
@@ -220,15 +220,18 @@ CheckReport checkRealLock(const std::vector<Requirement> &requirements, const st
 
 } // namespace
 
-TEST(RequirementsOnTheRealLock, everyPromiseHoldsAndIsNotVacuous)
+TEST(RequirementsOnTheRealLock, everyRequirementOfTheShippedFileHoldsAndIsNotVacuous)
 {
-    const std::vector<Requirement> promises = lockPromises();
-    const CheckReport report = checkRealLock(promises);
+    std::vector<Requirement> shipped;
+    std::string error;
+    ASSERT_EQ(readRequirementsFile(DOORLOCK_SOURCE_DIR "/requirements/lock.req", {}, shipped, error), REQUIREMENTS_READ)
+        << error;
+    const CheckReport report = checkRealLock(shipped);
     ASSERT_TRUE(report.error.empty()) << report.error;
-    ASSERT_EQ(report.requirements.size(), promises.size());
-    for (size_t i = 0; i < promises.size(); i++) {
+    ASSERT_EQ(report.requirements.size(), shipped.size());
+    for (size_t i = 0; i < shipped.size(); i++) {
         EXPECT_EQ(report.requirements[i].verdict, VERDICT_HOLDS)
-            << promises[i].name << ": " << report.requirements[i].note;
+            << shipped[i].name << ": " << report.requirements[i].note;
     }
 }
 
