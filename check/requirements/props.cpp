@@ -38,8 +38,7 @@ bool nodeHolds(const Prop &prop, int index, const PassRead &pass)
     case PROP_COMPARE:
         return compareHolds(node.compare, pass.valueAfter(node.variable), node.value);
     case PROP_BECOMES:
-        return pass.valueAfter(node.variable) == node.value &&
-               pass.valueBefore(node.variable) != node.value;
+        return pass.valueAfter(node.variable) == node.value && pass.valueBefore(node.variable) != node.value;
     case PROP_CHANGES:
         return pass.valueAfter(node.variable) != pass.valueBefore(node.variable);
     case PROP_PRESSED:

@@ -63,7 +63,7 @@ struct Walk {
     std::vector<uint32_t> exactNext, keyNext;
     uint64_t transitions = 0;
     std::vector<uint32_t> scratch; /* the observers' states after a pass */
-    std::string stopped; /* why the walk stopped before its end, if it did */
+    std::string stopped;           /* why the walk stopped before its end, if it did */
 };
 
 bool timedPattern(int pattern)
@@ -98,9 +98,9 @@ std::string propUnreadable(const TimedTrace &trace, const Prop &prop)
         if (!stamp && !tick) {
             continue;
         }
-        const bool runs = node.op == PROP_CHANGES ||
-                          (node.value == -1 && (node.op == PROP_BECOMES || node.compare == COMPARE_EQ ||
-                                                node.compare == COMPARE_NE));
+        const bool runs =
+            node.op == PROP_CHANGES ||
+            (node.value == -1 && (node.op == PROP_BECOMES || node.compare == COMPARE_EQ || node.compare == COMPARE_NE));
         if (tick || timerOfStamp(trace, node.variable) < 0 || !runs) {
             return prop.text + " reads " + sharedVariable(node.variable).name +
                    " otherwise than whether it runs or changed, which the sets of ages do not keep";
@@ -275,8 +275,12 @@ void stepRun(Walk &w, Step step, const PassResult &run, const PassResult *minusO
         observers[i] = 0;
         bool resetClock = true;
         if (!m.done) {
-            PassProps props{propHolds(r.p, pass),     propHolds(r.q, pass), propHolds(r.open, pass),
-                            propHolds(r.close, pass), key >= 0,             0};
+            PassProps props{propHolds(r.p, pass),
+                            propHolds(r.q, pass),
+                            propHolds(r.open, pass),
+                            propHolds(r.close, pass),
+                            key >= 0,
+                            0};
             props.reached = m.clock >= 0 ? (step.how.reached >> (m.clock - ZONE_SIZE) & 1) : 0;
             const ObserverStep out = observerStep(r, observerStateUnpack(step.observers[i]), props);
             m.result->checked++;

@@ -39,16 +39,16 @@ void decideTimedRequirements(const TimedWalkInput &input, std::vector<PropertyRe
 
 /* One pass of a walk's path: how the walk took it, for the run that shows a break. */
 struct WalkPass {
-    uint32_t cells = 0;      /* the cells of the timers' ages it ran at */
-    uint8_t input = 0;       /* the input (TimedTrace::inputKeys) */
-    uint8_t range = 0;       /* the spacing range before it */
-    uint8_t run = 0;         /* RUN_ORDINARY or RUN_MINUS_ONE */
-    uint8_t joined = 0;      /* 1: its run at the count -1 did the same, and its ages were joined in */
-    uint8_t started = 0;     /* the timers it started */
+    uint32_t cells = 0;       /* the cells of the timers' ages it ran at */
+    uint8_t input = 0;        /* the input (TimedTrace::inputKeys) */
+    uint8_t range = 0;        /* the spacing range before it */
+    uint8_t run = 0;          /* RUN_ORDINARY or RUN_MINUS_ONE */
+    uint8_t joined = 0;       /* 1: its run at the count -1 did the same, and its ages were joined in */
+    uint8_t started = 0;      /* the timers it started */
     uint8_t runningAfter = 0; /* the timers running after it */
-    uint8_t tested = 0;      /* the observers' clocks tested against their bounds at it, a bit each */
-    uint8_t reached = 0;     /* of those, the ones at their bound or past it */
-    uint8_t reset = 0;       /* the observers' clocks it set to 0 */
+    uint8_t tested = 0;       /* the observers' clocks tested against their bounds at it, a bit each */
+    uint8_t reached = 0;      /* of those, the ones at their bound or past it */
+    uint8_t reset = 0;        /* the observers' clocks it set to 0 */
 };
 
 /*
