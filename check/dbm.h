@@ -19,8 +19,8 @@
 
 #include <stdint.h>
 
-/* The most clocks a matrix holds, with x0: the four timers and the spacing. */
-const int DBM_MAX_SIZE = 6;
+/* The most clocks a matrix holds, with x0: the four timers, the spacing and up to four requirements' observers. */
+const int DBM_MAX_SIZE = 10;
 
 /* No bound. Large enough for every sum of two finite bounds to stay below it. */
 const int32_t DBM_INFINITY = 0x3FFFFFFF;

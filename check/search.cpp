@@ -48,17 +48,6 @@ void decideRequirements(const Graph &graph, CheckReport &report)
     }
 }
 
-/* The timed search does not run the requirements' observers yet: they stay unproven, never "holds". */
-void requirementsNotChecked(const CheckOptions &options, CheckReport &report)
-{
-    report.requirements.assign(options.requirements.size(), PropertyResult());
-    for (PropertyResult &result : report.requirements) {
-        result.verdict = VERDICT_NOT_CHECKED;
-        result.where = "passes";
-        result.note = "--spacing does not decide requirements from files yet";
-    }
-}
-
 /* The verdicts decided on the stored graph, each by the monitor its row names. */
 void decideOnGraph(const Graph &graph, const PassFindings &findings, Progress &progress, CheckReport &report)
 {
@@ -155,7 +144,6 @@ void runSearches(const CheckOptions &options, CheckReport &report)
     if (!options.spacing.empty()) {
         runTimedCheck(options, report);
         markSkipped(options, report);
-        requirementsNotChecked(options, report);
         return;
     }
     Progress progress = progressStart(options.progress);

@@ -32,6 +32,7 @@
 #include "number_map.h"
 #include "progress.h"
 #include "properties.h"
+#include "requirements/timed_walk.h"
 #include "timed_pass.h"
 #include "timed_trace.h"
 #include "trace_sink.h"
@@ -50,13 +51,6 @@ const int RUN_START = -1;
 struct Job {
     uint32_t part;
     uint8_t input;
-};
-
-/* The runs of a pass from one lock state with one key at one code of ages: at the ordinary count, and at -1. */
-struct KnownRuns {
-    PassResult ordinary;
-    PassResult minusOne;
-    bool ranMinusOne;
 };
 
 struct TimedSearch {
@@ -249,7 +243,7 @@ bool startJob(TimedSearch &s)
     const TimedPart &part = partOf(s, job);
     dbmPoint(part.set, false, 1, s.point);
     const uint64_t group = s.store.nodes[s.source].group;
-    s.key = group << 30 | static_cast<uint64_t>(zeroAges(s)) << 26 | static_cast<uint64_t>(part.cells) << 4 | job.input;
+    s.key = knownRunsKey(group, zeroAges(s), part.cells, job.input);
     s.ranMinusOne = false;
     const uint32_t known = s.knownOf.find(s.key);
     if (known == NumberMap::NONE) {
@@ -381,6 +375,17 @@ void reportViolations(TimedSearch &s)
     }
 }
 
+/* Each requirement of the files, by its observer on the runs the search kept (requirements/timed_walk.h). */
+void decideRequirements(TimedSearch &s)
+{
+    TimedWalkInput input;
+    input.context = &s.context;
+    input.store = &s.store;
+    input.knownOf = &s.knownOf;
+    input.knownRuns = &s.knownRuns;
+    decideTimedRequirements(input, s.report->requirements);
+}
+
 /* The search's variables and inputs; false with a message when the registry does not fit. */
 bool prepare(TimedSearch &s, const CheckOptions &options, CheckReport &report)
 {
@@ -448,6 +453,7 @@ void runTimedCheck(const CheckOptions &options, CheckReport &report)
     report.states = s.store.nodes.size();
     report.storeBytes = zoneStoreBytes(s.store);
     reportViolations(s);
+    decideRequirements(s);
     /* The runs kept for reuse are of no more use: their memory goes to the searches below. */
     s.knownOf = NumberMap();
     s.knownRuns = std::vector<KnownRuns>();

@@ -287,13 +287,20 @@ uint32_t timedRunning(const TimedPassContext &context, const PackedState &q)
     return running;
 }
 
-Dbm timedSuccessor(const TimedPassContext &context, const Dbm &part, const PassResult &r, const PassResult *minusOne)
+Dbm timedSuccessorExact(const TimedPassContext &context, const Dbm &part, const PassResult &r,
+                        const PassResult *minusOne)
 {
     Dbm next = successorSet(part, timedRunning(context, r.q), r.started, r.count == MINUS_ONE_COUNT ? -1 : 0);
     if (minusOne != nullptr) {
         /* The started timers move together by one step: the join holds the points of both and no others. */
         dbmJoin(next, successorSet(part, timedRunning(context, minusOne->q), minusOne->started, -1));
     }
+    return next;
+}
+
+Dbm timedSuccessor(const TimedPassContext &context, const Dbm &part, const PassResult &r, const PassResult *minusOne)
+{
+    Dbm next = timedSuccessorExact(context, part, r, minusOne);
     dbmExtrapolate(next, context.trace->extrapolation);
     return next;
 }

@@ -150,6 +150,23 @@ void timedParts(const Dbm &set, uint32_t running, const std::vector<SpacingRange
  */
 Dbm timedSuccessor(const TimedPassContext &context, const Dbm &part, const PassResult &r, const PassResult *minusOne);
 
+/* The same set before extrapolation: for sets with more clocks than the timers' (the requirements' observers). */
+Dbm timedSuccessorExact(const TimedPassContext &context, const Dbm &part, const PassResult &r,
+                        const PassResult *minusOne);
+
+/* The runs of a pass from one lock state with one key at one code of ages: at the ordinary count, and at -1. */
+struct KnownRuns {
+    PassResult ordinary;
+    PassResult minusOne;
+    bool ranMinusOne;
+};
+
+/* The key the runs of a pass are kept by: the lock state's group, the timers at age 0, the cells, the input. */
+inline uint64_t knownRunsKey(uint64_t group, uint32_t zeroAges, uint32_t cells, uint32_t input)
+{
+    return group << 30 | static_cast<uint64_t>(zeroAges) << 26 | static_cast<uint64_t>(cells) << 4 | input;
+}
+
 /* The timers that run in a stored lock state, a bit each. */
 uint32_t timedRunning(const TimedPassContext &context, const PackedState &q);
 

@@ -171,6 +171,14 @@ uint32_t zoneStoreInsert(ZoneStore &store, const PackedState &q, const Dbm &set,
     return keep();
 }
 
+uint32_t zoneStoreGroup(const ZoneStore &store, const PackedState &q)
+{
+    uint64_t slot = 0;
+    const uint32_t group = store.table.find(
+        stateHash(q), [&](uint32_t at) { return store.groups[at].q == q; }, slot);
+    return group == IndexTable::EMPTY ? NO_NODE : group;
+}
+
 uint64_t zoneStoreBytes(const ZoneStore &store)
 {
     uint64_t groups = store.groups.capacity() * sizeof(ZoneGroup);

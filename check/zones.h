@@ -99,6 +99,9 @@ uint32_t zoneStoreInsert(ZoneStore &store, const PackedState &q, const Dbm &set,
 
 uint64_t zoneStoreBytes(const ZoneStore &store);
 
+/* The group of a lock state, NO_NODE when none of its states is stored. */
+uint32_t zoneStoreGroup(const ZoneStore &store, const PackedState &q);
+
 /* Each clock's largest value and its smallest, negated (ZONE_BOX numbers): a set inside another has its box inside the
  * other's. */
 const int ZONE_BOX = 2 * (ZONE_SIZE - 1);

@@ -122,6 +122,29 @@ foreach(requirements_case
   check_run(${name} -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=${args}" -DSTATUS=2 "-DSTDERR_CONTAINS=${message}")
 endforeach()
 
+# Every pattern, held, broken and (where it can be) held vacuously, decided
+# alike by the explicit search and by the timed one (tests/check/patterns.req).
+# Under --spacing 150-250 (not run here: 50 processor seconds) binv-holds is
+# violated: a pass 150 ms after the key comes before the 200 ms are over,
+# which the 200 ms grid never shows.
+set(pattern_verdicts
+  "abs-holds=holds|abs-broken=VIOLATED|abs-vacuous=holds vacuously|uni-holds=holds|uni-broken=VIOLATED"
+  "|exist-holds=holds|exist-broken=VIOLATED|prec-holds=holds|prec-broken=VIOLATED|resp-broken=VIOLATED"
+  "|bresp-holds=holds|bresp-broken=VIOLATED|binv-holds=holds|binv-broken=VIOLATED|mind-holds=holds"
+  "|mind-broken=VIOLATED|maxd-holds=holds|maxd-broken=VIOLATED|bresp-vacuous=holds vacuously")
+string(REPLACE ";" "" pattern_verdicts "${pattern_verdicts}")
+foreach(search "default_search|--no-builtin" "timed_search|--no-builtin|--spacing|200-200")
+  string(REPLACE "|" ";" parts "${search}")
+  list(GET parts 0 which)
+  list(REMOVE_AT parts 0)
+  string(REPLACE ";" "|" args "${parts}")
+  add_test(NAME check.every_pattern_gets_the_same_verdict_in_the_${which}
+    COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/patterns_${which}
+            "-DARGS=${args}|--requirements|${check_dir}/patterns.req" "-DEXPECTED=${pattern_verdicts}"
+            -P ${check_dir}/requirement_table.cmake)
+endforeach()
+
 # Planted faults: each patch of tests/faults/ is applied to a copy of src/ in
 # the build tree (a patch that no longer applies fails the build), and the
 # checker and doorlock-replay are linked against the copy. The checker must

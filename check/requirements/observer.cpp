@@ -42,10 +42,14 @@ void clearObligation(ObserverState &n)
     n.age = 0;
 }
 
-/* Starts the timed obligation's age, or lets it grow by the pass's spacing (true: it reached the bound). */
-bool ageReaches(ObserverState &n, uint32_t spacing, uint32_t bound)
+/* Lets the open obligation's age grow by the pass's spacing (true: it reached the bound). */
+bool ageReaches(ObserverState &n, const PassProps &pass, uint32_t bound)
 {
-    n.age = std::min(n.age + spacing, bound);
+    if (pass.reached >= 0) {
+        n.age = 1; /* the clock outside runs */
+        return pass.reached != 0;
+    }
+    n.age = std::min(n.age + pass.spacing, bound);
     return n.age >= bound;
 }
 
@@ -76,13 +80,13 @@ int patternStep(const Requirement &r, ObserverState &n, const PassProps &pass, b
             clearObligation(n);
             return BREAK_NONE;
         }
-        if (n.pending && ageReaches(n, pass.spacing, bound)) {
+        if (n.pending && ageReaches(n, pass, bound)) {
             return BREAK_Q_FAILS;
         }
         n.pending = n.pending || pass.p;
         return BREAK_NONE;
     case PATTERN_BOUNDED_INVARIANCE:
-        if (n.pending && ageReaches(n, pass.spacing, bound)) {
+        if (n.pending && ageReaches(n, pass, bound)) {
             clearObligation(n);
         }
         if (pass.p) {
@@ -92,7 +96,7 @@ int patternStep(const Requirement &r, ObserverState &n, const PassProps &pass, b
         return n.pending && !pass.q ? BREAK_Q_FAILS : BREAK_NONE;
     case PATTERN_MINIMUM_DURATION:
         trigger = pBecomes;
-        if (n.pending && ageReaches(n, pass.spacing, bound)) {
+        if (n.pending && ageReaches(n, pass, bound)) {
             clearObligation(n);
         }
         if (n.pending && !pass.p) {
@@ -104,7 +108,7 @@ int patternStep(const Requirement &r, ObserverState &n, const PassProps &pass, b
         trigger = pBecomes;
         if (n.pending && !pass.p) {
             clearObligation(n);
-        } else if (n.pending && ageReaches(n, pass.spacing, bound)) {
+        } else if (n.pending && ageReaches(n, pass, bound)) {
             return BREAK_P_HOLDS;
         }
         n.pending = n.pending || pBecomes;

@@ -43,6 +43,15 @@ ObserverState observerStart(const Requirement &requirement);
 struct PassProps {
     bool p, q, open, close, key;
     uint32_t spacing; /* ms since the pass before */
+    /*
+     * -1: the age is the observer's own, summed from the spacings. 0 or 1:
+     * the age is a clock kept outside (the timed search's sets of ages), and
+     * this says whether it has reached the bound at this pass; the observer
+     * then keeps in `age` only 0 (the obligation begins at this pass, or none
+     * is open) or 1 (it runs), and the clock is reset where the step leaves
+     * an open obligation at age 0.
+     */
+    int reached = -1;
 };
 
 /* How a pass broke the requirement. */
@@ -64,6 +73,18 @@ struct ObserverStep {
 
 /* The observer's step on one pass: the meaning of every scope and pattern. */
 ObserverStep observerStep(const Requirement &requirement, const ObserverState &state, const PassProps &pass);
+
+/* Existence and response in a scope that need not close: an obligation can stay open on a cycle, for ever. */
+bool waitsForever(const Requirement &requirement);
+
+/* The verdict `holds vacuously`, with the prop never met, when the scope never opened or the trigger never held. */
+void vacuityResult(const Requirement &requirement, bool scopeMet, bool triggerMet, PropertyResult &result);
+
+struct PassRead;
+
+/* What a break of kind `broke` at the pass was, in words (result.note), and the expect that shows it (run). */
+void describeBreak(const Requirement &requirement, int broke, const PassRead &pass, PropertyResult &result,
+                   CounterRun &run);
 
 /* Decides one requirement on the stored graph (every action's edge kept). */
 PropertyResult checkRequirement(const Graph &graph, const Requirement &requirement);

@@ -36,12 +36,11 @@ bool nodeHolds(const Prop &prop, int index, const PassRead &pass)
     case PROP_FALSE:
         return false;
     case PROP_COMPARE:
-        return compareHolds(node.compare, pass.graph.value(pass.after, node.variable), node.value);
+        return compareHolds(node.compare, pass.valueAfter(node.variable), node.value);
     case PROP_BECOMES:
-        return pass.graph.value(pass.after, node.variable) == node.value &&
-               pass.graph.value(pass.before, node.variable) != node.value;
+        return pass.valueAfter(node.variable) == node.value && pass.valueBefore(node.variable) != node.value;
     case PROP_CHANGES:
-        return pass.graph.value(pass.after, node.variable) != pass.graph.value(pass.before, node.variable);
+        return pass.valueAfter(node.variable) != pass.valueBefore(node.variable);
     case PROP_PRESSED:
         return pass.taken == node.value;
     case PROP_ANY_KEY:
@@ -98,7 +97,7 @@ bool nodeExpect(const Prop &prop, int index, const PassRead &pass, bool wanted, 
         return false;
     }
     /* The expect states what the term wanted: its value, or the other one of two. */
-    const int now = pass.graph.value(pass.after, node.variable);
+    const int now = pass.valueAfter(node.variable);
     const bool wantEqual = equal == wanted;
     const int wantedValue = wantEqual ? node.value : otherValue(node.variable, node.value);
     if (wantedValue < 0 || wantedValue == now) {
@@ -120,7 +119,7 @@ PassRead passRead(const Graph &graph, uint32_t s, uint32_t how, bool withDerived
     const uint32_t after = graph.edgeTarget[graph.edge(s, how)];
     DerivedPass derived{};
     if (!withDerived) {
-        return PassRead{graph, s, after, taken, derived};
+        return PassRead{graph, s, after, taken, derived, nullptr, nullptr};
     }
     derived.before = observerUnpack(stateBitsGet(graph.store.states[s], graph.observerOffset, OBSERVER_BITS));
     derived.after = observerUnpack(stateBitsGet(graph.store.states[after], graph.observerOffset, OBSERVER_BITS));
@@ -129,7 +128,7 @@ PassRead passRead(const Graph &graph, uint32_t s, uint32_t how, bool withDerived
     for (int i = 0; i < PASSWORD_DIGITS; i++) {
         derived.passwordBefore[i] = graph.value(s, graph.vars.password[i]);
     }
-    return PassRead{graph, s, after, taken, derived};
+    return PassRead{graph, s, after, taken, derived, nullptr, nullptr};
 }
 
 bool namesDerivedTerm(const Requirement &requirement)

@@ -19,6 +19,18 @@ struct PassRead {
     uint32_t after;
     int taken; /* the key the pass took (a row of KEY_TABLE), -1 for none */
     DerivedPass derived;
+    /* When set, the variables before and after the pass are read from these instead of the graph's states. */
+    const SharedSnapshot *beforeValues = nullptr;
+    const SharedSnapshot *afterValues = nullptr;
+
+    int valueBefore(int variable) const
+    {
+        return beforeValues != nullptr ? beforeValues->values[variable] : graph.value(before, variable);
+    }
+    int valueAfter(int variable) const
+    {
+        return afterValues != nullptr ? afterValues->values[variable] : graph.value(after, variable);
+    }
 };
 
 /*

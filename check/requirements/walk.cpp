@@ -82,6 +82,8 @@ PassProps propsOf(const Requirement &r, const PassRead &pass, uint32_t spacing)
                      propHolds(r.close, pass), pass.taken >= 0,      spacing};
 }
 
+} // namespace
+
 /* Patterns that wait without a bound, in scopes that need not close: an open obligation can last forever. */
 bool waitsForever(const Requirement &r)
 {
@@ -118,6 +120,8 @@ void describeBreak(const Requirement &r, int broke, const PassRead &pass, Proper
         break;
     }
 }
+
+namespace {
 
 /*
  * The verdict of a break at the last of these actions. A break shown when an
@@ -376,17 +380,22 @@ PropertyResult checkRequirement(const Graph &graph, const Requirement &r)
             return result;
         }
     }
+    vacuityResult(r, found.scopeMet, found.triggerMet, result);
+    return result;
+}
+
+void vacuityResult(const Requirement &r, bool scopeMet, bool triggerMet, PropertyResult &result)
+{
     const bool hasTrigger =
         r.pattern != PATTERN_ABSENCE && r.pattern != PATTERN_UNIVERSALITY && r.pattern != PATTERN_EXISTENCE;
-    if (r.open.present() && !found.scopeMet) {
+    if (r.open.present() && !scopeMet) {
         result.verdict = VERDICT_VACUOUS;
         result.neverMet = r.open.text;
-    } else if (hasTrigger && !found.triggerMet) {
+    } else if (hasTrigger && !triggerMet) {
         result.verdict = VERDICT_VACUOUS;
         result.neverMet = r.p.text;
     }
     if (result.verdict == VERDICT_VACUOUS) {
         result.note = result.neverMet + " is never met in the searched space";
     }
-    return result;
 }

@@ -1,0 +1,514 @@
+/*
+ * timed_walk.cpp - requirements on the timed search's runs; see timed_walk.h.
+ *
+ * A state of the walk is a lock state, each observer's discrete state and a
+ * set of ages over the timers, the spacing and the observers' clocks: each
+ * the age of its observer's open timed obligation. Expanding one advances
+ * the set by every spacing range, splits it by the timers' cells
+ * (timed_pass.h) and, for each observer whose timed obligation is open, at
+ * its bound; in each part every limit test of the system and every
+ * observer's "age >= bound" has one outcome, so the pass the search kept for
+ * the part's lock state, key, cells and timers at age 0 stands for every
+ * point of it. Each observer steps on that pass (observerStep, the one
+ * meaning of every pattern); its clock is set to 0 where the step begins an
+ * obligation. Untimed observers need no clock; timed ones go
+ * MOST_OBSERVER_CLOCKS to a walk.
+ */
+#include "timed_walk.h"
+
+#include "../../sim/registry.h"
+#include "../../src/Defind.h"
+#include "../monitors/pass.h"
+#include "observer.h"
+#include "props.h"
+
+#include <unordered_map>
+
+namespace {
+
+/* Past this many states a walk stops: its requirements are not checked (bounded memory). */
+const size_t MOST_WALK_STATES = 4000000;
+/* The stored sets of one lock and observer state a new set is compared with for inclusion. */
+const int MOST_INCLUSIONS_LOOKED = 16;
+
+/* A requirement in a walk. */
+struct Member {
+    const Requirement *r = nullptr;
+    PropertyResult *result = nullptr;
+    int clock = -1; /* its clock in the sets, -1 for an untimed pattern */
+    bool done = false;
+    bool scopeMet = false;
+    bool triggerMet = false;
+    uint32_t breakState = 0; /* where it broke: the state, and the pass from it */
+    WalkPass breakPass;
+};
+
+struct WalkState {
+    PackedState q;
+    Dbm set;
+};
+
+struct Walk {
+    const TimedWalkInput *in = nullptr;
+    std::vector<Member> members;
+    int32_t extrapolation[DBM_MAX_SIZE] = {};
+    int32_t bounds[DBM_MAX_SIZE] = {};
+    std::vector<WalkState> states;
+    std::vector<uint32_t> observers; /* members.size() packed observer states per state */
+    std::vector<uint32_t> parent;
+    std::vector<WalkPass> via;
+    std::vector<uint8_t> covered;
+    /* Chains of states by lock state, observer states and set (exact), and by the first two (key). */
+    std::unordered_map<uint64_t, uint32_t> exactHead, keyHead;
+    std::vector<uint32_t> exactNext, keyNext;
+    uint64_t transitions = 0;
+    std::vector<uint32_t> scratch; /* the observers' states after a pass */
+    std::string stopped;           /* why the walk stopped before its end, if it did */
+};
+
+bool timedPattern(int pattern)
+{
+    return pattern == PATTERN_BOUNDED_RESPONSE || pattern == PATTERN_BOUNDED_INVARIANCE ||
+           pattern == PATTERN_MINIMUM_DURATION || pattern == PATTERN_MAXIMUM_DURATION;
+}
+
+int timerOfStamp(const TimedTrace &trace, int variable)
+{
+    for (int t = 0; t < TIMERS; t++) {
+        if (trace.stamps[t] == variable) {
+            return t;
+        }
+    }
+    return -1;
+}
+
+/*
+ * The sets of ages keep a timer's age, not its stamp, and no count: a prop
+ * may say of a stamp only whether it runs (= -1, != -1, becomes -1) and
+ * whether it changed (started or stopped), and nothing of `tick`.
+ */
+std::string propUnreadable(const TimedTrace &trace, const Prop &prop)
+{
+    for (const PropNode &node : prop.nodes) {
+        if (node.variable < 0 || (node.op != PROP_COMPARE && node.op != PROP_BECOMES && node.op != PROP_CHANGES)) {
+            continue;
+        }
+        const bool stamp = sharedVariable(node.variable).kind == SHARED_STAMP;
+        const bool tick = std::string(sharedVariable(node.variable).name) == "tick";
+        if (!stamp && !tick) {
+            continue;
+        }
+        const bool runs =
+            node.op == PROP_CHANGES ||
+            (node.value == -1 && (node.op == PROP_BECOMES || node.compare == COMPARE_EQ || node.compare == COMPARE_NE));
+        if (tick || timerOfStamp(trace, node.variable) < 0 || !runs) {
+            return prop.text + " reads " + sharedVariable(node.variable).name +
+                   " otherwise than whether it runs or changed, which the sets of ages do not keep";
+        }
+    }
+    return "";
+}
+
+/* Why the walk cannot decide the requirement exactly; empty when it can. */
+std::string unsupported(const TimedTrace &trace, const Requirement &r)
+{
+    if (r.pattern == PATTERN_RECOVERABLE) {
+        return "recovery to a prop of a file is not decided under --spacing";
+    }
+    if (waitsForever(r)) {
+        return "an obligation without a bound that could stay open on a cycle of sets of ages is not followed "
+               "under --spacing";
+    }
+    for (const Prop *prop : {&r.p, &r.q, &r.open, &r.close}) {
+        const std::string why = propUnreadable(trace, *prop);
+        if (!why.empty()) {
+            return why;
+        }
+    }
+    return "";
+}
+
+/* Every stamp as idle (-1) or one of two running values, so that = -1 and changes read as on the real stamps. */
+void stampsByRunning(const TimedTrace &trace, uint32_t running, uint32_t started, SharedSnapshot &values)
+{
+    for (int t = 0; t < TIMERS; t++) {
+        const bool runs = (running >> t & 1) != 0;
+        values.values[trace.stamps[t]] = !runs ? -1 : (started >> t & 1) != 0 ? -3 : -2;
+    }
+}
+
+uint64_t walkKey(const PackedState &q, const uint32_t *observers, size_t count)
+{
+    uint64_t key = stateHash(q);
+    for (size_t i = 0; i < count; i++) {
+        key = (key ^ (static_cast<uint64_t>(observers[i]) + 1)) * 0x9E3779B97F4A7C15ull;
+    }
+    return key;
+}
+
+uint32_t chainHead(const std::unordered_map<uint64_t, uint32_t> &heads, uint64_t key)
+{
+    const auto found = heads.find(key);
+    return found == heads.end() ? NO_NODE : found->second;
+}
+
+bool sameState(const Walk &w, uint32_t at, const PackedState &q, const uint32_t *observers)
+{
+    const size_t n = w.members.size();
+    if (!(w.states[at].q == q)) {
+        return false;
+    }
+    for (size_t i = 0; i < n; i++) {
+        if (w.observers[at * n + i] != observers[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/*
+ * Adds the state unless a stored one of the same lock and observer states
+ * holds its set: an equal set is found by its hash, inclusions among the
+ * newest sets of the same states only (one not found costs a state
+ * expanded twice, never a point).
+ */
+void walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, const Dbm &set, uint32_t from,
+                const WalkPass &how)
+{
+    const size_t n = w.members.size();
+    const uint64_t key = walkKey(q, observers, n);
+    const uint64_t exact = key ^ dbmHash(set) * 0xC2B2AE3D27D4EB4Full;
+    for (uint32_t at = chainHead(w.exactHead, exact); at != NO_NODE; at = w.exactNext[at]) {
+        if (sameState(w, at, q, observers) && dbmEqual(w.states[at].set, set)) {
+            return;
+        }
+    }
+    int looked = 0;
+    for (uint32_t at = chainHead(w.keyHead, key); at != NO_NODE && looked < MOST_INCLUSIONS_LOOKED;
+         at = w.keyNext[at], looked++) {
+        if (w.covered[at] != 0 || !sameState(w, at, q, observers)) {
+            continue;
+        }
+        if (dbmIncluded(set, w.states[at].set)) {
+            return;
+        }
+        if (dbmIncluded(w.states[at].set, set)) {
+            w.covered[at] = 1; /* what it leads to, the new one leads to */
+        }
+    }
+    const uint32_t index = static_cast<uint32_t>(w.states.size());
+    w.states.push_back({q, set});
+    w.observers.insert(w.observers.end(), observers, observers + n);
+    w.parent.push_back(from);
+    w.via.push_back(how);
+    w.covered.push_back(0);
+    w.exactNext.push_back(chainHead(w.exactHead, exact));
+    w.exactHead[exact] = index;
+    w.keyNext.push_back(chainHead(w.keyHead, key));
+    w.keyHead[key] = index;
+}
+
+/* A pass the walk takes: where from, at which part, with which run. */
+struct Step {
+    uint32_t from;
+    const uint32_t *observers; /* the observers' states before it */
+    PassStart start;
+    const Dbm *set;
+    WalkPass how;
+};
+
+/* The props of the run of a pass read as on the stored graph: the variables before and after it, its key. */
+struct RunRead {
+    SharedSnapshot before, after;
+    DerivedPass derived;
+};
+
+void readRun(const Walk &w, const Step &step, const PassResult &run, int key, RunRead &read)
+{
+    const TimedTrace &trace = *w.in->context->trace;
+    read.before = step.start.before;
+    read.after = run.after;
+    stampsByRunning(trace, step.start.running, 0, read.before);
+    stampsByRunning(trace, timedRunning(*w.in->context, run.q), run.started, read.after);
+    read.derived = DerivedPass{};
+    read.derived.before = observerUnpack(step.start.ghost);
+    read.derived.after = observerUnpack(run.ghost);
+    read.derived.taken = key;
+    read.derived.lockBefore = read.before.values[trace.vars.lock];
+    for (int i = 0; i < PASSWORD_DIGITS; i++) {
+        read.derived.passwordBefore[i] = read.before.values[trace.vars.password[i]];
+    }
+}
+
+/* Member m breaks at the pass: its verdict waits for the run (decideTimedRequirements). */
+void noteBreak(Member &m, const Step &step, int broke, const PassRead &pass)
+{
+    m.done = true;
+    m.breakState = step.from;
+    m.breakPass = step.how;
+    m.result->verdict = VERDICT_VIOLATED;
+    CounterRun run;
+    describeBreak(*m.r, broke, pass, *m.result, run);
+    m.result->runs.assign(1, run);
+}
+
+/* Every observer on one run of the step's pass, and the state it leads to. */
+void stepRun(Walk &w, Step step, const PassResult &run, const PassResult *minusOne, int runKind)
+{
+    const TimedTrace &trace = *w.in->context->trace;
+    const int key = trace.inputKeys[step.how.input];
+    RunRead read;
+    readRun(w, step, run, key, read);
+    static const Graph none;
+    const PassRead pass{none, 0, 0, key, read.derived, &read.before, &read.after};
+    Dbm next = timedSuccessorExact(*w.in->context, *step.set, run, minusOne);
+    std::vector<uint32_t> &observers = w.scratch;
+    observers.assign(w.members.size(), 0);
+    step.how.run = static_cast<uint8_t>(runKind);
+    step.how.joined = minusOne != nullptr ? 1 : 0;
+    step.how.started = run.started;
+    step.how.runningAfter = static_cast<uint8_t>(timedRunning(*w.in->context, run.q));
+    w.transitions++;
+    for (size_t i = 0; i < w.members.size(); i++) {
+        Member &m = w.members[i];
+        const Requirement &r = *m.r;
+        observers[i] = 0;
+        bool resetClock = true;
+        if (!m.done) {
+            PassProps props{propHolds(r.p, pass),
+                            propHolds(r.q, pass),
+                            propHolds(r.open, pass),
+                            propHolds(r.close, pass),
+                            key >= 0,
+                            0};
+            props.reached = m.clock >= 0 ? (step.how.reached >> (m.clock - ZONE_SIZE) & 1) : 0;
+            const ObserverStep out = observerStep(r, observerStateUnpack(step.observers[i]), props);
+            m.result->checked++;
+            m.scopeMet = m.scopeMet || out.scope;
+            m.triggerMet = m.triggerMet || out.trigger;
+            if (out.broke != BREAK_NONE) {
+                noteBreak(m, step, out.broke, pass);
+            } else {
+                observers[i] = observerStatePack(out.next);
+                resetClock = m.clock < 0 || !out.next.pending || out.next.age == 0;
+            }
+        }
+        if (m.clock >= 0 && resetClock) {
+            dbmAssign(next, m.clock, 0);
+            step.how.reset = static_cast<uint8_t>(step.how.reset | 1u << (m.clock - ZONE_SIZE));
+        }
+    }
+    dbmExtrapolate(next, w.extrapolation);
+    walkInsert(w, run.q, observers.data(), next, step.from, step.how);
+}
+
+/* One key at one part of the advanced set; false when the search kept no run for it. */
+bool stepPart(Walk &w, const Step &step, uint32_t group)
+{
+    int32_t point[DBM_MAX_SIZE];
+    dbmPoint(*step.set, false, 1, point);
+    uint32_t zero = 0;
+    for (int t = 0; t < TIMERS; t++) {
+        zero |= (step.start.running >> t & 1) != 0 && point[t + 1] == 0 ? 1u << t : 0u;
+    }
+    const uint32_t known = w.in->knownOf->find(knownRunsKey(group, zero, step.how.cells, step.how.input));
+    if (known == NumberMap::NONE) {
+        w.stopped = "a pass of the walk is one the timed search did not run";
+        return false;
+    }
+    const KnownRuns &k = (*w.in->knownRuns)[known];
+    const bool minusAgrees = k.ranMinusOne && timedSameOutcome(k.ordinary, k.minusOne);
+    stepRun(w, step, k.ordinary, minusAgrees ? &k.minusOne : nullptr, RUN_ORDINARY);
+    if (k.ranMinusOne && !minusAgrees) {
+        stepRun(w, step, k.minusOne, nullptr, RUN_MINUS_ONE);
+    }
+    return true;
+}
+
+/* The part split at the bounds of the tested clocks: the reached ones at theirs or past, the others below. */
+bool splitAtBounds(const Walk &w, Dbm &set, uint32_t tested, uint32_t reached)
+{
+    for (int c = 0; c < MOST_OBSERVER_CLOCKS; c++) {
+        if ((tested >> c & 1) != 0) {
+            dbmSplit(set, ZONE_SIZE + c, w.bounds[ZONE_SIZE + c], (reached >> c & 1) != 0);
+        }
+    }
+    return !dbmEmpty(set);
+}
+
+/* Every successor of state x; false when the walk cannot go on. */
+bool expand(Walk &w, uint32_t x)
+{
+    const TimedPassContext &context = *w.in->context;
+    const TimedTrace &trace = *context.trace;
+    const size_t n = w.members.size();
+    const std::vector<uint32_t> observers(w.observers.begin() + static_cast<long>(x * n),
+                                          w.observers.begin() + static_cast<long>((x + 1) * n));
+    const WalkState from = w.states[x];
+    Step step{x, observers.data(), timedPassStart(context, from.q), nullptr, WalkPass()};
+    const uint32_t group = zoneStoreGroup(*w.in->store, from.q);
+    uint32_t tested = 0;
+    for (size_t i = 0; i < n; i++) {
+        const Member &m = w.members[i];
+        if (!m.done && m.clock >= 0 && observerStateUnpack(observers[i]).pending) {
+            tested |= 1u << (m.clock - ZONE_SIZE);
+        }
+    }
+    std::vector<TimedPart> parts;
+    timedParts(from.set, step.start.running, trace.options->spacing, parts);
+    for (const TimedPart &part : parts) {
+        for (uint32_t reached = tested;; reached = (reached - 1) & tested) {
+            Dbm set = part.set;
+            if (splitAtBounds(w, set, tested, reached)) {
+                step.set = &set;
+                step.how = WalkPass();
+                step.how.cells = part.cells;
+                step.how.range = part.range;
+                step.how.tested = static_cast<uint8_t>(tested);
+                step.how.reached = static_cast<uint8_t>(reached);
+                for (size_t input = 0; input < trace.inputKeys.size(); input++) {
+                    const int keyOf = trace.inputKeys[input];
+                    if (keyOf >= 0 && keyOf <= 9 && step.start.before.values[trace.vars.cover] == CLOSED) {
+                        continue; /* a digit behind a closed cover is not asked about: the idle pass */
+                    }
+                    step.how.input = static_cast<uint8_t>(input);
+                    if (group == NO_NODE || !stepPart(w, step, group)) {
+                        w.stopped = "a pass of the walk is one the timed search did not run";
+                        return false;
+                    }
+                }
+            }
+            if (reached == 0) {
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool anyLive(const Walk &w)
+{
+    for (const Member &m : w.members) {
+        if (!m.done) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/* The path of passes from start-up to a break: the passes that reached its state, then its own. */
+std::vector<WalkPass> breakPath(const Walk &w, const Member &m)
+{
+    std::vector<WalkPass> path{m.breakPass};
+    for (uint32_t at = m.breakState; w.parent[at] != NO_NODE; at = w.parent[at]) {
+        path.push_back(w.via[at]);
+    }
+    return std::vector<WalkPass>(path.rbegin(), path.rend());
+}
+
+/* A break as a run with whole-ms spacings, confirmed on the real loop; else not checked, with why. */
+void showBreak(const Walk &w, Member &m)
+{
+    const TimedTrace &trace = *w.in->context->trace;
+    PropertyResult &result = *m.result;
+    CounterRun run = result.runs.front();
+    std::string why;
+    if (!walkWitness(trace, breakPath(w, m), w.bounds, run, why)) {
+        result.verdict = VERDICT_NOT_CHECKED;
+        result.note = "spurious: a break on the sets of ages, but " + why + " (" + result.note + ")";
+        result.runs.clear();
+    } else if (!walkConfirm(trace, *m.r, run)) {
+        result.verdict = VERDICT_NOT_CHECKED;
+        result.note = "spurious: a break on the sets of ages, but its run on the real loop keeps the requirement (" +
+                      result.note + ")";
+        result.runs.clear();
+    } else {
+        result.note += " (confirmed on the real loop)";
+        result.runs.assign(1, run);
+    }
+}
+
+/* Runs one walk of its members to its end, and gives each its verdict. */
+void runWalk(Walk &w)
+{
+    const TimedTrace &trace = *w.in->context->trace;
+    for (int c = 0; c < ZONE_SIZE; c++) {
+        w.extrapolation[c] = trace.extrapolation[c];
+    }
+    const size_t n = w.members.size();
+    int size = ZONE_SIZE;
+    for (const Member &m : w.members) {
+        if (m.clock >= 0) {
+            w.bounds[m.clock] = static_cast<int32_t>(m.r->timeMs);
+            w.extrapolation[m.clock] = w.bounds[m.clock]; /* past the bound, no test tells two ages apart */
+            size = m.clock + 1;
+        }
+    }
+    Dbm zero;
+    dbmZero(zero, size);
+    std::vector<uint32_t> start(n);
+    for (size_t i = 0; i < n; i++) {
+        start[i] = observerStatePack(observerStart(*w.members[i].r));
+    }
+    walkInsert(w, w.in->store->nodes[0].q, start.data(), zero, NO_NODE, WalkPass());
+    for (uint32_t x = 0; x < w.states.size() && anyLive(w) && w.stopped.empty(); x++) {
+        if (w.states.size() > MOST_WALK_STATES) {
+            w.stopped = "more than " + std::to_string(MOST_WALK_STATES) + " states of the requirements' walk";
+        } else if (w.covered[x] == 0) {
+            expand(w, x);
+        }
+    }
+    for (Member &m : w.members) {
+        if (m.result->verdict == VERDICT_VIOLATED) {
+            showBreak(w, m);
+        } else if (!w.stopped.empty()) {
+            m.result->verdict = VERDICT_NOT_CHECKED;
+            m.result->note = w.stopped;
+        } else {
+            vacuityResult(*m.r, m.scopeMet, m.triggerMet, *m.result);
+        }
+    }
+}
+
+} // namespace
+
+void decideTimedRequirements(const TimedWalkInput &input, std::vector<PropertyResult> &results)
+{
+    const TimedTrace &trace = *input.context->trace;
+    const std::vector<Requirement> &requirements = trace.options->requirements;
+    results.assign(requirements.size(), PropertyResult());
+    std::vector<Walk> walks(1);
+    int clocks = 0;
+    for (size_t i = 0; i < requirements.size(); i++) {
+        const Requirement &r = requirements[i];
+        PropertyResult &result = results[i];
+        result.where = "symbolic transitions";
+        const std::string why = unsupported(trace, r);
+        if (!r.selected) {
+            result.verdict = VERDICT_SKIPPED; /* --property named others */
+            continue;
+        }
+        if (!why.empty()) {
+            result.verdict = VERDICT_NOT_CHECKED;
+            result.note = why;
+            continue;
+        }
+        Member m;
+        m.r = &r;
+        m.result = &result;
+        if (timedPattern(r.pattern)) {
+            if (clocks == MOST_OBSERVER_CLOCKS) {
+                walks.emplace_back();
+                clocks = 0;
+            }
+            m.clock = ZONE_SIZE + clocks++;
+        }
+        walks.back().members.push_back(m);
+    }
+    for (Walk &w : walks) {
+        if (!w.members.empty()) {
+            w.in = &input;
+            runWalk(w);
+        }
+    }
+}

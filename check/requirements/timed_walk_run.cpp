@@ -1,0 +1,246 @@
+/*
+ * timed_walk_run.cpp - a break found by the requirements' walk of the timed
+ * search as a run of the system, and that run on the real loop; see
+ * timed_walk.h.
+ */
+#include "../../sim/harness.h"
+#include "../check_backend.h"
+#include "../monitors/pass.h"
+#include "../trace_sink.h"
+#include "observer.h"
+#include "props.h"
+#include "timed_walk.h"
+
+namespace {
+
+/* T[later] - T[earlier] <= bound, over the times of the passes. */
+struct Constraint {
+    int later;
+    int earlier;
+    int64_t bound;
+};
+
+/* Shortest paths from a source joined to every pass at 0 (Bellman-Ford); false when the constraints contradict. */
+bool solveTimes(int passes, const std::vector<Constraint> &constraints, std::vector<int64_t> &times)
+{
+    times.assign(static_cast<size_t>(passes), 0);
+    for (int round = 0; round <= passes; round++) {
+        bool changed = false;
+        for (const Constraint &c : constraints) {
+            const int64_t through = times[static_cast<size_t>(c.earlier)] + c.bound;
+            if (through < times[static_cast<size_t>(c.later)]) {
+                times[static_cast<size_t>(c.later)] = through;
+                changed = true;
+            }
+        }
+        if (!changed) {
+            const int64_t first = times[0];
+            for (int64_t &t : times) {
+                t -= first;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+/* Pass j's limit tests of timer t, started at pass s (late: at the count -1, its stamp 1 ms after the pass). */
+void cellConstraints(uint32_t cells, int t, int j, int s, int64_t late, std::vector<Constraint> &out)
+{
+    int32_t low = 0;
+    int32_t high = 0;
+    timedCellAges(cells, t, low, high);
+    if (low > -DBM_INFINITY) {
+        out.push_back({s, j, -(low + late)});
+    }
+    if (high < DBM_INFINITY) {
+        out.push_back({j, s, high + late});
+    }
+}
+
+/*
+ * The constraints of the path, with pass joinedAt (-1: none) at the count -1
+ * among the passes whose ages there were joined in; the pass at the count
+ * -1, if any (false with why when two).
+ */
+bool pathConstraints(const TimedTrace &trace, const std::vector<WalkPass> &path, const int32_t *bounds, int joinedAt,
+                     std::vector<Constraint> &out, int &minusPass, std::string &why)
+{
+    out.clear();
+    int startedAt[TIMERS] = {-1, -1, -1, -1};
+    int64_t lateBy[TIMERS] = {};
+    int resetAt[MOST_OBSERVER_CLOCKS] = {};
+    minusPass = -1;
+    for (int j = 0; j < static_cast<int>(path.size()); j++) {
+        const WalkPass &p = path[static_cast<size_t>(j)];
+        const SpacingRange &range = trace.options->spacing[p.range];
+        if (j > 0) {
+            out.push_back({j, j - 1, range.high});
+            out.push_back({j - 1, j, -static_cast<int64_t>(range.low)});
+        }
+        for (int t = 0; t < TIMERS; t++) {
+            if (startedAt[t] >= 0) {
+                cellConstraints(p.cells, t, j, startedAt[t], lateBy[t], out);
+            }
+        }
+        for (int c = 0; c < MOST_OBSERVER_CLOCKS; c++) {
+            const int32_t bound = bounds[ZONE_SIZE + c];
+            if ((p.tested >> c & 1) != 0) {
+                out.push_back((p.reached >> c & 1) != 0 ? Constraint{resetAt[c], j, -bound}
+                                                        : Constraint{j, resetAt[c], bound - 1});
+            }
+            resetAt[c] = (p.reset >> c & 1) != 0 ? j : resetAt[c];
+        }
+        if (p.run == RUN_MINUS_ONE || j == joinedAt) {
+            if (minusPass >= 0) {
+                why = "it needs two passes at the count -1";
+                return false;
+            }
+            minusPass = j;
+        }
+        for (int t = 0; t < TIMERS; t++) {
+            if ((p.runningAfter >> t & 1) == 0) {
+                startedAt[t] = -1;
+            } else if ((p.started >> t & 1) != 0) {
+                startedAt[t] = j;
+                lateBy[t] = p.run == RUN_MINUS_ONE || j == joinedAt ? 1 : 0;
+            }
+        }
+    }
+    return true;
+}
+
+/* The passes of a run on the real loop: the variables before and after each, its key, the entry observer. */
+struct RealRun {
+    const SystemVars *vars = nullptr;
+    const CounterRun *run = nullptr;
+    size_t step = 0;
+    uint32_t count = 0;
+    uint32_t ghost = 0;
+    SharedSnapshot before{};
+    std::vector<SharedSnapshot> befores, afters;
+    std::vector<int> taken;
+    std::vector<uint32_t> ghosts; /* the entry observer before each pass, then after the last */
+    bool done = false;
+};
+
+uint32_t realBoundary(void *search)
+{
+    RealRun &c = *static_cast<RealRun *>(search);
+    if (c.step > 0) {
+        SharedSnapshot after;
+        sharedSnapshotTake(after);
+        const int taken = backendTakenKey();
+        bool rightFourth = false;
+        c.ghost = observeEntry(*c.vars, c.before, c.ghost, taken, after, rightFourth);
+        c.befores.push_back(c.before);
+        c.afters.push_back(after);
+        c.taken.push_back(taken);
+        c.ghosts.push_back(c.ghost);
+    }
+    if (c.step >= c.run->steps.size()) {
+        c.done = true;
+        harnessEnd(0);
+    }
+    const CounterStep &step = c.run->steps[c.step];
+    c.count = c.step == 0 ? static_cast<uint32_t>(c.run->start) : c.count + step.period;
+    sharedSnapshotTake(c.before);
+    uint32_t marks = 0;
+    for (int tapped : step.keys) {
+        marks |= 1u << tapped;
+    }
+    backendSetMarks(marks);
+    traceSinkBeginPass();
+    c.step++;
+    return c.count;
+}
+
+} // namespace
+
+bool walkWitness(const TimedTrace &trace, const std::vector<WalkPass> &path, const int32_t *bounds, CounterRun &run,
+                 std::string &why)
+{
+    std::vector<Constraint> constraints;
+    int minusPass = -1;
+    const int passes = static_cast<int>(path.size());
+    std::vector<int64_t> times;
+    bool solved = false;
+    /* At the ordinary count first, then each joined pass at -1 in turn. */
+    for (int joinedAt = -1; joinedAt < passes && !solved; joinedAt++) {
+        if (joinedAt >= 0 && path[static_cast<size_t>(joinedAt)].joined == 0) {
+            continue;
+        }
+        std::string refused;
+        solved = pathConstraints(trace, path, bounds, joinedAt, constraints, minusPass, refused) &&
+                 solveTimes(passes, constraints, times);
+        why = refused.empty() ? why : refused;
+    }
+    if (!solved) {
+        why = why.empty() ? "no whole-millisecond spacings give the outcomes of its tests" : why;
+        return false;
+    }
+    uint32_t start = trace.options->start;
+    if (minusPass >= 0) {
+        start = MINUS_ONE_COUNT - static_cast<uint32_t>(times[static_cast<size_t>(minusPass)]);
+    } else {
+        for (const int64_t t : times) {
+            start = start + static_cast<uint32_t>(t) == MINUS_ONE_COUNT ? 0 : start;
+        }
+    }
+    run.start = start;
+    run.steps.clear();
+    for (int j = 0; j < passes; j++) {
+        CounterStep step;
+        step.period = j == 0 ? trace.options->spacing[0].low
+                             : static_cast<uint32_t>(times[static_cast<size_t>(j)] - times[static_cast<size_t>(j) - 1]);
+        const int keyOf = trace.inputKeys[path[static_cast<size_t>(j)].input];
+        if (keyOf >= 0) {
+            step.keys.push_back(keyOf);
+        }
+        run.steps.push_back(step);
+    }
+    return true;
+}
+
+bool walkConfirm(const TimedTrace &trace, const Requirement &r, const CounterRun &run)
+{
+    RealRun c;
+    c.vars = &trace.vars;
+    c.run = &run;
+    if (run.steps.empty()) {
+        return false;
+    }
+    backendRunLoop(realBoundary, &c);
+    if (!c.done) {
+        return false;
+    }
+    static const Graph none;
+    ObserverState state = observerStart(r);
+    uint32_t ghost = 0;
+    for (size_t j = 0; j < c.afters.size(); j++) {
+        const int taken = c.taken[j];
+        DerivedPass derived{};
+        derived.before = observerUnpack(ghost);
+        derived.after = observerUnpack(c.ghosts[j]);
+        derived.taken = taken;
+        derived.lockBefore = c.befores[j].values[trace.vars.lock];
+        for (int i = 0; i < PASSWORD_DIGITS; i++) {
+            derived.passwordBefore[i] = c.befores[j].values[trace.vars.password[i]];
+        }
+        ghost = c.ghosts[j];
+        const PassRead pass{none, 0, 0, taken, derived, &c.befores[j], &c.afters[j]};
+        const PassProps props{propHolds(r.p, pass),     propHolds(r.q, pass), propHolds(r.open, pass),
+                              propHolds(r.close, pass), taken >= 0,           run.steps[j].period};
+        const ObserverStep step = observerStep(r, state, props);
+        const bool last = j + 1 == c.afters.size();
+        if ((step.broke != BREAK_NONE) != last) {
+            return false; /* it breaks before the last pass, or not at it */
+        }
+        state = step.next;
+    }
+    if (run.expectName.empty()) {
+        return true;
+    }
+    const int variable = sharedVariableFind(run.expectName.c_str());
+    return variable >= 0 && c.afters.back().values[variable] != run.expectValue;
+}
