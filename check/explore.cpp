@@ -45,8 +45,8 @@ struct CodeSearch {
 uint8_t traceId(CodeSearch &search, uint64_t hash)
 {
     /* The one hash a NumberMap cannot keep is told apart from its neighbour no better than any two hashes. */
-    const uint64_t key = hash == NumberMap::EMPTY ? hash - 1 : hash;
-    const uint32_t found = search.traceIds.find(key);
+    const uint64_t traceKey = hash == NumberMap::EMPTY ? hash - 1 : hash;
+    const uint32_t found = search.traceIds.find(traceKey);
     if (found != NumberMap::NONE) {
         return static_cast<uint8_t>(found);
     }
@@ -55,7 +55,7 @@ uint8_t traceId(CodeSearch &search, uint64_t hash)
         return 255;
     }
     const uint8_t id = static_cast<uint8_t>(search.traceIds.size());
-    search.traceIds.put(key, id);
+    search.traceIds.put(traceKey, id);
     return id;
 }
 

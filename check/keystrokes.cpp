@@ -13,8 +13,6 @@
 #include "trace.h"
 #include "trace_sink.h"
 
-#include <algorithm>
-
 namespace {
 
 const int RECORD_MAX = 6; /* digit keystrokes kept in the state, 2 bits each */
@@ -45,10 +43,9 @@ struct KeystrokeSearch {
     const Graph *graph = nullptr;
     Progress *progress = nullptr;
     Store store;
-    bool typedOrder = true; /* false: the marks alone, each burst a set, for the keys dropped */
-    int marksOffset = 0;    /* MARK_BITS: the keys marked */
-    int lengthOffset = 0;   /* 3 bits: the keystrokes in the record */
-    int recordOffset = 0;   /* RECORD_MAX entries of 2 bits: digit keystrokes in typed order */
+    int marksOffset = 0;  /* MARK_BITS: the keys marked */
+    int lengthOffset = 0; /* 3 bits: the keystrokes in the record */
+    int recordOffset = 0; /* RECORD_MAX entries of 2 bits: digit keystrokes in typed order */
 
     std::vector<Burst> bursts; /* those of the state being expanded */
     uint32_t source = 0;
@@ -141,9 +138,6 @@ void listBursts(KeystrokeSearch &search, uint32_t marks)
                 continue;
             }
             for (const std::vector<int> &sequence : digitSequences(marks, options.digits, options.burst - arrowCount)) {
-                if (!search.typedOrder && !std::is_sorted(sequence.begin(), sequence.end())) {
-                    continue; /* the same marks as the digits in ascending order */
-                }
                 Burst burst{};
                 burst.arrows = arrows;
                 burst.period = pi;
@@ -256,11 +250,7 @@ void finishKeystrokePass(KeystrokeSearch &search)
     const uint32_t ghost = observeEntry(search.graph->vars, search.before, search.ghost, taken, after, rightFourth);
     search.transitions++;
     search.progress->passes++;
-    if (search.typedOrder) {
-        checkOpening(search, taken, after, rightFourth);
-    } else {
-        search.typedLength = 0;
-    }
+    checkOpening(search, taken, after, rightFourth);
     storeKeystrokeState(search, packed, ghost);
 }
 
@@ -357,12 +347,11 @@ CounterRun keystrokeRun(const CheckOptions &options, const Store &store, uint32_
     return run;
 }
 
-/* Runs one keystroke search whole from start-up (typedOrder: see KeystrokeSearch); false if it cannot. */
-bool startKeystrokeSearch(KeystrokeSearch &search, const Graph &graph, Progress &progress, bool typedOrder)
+/* Runs the keystroke search from start-up to its end or its first finding; false if it cannot. */
+bool startKeystrokeSearch(KeystrokeSearch &search, const Graph &graph, Progress &progress)
 {
     search.graph = &graph;
     search.progress = &progress;
-    search.typedOrder = typedOrder;
     search.marksOffset = graph.observerOffset + OBSERVER_BITS;
     search.lengthOffset = search.marksOffset + MARK_BITS;
     search.recordOffset = search.lengthOffset + 3;
@@ -419,7 +408,7 @@ PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCou
     PropertyResult result;
     result.where = "keypad openings";
     KeystrokeSearch search;
-    if (!startKeystrokeSearch(search, graph, progress, true)) {
+    if (!startKeystrokeSearch(search, graph, progress)) {
         result.verdict = VERDICT_NOT_CHECKED;
         result.note = "the keystroke record does not fit in the packed state";
         return result;
@@ -441,19 +430,9 @@ PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCou
     } else if (search.dropped) {
         reportDropped(search, result);
         return result;
+    } else if (!search.found) {
+        return result;
     } else {
-        /* The typed order's search ends at its first reorder: the marks alone are searched whole for a key dropped. */
-        KeystrokeSearch marks;
-        startKeystrokeSearch(marks, graph, progress, false);
-        counts.states += marks.store.states.size();
-        counts.transitions += marks.transitions;
-        if (marks.dropped) {
-            reportDropped(marks, result);
-            return result;
-        }
-        if (!search.found) {
-            return result;
-        }
         /* The lock took a right entry, in the key query's order: the known limit of the sampled model. */
         result.verdict = VERDICT_KNOWN_LIMIT;
         result.note = "keys tapped between two passes are taken in the key query's order, not in the order typed";

@@ -16,9 +16,8 @@
  * stops at the first counterexample.
  *
  * Beside it, under sampled, no typed key is dropped: a pass clears the mark
- * of the key it took and of no other. Every pass of the keystroke search is
- * checked, and as that search stops at its first reorder, a second one
- * follows the marks alone, without the typed order, over every state.
+ * of the key it took and of no other. Every pass the keystroke search runs
+ * is checked, up to its first finding (the reorder, on the real lock).
  */
 #ifndef DOORLOCK_CHECK_KEYSTROKES_H
 #define DOORLOCK_CHECK_KEYSTROKES_H

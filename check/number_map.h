@@ -54,7 +54,7 @@ public:
         uint64_t slot = 0;
         const NumberSlot found = table_.find(
             mix(wanted), [wanted](const NumberSlot &at) { return at.key == wanted; }, slot);
-        return slotEmpty(found) ? nullptr : &table_.at(slot).value;
+        return slotEmpty(found) ? nullptr : &table_.slotAt(slot).value;
     }
 
     /* The place find will first read for the key, to fetch ahead. */

@@ -82,7 +82,7 @@ public:
     }
 
     /* The slot find gave, to change its value in place. */
-    Slot &at(uint64_t slot)
+    Slot &slotAt(uint64_t slot)
     {
         return slots_[slot];
     }
