@@ -28,7 +28,6 @@ struct CodeSearch {
     Graph *graph = nullptr;
     PassFindings *findings = nullptr;
     Progress *progress = nullptr;
-    const PassMonitorList monitors = passMonitors();
     std::unordered_map<uint64_t, uint8_t> traceIds;
     int stamps[RESPONSE_BOUNDS_COUNT] = {}; /* the registry indices of the responses' timer stamps */
     std::vector<TimedBreak> broken;         /* the bounds a pass broke */
@@ -74,7 +73,7 @@ void recordEdge(Graph &graph, uint32_t source, uint32_t how, uint32_t target, ui
 /*
  * The bounds of the responses on the pass, from the ages of its timers, as
  * the timed search checks them (monitors/bounds.h): the first break of each
- * response is kept beside the pass monitors' findings.
+ * response is kept as the search's findings.
  */
 void monitorBounds(CodeSearch &search, int taken, const SharedSnapshot &after, uint32_t observerAfter)
 {
@@ -116,11 +115,8 @@ void finishPass(CodeSearch &search)
         exit(2);
     }
     const int taken = backendTakenKey();
-    bool rightFourth = false;
+    bool rightFourth = false; /* the built-in properties read it from lock.req's derived term */
     const uint32_t observer = observeEntry(graph.vars, search.before, search.beforeObserver, taken, after, rightFourth);
-    monitorPass(search.monitors,
-                PassView{graph.vars, search.before, after, taken, rightFourth, observerUnpack(search.beforeObserver)},
-                search.source, search.passAction, *search.findings);
     monitorBounds(search, taken, after, observer);
     stateBitsSet(packed, graph.observerOffset, OBSERVER_BITS, observer);
     bool added = false;
@@ -230,41 +226,6 @@ void storeRootAtFirstRead(Store &store)
         bool added = false;
         storeInsert(store, packSharedNow(static_cast<uint32_t>(tick), start), static_cast<uint32_t>(tick), NO_STATE, 0,
                     added);
-    }
-}
-
-PassMonitorList passMonitors()
-{
-    PassMonitorList list;
-    for (int p = 0; p < PROPERTY_COUNT; p++) {
-        if (propertyRow(p).kind == MONITOR_PASS) {
-            list.property[list.count] = p;
-            list.monitor[list.count] = propertyRow(p).pass;
-            list.count++;
-        }
-    }
-    return list;
-}
-
-void monitorPass(const PassMonitorList &monitors, const PassView &view, uint32_t source, uint32_t how,
-                 PassFindings &findings)
-{
-    for (int m = 0; m < monitors.count; m++) {
-        const PassVerdict verdict = monitors.monitor[m](view);
-        if (!verdict.applies) {
-            continue;
-        }
-        const int p = monitors.property[m];
-        findings.checked[p]++;
-        PassFindings::First &first = findings.first[p];
-        if (verdict.broken && !first.found) {
-            first.found = true;
-            first.source = source;
-            first.how = how;
-            first.expectName = verdict.expectName;
-            first.expectValue = verdict.expectValue;
-            first.note = verdict.note;
-        }
     }
 }
 

@@ -69,7 +69,7 @@ int otherValue(int variable, int value)
 /*
  * An expect that fails because node `index` does not come out as `wanted` (it
  * does not). With changedOnly, only a term about what this pass changed
- * ("becomes") is taken: of the operands that decide a conjunction or a
+ * ("becomes", "changes") is taken: of the operands that decide a conjunction or a
  * disjunction, that one tells this run from a correct one best.
  */
 // NOLINTNEXTLINE(misc-no-recursion): a prop's tree is at most REQUIREMENT_PROP_NODES_MAX nodes deep
@@ -91,6 +91,15 @@ bool nodeExpect(const Prop &prop, int index, const PassRead &pass, bool wanted, 
             }
         }
         return false;
+    }
+    if (node.op == PROP_CHANGES) {
+        /* A change that must not happen: the value before the pass is the one wanted after it. */
+        if (wanted) {
+            return false;
+        }
+        name = sharedVariable(node.variable).name;
+        value = pass.graph.value(pass.before, node.variable);
+        return true;
     }
     const bool equal = node.op == PROP_BECOMES || (node.op == PROP_COMPARE && node.compare == COMPARE_EQ);
     const bool notEqual = node.op == PROP_COMPARE && node.compare == COMPARE_NE;
