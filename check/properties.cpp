@@ -53,7 +53,7 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      "docs/checker.md#4-password-fixed",
      passwordFixed,
      nullptr,
-     {"password-stored", "password-fixed"}},
+     {"password-fixed"}},
     {5,
      "lock-agrees",
      "at the end of every pass the lock state and the locking device agree",

@@ -26,6 +26,26 @@ bool compareHolds(int compare, int actual, int value)
     }
 }
 
+/* The derived terms' inputs of the pass, read once. */
+const DerivedPass &derivedOf(const PassRead &pass)
+{
+    if (!pass.derivedRead) {
+        const Graph &graph = pass.graph;
+        DerivedPass &derived = pass.derived;
+        derived.before =
+            observerUnpack(stateBitsGet(graph.store.states[pass.before], graph.observerOffset, OBSERVER_BITS));
+        derived.after =
+            observerUnpack(stateBitsGet(graph.store.states[pass.after], graph.observerOffset, OBSERVER_BITS));
+        derived.taken = pass.taken;
+        derived.lockBefore = graph.value(pass.before, graph.vars.lock);
+        for (int i = 0; i < PASSWORD_DIGITS; i++) {
+            derived.passwordBefore[i] = graph.value(pass.before, graph.vars.password[i]);
+        }
+        pass.derivedRead = true;
+    }
+    return pass.derived;
+}
+
 // NOLINTNEXTLINE(misc-no-recursion): a prop's tree is at most REQUIREMENT_PROP_NODES_MAX nodes deep
 bool nodeHolds(const Prop &prop, int index, const PassRead &pass)
 {
@@ -49,7 +69,7 @@ bool nodeHolds(const Prop &prop, int index, const PassRead &pass)
     case PROP_NO_KEY:
         return pass.taken < 0;
     case PROP_DERIVED:
-        return derivedTermHolds(node.value, pass.derived);
+        return derivedTermHolds(node.value, derivedOf(pass));
     case PROP_NOT:
         return !nodeHolds(prop, node.left, pass);
     case PROP_AND:
@@ -120,37 +140,14 @@ bool nodeExpect(const Prop &prop, int index, const PassRead &pass, bool wanted, 
 
 } // namespace
 
-PassRead passRead(const Graph &graph, uint32_t s, uint32_t how, bool withDerived)
+PassRead passRead(const Graph &graph, uint32_t s, uint32_t how)
 {
     int taken = graph.keyOf(how);
     if (taken >= 0 && taken <= 9 && graph.value(s, graph.vars.cover) == CLOSED) {
         taken = -1;
     }
     const uint32_t after = graph.edgeTarget[graph.edge(s, how)];
-    DerivedPass derived{};
-    if (!withDerived) {
-        return PassRead{graph, s, after, taken, derived};
-    }
-    derived.before = observerUnpack(stateBitsGet(graph.store.states[s], graph.observerOffset, OBSERVER_BITS));
-    derived.after = observerUnpack(stateBitsGet(graph.store.states[after], graph.observerOffset, OBSERVER_BITS));
-    derived.taken = taken;
-    derived.lockBefore = graph.value(s, graph.vars.lock);
-    for (int i = 0; i < PASSWORD_DIGITS; i++) {
-        derived.passwordBefore[i] = graph.value(s, graph.vars.password[i]);
-    }
-    return PassRead{graph, s, after, taken, derived};
-}
-
-bool namesDerivedTerm(const Requirement &requirement)
-{
-    for (const Prop *prop : {&requirement.p, &requirement.q, &requirement.open, &requirement.close}) {
-        for (const PropNode &node : prop->nodes) {
-            if (node.op == PROP_DERIVED) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return PassRead{graph, s, after, taken, DerivedPass{}, false};
 }
 
 bool propHolds(const Prop &prop, const PassRead &pass)
