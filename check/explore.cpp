@@ -24,7 +24,6 @@ struct CodeSearch {
     Graph *graph = nullptr;
     PassFindings *findings = nullptr;
     Progress *progress = nullptr;
-    PassMonitorList monitors;
     NumberMap traceIds;                     /* a pass's trace by its hash */
     int stamps[RESPONSE_BOUNDS_COUNT] = {}; /* the registry indices of the responses' timer stamps */
     std::vector<TimedBreak> broken;         /* the bounds a pass broke */
@@ -72,7 +71,7 @@ void recordEdge(Graph &graph, uint32_t source, uint32_t how, uint32_t target, ui
 /*
  * The bounds of the responses on the pass, from the ages of its timers, as
  * the timed search checks them (monitors/bounds.h): the first break of each
- * response is kept beside the pass monitors' findings.
+ * response is kept as the search's findings.
  */
 void monitorBounds(CodeSearch &search, int taken, const SharedSnapshot &after, uint32_t observerAfter)
 {
@@ -113,11 +112,8 @@ void finishPass(CodeSearch &search)
         checkFault("a key pressed in a pass was not asked about in it");
     }
     const int taken = backendTakenKey();
-    bool rightFourth = false;
+    bool rightFourth = false; /* the built-in properties read it from lock.req's derived term */
     const uint32_t observer = observeEntry(graph.vars, search.before, search.beforeObserver, taken, after, rightFourth);
-    monitorPass(search.monitors,
-                PassView{graph.vars, search.before, after, taken, rightFourth, observerUnpack(search.beforeObserver)},
-                search.source, search.passAction, *search.findings);
     monitorBounds(search, taken, after, observer);
     stateBitsSet(packed, graph.observerOffset, OBSERVER_BITS, observer);
     bool added = false;
@@ -228,28 +224,6 @@ void storeRootAtFirstRead(Store &store)
     }
 }
 
-void monitorPass(const PassMonitorList &monitors, const PassView &view, uint32_t source, uint32_t how,
-                 PassFindings &findings)
-{
-    for (int m = 0; m < monitors.count; m++) {
-        const PassVerdict verdict = monitors.monitor[m](view);
-        if (!verdict.applies) {
-            continue;
-        }
-        const int p = monitors.property[m];
-        findings.checked[p]++;
-        PassFindings::First &first = findings.first[p];
-        if (verdict.broken && !first.found) {
-            first.found = true;
-            first.source = source;
-            first.how = how;
-            first.expectName = verdict.expectName;
-            first.expectValue = verdict.expectValue;
-            first.note = verdict.note;
-        }
-    }
-}
-
 bool graphPrepare(Graph &graph, const CheckOptions &options, std::string &error)
 {
     const char *layoutError = nullptr;
@@ -274,14 +248,13 @@ bool graphPrepare(Graph &graph, const CheckOptions &options, std::string &error)
     return true;
 }
 
-void exploreInputCodes(Graph &graph, const PassMonitorList &monitors, PassFindings &findings, Progress &progress)
+void exploreInputCodes(Graph &graph, PassFindings &findings, Progress &progress)
 {
     CodeSearch search;
     for (int t = 0; t < RESPONSE_BOUNDS_COUNT; t++) {
         search.stamps[t] = sharedVariableFind(RESPONSE_BOUNDS[t].stamp);
     }
     search.graph = &graph;
-    search.monitors = monitors;
     search.findings = &findings;
     search.progress = &progress;
     backendRunLoop(codeBoundary, &search);

@@ -5,8 +5,9 @@
  *
  * Its result is the stored graph: the states, and for each (state, action)
  * the state the pass left and its trace lines, which the monitors of the
- * graph read (monitors/). The pass monitors (monitors/pass.h) are run on
- * every pass; their first violations are the search's findings.
+ * graph read (monitors/, and the requirements' observers). The bounds of
+ * the responses (monitors/bounds.h) are checked on every pass; their first
+ * violations are the search's findings.
  */
 #ifndef DOORLOCK_CHECK_EXPLORE_H
 #define DOORLOCK_CHECK_EXPLORE_H
@@ -81,7 +82,7 @@ struct Graph {
     }
 };
 
-/* Where a pass property first broke, and how often it applied. */
+/* Where a response's bound first broke on a pass, and how often it applied. */
 struct PassFindings {
     struct First {
         bool found = false;
@@ -98,8 +99,8 @@ struct PassFindings {
 /* Sets up the graph's inputs for the options: false with a message when the registry does not fit. */
 bool graphPrepare(Graph &graph, const CheckOptions &options, std::string &error);
 
-/* Runs the search; the findings of the pass monitors (passMonitors()) are added to findings. */
-void exploreInputCodes(Graph &graph, const PassMonitorList &monitors, PassFindings &findings, Progress &progress);
+/* Runs the search; the bounds' findings are added to findings. */
+void exploreInputCodes(Graph &graph, PassFindings &findings, Progress &progress);
 
 /*
  * The shared variables as they stand, packed at the count (now receives
@@ -109,9 +110,5 @@ PackedState packSharedNow(uint32_t count, SharedSnapshot &now);
 
 /* At the first clock read, after init, the state init left is stored as the root, 0. */
 void storeRootAtFirstRead(Store &store);
-
-/* Runs every pass monitor on one pass and records its findings. */
-void monitorPass(const PassMonitorList &monitors, const PassView &view, uint32_t source, uint32_t how,
-                 PassFindings &findings);
 
 #endif

@@ -12,6 +12,9 @@
 
 struct ResponseMonitor;
 
+/* The most requirements of lock.req that decide one property. */
+const int PROPERTY_REQUIREMENTS_MAX = 3;
+
 struct PropertyRow {
     int number;                      /* 1 to 11 */
     const char *name;                /* as in the report, --property and the counterexample's file */
@@ -21,6 +24,13 @@ struct PropertyRow {
     const char *docs;                /* where its soundness argument is */
     PassMonitor pass;                /* MONITOR_PASS: its monitor */
     const ResponseMonitor *response; /* MONITOR_RESPONSE: its monitor */
+    /*
+     * The requirements of requirements/lock.req that decide it in the
+     * explicit search, in order (null after the last; none: its monitor
+     * decides it). The timed search (--spacing) still runs the monitor that
+     * kind names.
+     */
+    const char *requirements[PROPERTY_REQUIREMENTS_MAX];
 };
 
 const PropertyRow &propertyRow(int property);

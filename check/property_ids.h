@@ -23,7 +23,7 @@ enum Property {
     PROPERTY_COUNT
 };
 
-/* How a property is decided: which monitor applies. */
+/* How a property is decided: which monitor applies (in the timed search, for those lock.req decides). */
 enum MonitorKind {
     MONITOR_PASS,       /* on every pass of the input-code search (monitors/pass.h) */
     MONITOR_KEYSTROKES, /* by the key model's own check (keystrokes.h) */

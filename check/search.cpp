@@ -10,10 +10,10 @@
 #include "explore.h"
 #include "keystrokes.h"
 #include "monitors/product.h"
-#include "monitors/recoverable.h"
 #include "monitors/response.h"
 #include "progress.h"
 #include "properties.h"
+#include "requirements/builtin.h"
 #include "requirements/observer.h"
 #include "timed.h"
 #include "trace.h"
@@ -25,10 +25,28 @@ bool selected(const CheckOptions &options, int property)
     return (options.selected & propertyBit(property)) != 0;
 }
 
-/* The monitors of the product and of recoverability read every edge of the graph. */
+/* The property's verdict is needed: selected, or property 1 for property 2 (which reduces to it). */
+bool needed(const CheckOptions &options, int property)
+{
+    return selected(options, property) ||
+           (property == P_OPENS_ONLY_BY_RIGHT && selected(options, P_OPENS_ONLY_BY_TYPED_PASSWORD));
+}
+
+/* A built-in property needed that lock.req decides. */
+bool selectsBuiltinRequirements(const CheckOptions &options)
+{
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        if (needed(options, p) && decidedByRequirements(p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/* The monitor of the product and the requirements' observers read every edge of the graph. */
 bool needsFullEdges(const CheckOptions &options)
 {
-    return options.digits <= 3 && (selected(options, P_REVEALS_ONLY_AT_FOURTH) || selected(options, P_RECOVERABLE) ||
+    return options.digits <= 3 && (selected(options, P_REVEALS_ONLY_AT_FOURTH) || selectsBuiltinRequirements(options) ||
                                    !options.requirements.empty());
 }
 
@@ -48,21 +66,38 @@ void decideRequirements(const Graph &graph, CheckReport &report)
     }
 }
 
-/* The verdicts decided on the stored graph, each by the monitor its row names. */
-void decideOnGraph(const Graph &graph, const PassFindings &findings, Progress &progress, CheckReport &report)
+/*
+ * A built-in property that lock.req states, from its requirements; above
+ * three digits the graph keeps only the idle edges, and the verdict is the
+ * digit argument's, as for the product.
+ */
+void decideFromLockReq(const Graph &graph, const std::vector<Requirement> &lockReq, int property, CheckReport &report)
+{
+    PropertyResult &result = report.properties[property];
+    if (!graph.fullEdges) {
+        result.verdict = VERDICT_BY_DIGITS;
+        result.where = "states";
+        result.note = "holds for ten digits iff for two: see the digit argument";
+        return;
+    }
+    result = decideBuiltin(graph, lockReq, property);
+}
+
+/* The verdicts decided on the stored graph, each by lock.req's requirements or the monitor its row names. */
+void decideOnGraph(const Graph &graph, const std::vector<Requirement> &lockReq, const PassFindings &findings,
+                   Progress &progress, CheckReport &report)
 {
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         const PropertyRow &row = propertyRow(p);
         PropertyResult &result = report.properties[p];
-        if (!selected(*graph.options, p) && row.kind != MONITOR_PASS) {
+        if (!needed(*graph.options, p)) {
+            continue;
+        }
+        if (decidedByRequirements(p)) {
+            decideFromLockReq(graph, lockReq, p, report);
             continue;
         }
         switch (row.kind) {
-        case MONITOR_PASS:
-            result = passFindingResult(graph, findings.first[p]);
-            result.checked = findings.checked[p];
-            result.where = "transitions";
-            break;
         case MONITOR_RESPONSE:
             /* Along the idle passes, and from both sides on every pass (as the timed search checks it). */
             result = checkResponse(graph, *row.response);
@@ -78,15 +113,10 @@ void decideOnGraph(const Graph &graph, const PassFindings &findings, Progress &p
                 result = checkRevealsOnlyAtFourth(graph, progress, report.pairs);
             }
             break;
-        case MONITOR_RECOVERABLE:
-            if (graph.fullEdges) {
-                result = checkRecoverable(graph);
-            }
-            break;
         default:
             break;
         }
-        if ((row.kind == MONITOR_PRODUCT || row.kind == MONITOR_RECOVERABLE) && !graph.fullEdges) {
+        if (row.kind == MONITOR_PRODUCT && !graph.fullEdges) {
             result.verdict = VERDICT_BY_DIGITS;
             result.where = "states";
             result.note = "holds for ten digits iff for two: see the digit argument";
@@ -95,21 +125,35 @@ void decideOnGraph(const Graph &graph, const PassFindings &findings, Progress &p
     progressEnd(progress);
 }
 
+/* Where property 1 broke: the last pass of its counterexample (decided from lock.req), or its monitor's finding. */
+PassFindings::First openingFound(const Graph &graph, const PassFindings &findings, const CheckReport &report)
+{
+    const PropertyResult &opens = report.properties[P_OPENS_ONLY_BY_RIGHT];
+    if (!decidedByRequirements(P_OPENS_ONLY_BY_RIGHT)) {
+        return findings.first[P_OPENS_ONLY_BY_RIGHT];
+    }
+    PassFindings::First first;
+    first.found = opens.verdict == VERDICT_VIOLATED && !opens.runs.empty() &&
+                  graphLastPass(graph, opens.runs.front(), first.source, first.how);
+    return first;
+}
+
 /* Property 2, under the key model; the sampled model's own search no longer needs the graph's states. */
 void decideTyping(Graph &graph, const PassFindings &findings, Progress &progress, CheckReport &report)
 {
     PropertyResult &result = report.properties[P_OPENS_ONLY_BY_TYPED_PASSWORD];
     const int keys = graph.options->keys;
+    const PassFindings::First opening = openingFound(graph, findings, report);
     if ((propertyRow(P_OPENS_ONLY_BY_TYPED_PASSWORD).keyModels & (1u << keys)) == 0) {
         result.verdict = VERDICT_NOT_CHECKED;
         result.where = "keystroke states";
     } else if (keys == KEYS_QUEUED) {
-        result = checkQueued(graph, report.properties[P_OPENS_ONLY_BY_RIGHT], findings.first[P_OPENS_ONLY_BY_RIGHT]);
+        result = checkQueued(graph, report.properties[P_OPENS_ONLY_BY_RIGHT], opening);
     } else {
         /* A new way of opening is property 1's, found on the graph before its states are let go. */
         CounterRun newWay;
         const bool opensNewWay = report.properties[P_OPENS_ONLY_BY_RIGHT].verdict == VERDICT_VIOLATED &&
-                                 keypadOpeningRun(graph, findings.first[P_OPENS_ONLY_BY_RIGHT], newWay);
+                                 keypadOpeningRun(graph, opening, newWay);
         graph.store = Store();
         graph.edgeTarget = std::vector<uint32_t>();
         graph.edgeTrace = std::vector<uint8_t>();
@@ -146,6 +190,14 @@ void runSearches(const CheckOptions &options, CheckReport &report)
         markSkipped(options, report);
         return;
     }
+    std::vector<Requirement> lockReq;
+    if (selectsBuiltinRequirements(options)) {
+        const std::vector<Requirement> *read = builtinRequirements(report.error);
+        if (read == nullptr) {
+            return;
+        }
+        lockReq = *read;
+    }
     Progress progress = progressStart(options.progress);
     Graph graph;
     if (!graphPrepare(graph, options, report.error)) {
@@ -153,13 +205,13 @@ void runSearches(const CheckOptions &options, CheckReport &report)
     }
     graph.fullEdges = needsFullEdges(options);
     PassFindings findings;
-    exploreInputCodes(graph, passMonitors(), findings, progress);
+    exploreInputCodes(graph, findings, progress);
     report.searchSeconds = secondsNow() - progress.startSeconds;
     report.states = graph.states();
     report.transitions = graph.transitions;
     report.storeBytes = storeBytes(graph.store);
 
-    decideOnGraph(graph, findings, progress, report);
+    decideOnGraph(graph, lockReq, findings, progress, report);
     decideRequirements(graph, report);
     report.peakBytes = peakBytes();
     if (selected(options, P_OPENS_ONLY_BY_TYPED_PASSWORD)) {

@@ -40,3 +40,26 @@ PropertyResult passFindingResult(const Graph &graph, const PassFindings::First &
     result.runs.push_back(run);
     return result;
 }
+
+bool graphLastPass(const Graph &graph, const CounterRun &run, uint32_t &source, uint32_t &how)
+{
+    uint32_t at = 0;
+    for (size_t i = 0; i < run.steps.size(); i++) {
+        const CounterStep &step = run.steps[i];
+        bool found = false;
+        for (uint32_t a = 0; a < static_cast<uint32_t>(graph.actions) && !found; a++) {
+            const int pressed = graph.keyOf(a);
+            const bool sameKeys = step.keys.empty() ? pressed < 0 : step.keys.size() == 1 && step.keys[0] == pressed;
+            if (sameKeys && graphStep(graph, a).period == step.period) {
+                found = true;
+                source = at;
+                how = a;
+            }
+        }
+        if (!found || !graph.fullEdges) {
+            return false;
+        }
+        at = graph.edgeTarget[graph.edge(source, how)];
+    }
+    return !run.steps.empty();
+}

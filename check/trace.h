@@ -20,4 +20,7 @@ CounterRun graphRun(const Graph &graph, uint32_t state, const std::vector<uint32
 /* A pass property's first violation as a verdict with its counterexample. */
 PropertyResult passFindingResult(const Graph &graph, const PassFindings::First &first);
 
+/* The state the last pass of a run of the graph (one key a pass) starts from, and its action: false when not one. */
+bool graphLastPass(const Graph &graph, const CounterRun &run, uint32_t &source, uint32_t &how);
+
 #endif

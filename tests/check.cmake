@@ -448,7 +448,8 @@ gtest_discover_tests(doorlock_check_tests)
 # pattern on the pass grid, and requirements on the real lock's stored graph.
 set(doorlock_check_library_sources ${DOORLOCK_CHECK_SOURCES})
 list(REMOVE_ITEM doorlock_check_library_sources check/check_main.cpp)
-list(TRANSFORM doorlock_check_library_sources PREPEND ${PROJECT_SOURCE_DIR}/)
+# (the paths relative to the project; the build's own, such as the text of lock.req, are whole already)
+list(TRANSFORM doorlock_check_library_sources PREPEND ${PROJECT_SOURCE_DIR}/ REGEX "^[a-z]")
 add_library(doorlock_check_library OBJECT ${doorlock_check_library_sources})
 add_executable(doorlock_requirements_tests check/requirements_test.cpp check/check_fault_test.cpp
   $<TARGET_OBJECTS:doorlock_check_library>

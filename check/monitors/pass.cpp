@@ -69,9 +69,7 @@ uint32_t observeEntry(const SystemVars &vars, const SharedSnapshot &before, uint
 
 bool fourthReady(const SystemVars &vars, const SharedSnapshot &state, uint32_t ghost)
 {
-    const Observer o = observerUnpack(ghost);
-    return o.normalPhase() && o.entryDigits == PASSWORD_DIGITS - 1 && state.values[vars.lock] == CLOSED &&
-           state.values[vars.cover] == OPENED;
+    return fourthDigitNext(observerUnpack(ghost), state.values[vars.lock]) && state.values[vars.cover] == OPENED;
 }
 
 /* 1: the locking device opens only by the key sensor, the lock button or a right fourth digit. */

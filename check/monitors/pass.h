@@ -1,11 +1,12 @@
 /*
- * pass.h - the monitors decided on every pass (properties 1, 4, 5 and 10),
- * and the observer of an entry that property 1 relies on.
+ * pass.h - the observer of what the person did (which the stored states of
+ * both searches carry and the derived terms of requirements read), and the
+ * monitors of properties 1, 4, 5 and 10 on one pass as the timed search
+ * (--spacing) runs them. The explicit search decides those properties from
+ * requirements/lock.req instead (requirements/builtin.h).
  *
  * A pass monitor sees the shared variables before and after one pass and
- * the key the pass took; it returns its verdict on that pass. Any search
- * that runs passes can call them: the search keeps the first violation and
- * the counts (explore.h).
+ * the key the pass took; it returns its verdict on that pass.
  */
 #ifndef DOORLOCK_CHECK_MONITORS_PASS_H
 #define DOORLOCK_CHECK_MONITORS_PASS_H
@@ -86,6 +87,18 @@ PassVerdict keyAlwaysOpens(const PassView &view);
  */
 uint32_t observeEntry(const SystemVars &vars, const SharedSnapshot &before, uint32_t ghost, int taken,
                       const SharedSnapshot &after, bool &rightFourth);
+
+/*
+ * A digit the lock takes next is the fourth of an entry: the password set,
+ * three digits of the entry taken, the locking device closed (lockLevel).
+ * The one definition of an entry's fourth digit: the derived terms of
+ * requirements (rightFourth, wrongFourth) and property 3 in both searches
+ * read it.
+ */
+inline bool fourthDigitNext(const Observer &observer, int lockLevel)
+{
+    return observer.normalPhase() && observer.entryDigits == PASSWORD_DIGITS - 1 && lockLevel == CLOSED;
+}
 
 /* A digit the lock takes now, its cover open, would be the fourth of an entry. */
 bool fourthReady(const SystemVars &vars, const SharedSnapshot &state, uint32_t ghost);

@@ -30,7 +30,7 @@ std::vector<uint8_t> pairInfo(const Graph &graph)
         /* The observer's count of the entry's digits, not the controller's state, says which digit is the fourth. */
         const Observer observer =
             observerUnpack(stateBitsGet(graph.store.states[s], graph.observerOffset, OBSERVER_BITS));
-        if (observer.normalPhase() && observer.entryDigits == PASSWORD_DIGITS - 1 && state(v.lock) == CLOSED) {
+        if (fourthDigitNext(observer, state(v.lock))) {
             bits |= FOURTH_READY;
         }
         if (state(v.cover) == OPENED) {

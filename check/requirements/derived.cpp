@@ -26,7 +26,7 @@ bool entryDigit(const DerivedPass &pass)
 /* The pass took the fourth digit of an entry; `matching` tells whether all four matched the password. */
 bool fourthDigit(const DerivedPass &pass, bool matching)
 {
-    if (!entryDigit(pass) || pass.before.entryDigits != PASSWORD_DIGITS - 1) {
+    if (!digitTaken(pass) || !fourthDigitNext(pass.before, pass.lockBefore)) {
         return false;
     }
     const bool all = pass.before.matched && pass.passwordBefore[PASSWORD_DIGITS - 1] == pass.taken;
@@ -54,6 +54,35 @@ bool entryOpen(const DerivedPass &pass)
     return pass.after.normalPhase() && pass.after.entryDigits > 0;
 }
 
+/* The terms of the built-in properties (requirements/lock.req). */
+
+/* The pass took the setting digit that the password stores at `position`: the (position + 1)th digit taken. */
+bool setsPasswordDigit(const DerivedPass &pass, int position)
+{
+    return settingDigit(pass) && pass.before.settingDigits == position;
+}
+bool setsPassword0(const DerivedPass &pass)
+{
+    return setsPasswordDigit(pass, 0);
+}
+bool setsPassword1(const DerivedPass &pass)
+{
+    return setsPasswordDigit(pass, 1);
+}
+bool setsPassword2(const DerivedPass &pass)
+{
+    return setsPasswordDigit(pass, 2);
+}
+bool setsPassword3(const DerivedPass &pass)
+{
+    return setsPasswordDigit(pass, 3);
+}
+/* After the pass the password is set and no entry runs: no entry's time-out is pending. */
+bool entryIdle(const DerivedPass &pass)
+{
+    return pass.after.normalPhase() && pass.after.entryDigits == 0;
+}
+
 /* Both members are read through DERIVED_TERMS below, which cppcheck does not follow. */
 struct DerivedTerm {
     // cppcheck-suppress unusedStructMember
@@ -71,6 +100,12 @@ const DerivedTerm DERIVED_TERMS[] = {
     {"settingDigit", settingDigit}, /* the pass took one of the four setting digits */
     {"entryOpen", entryOpen},       /* after the pass an entry has 1 to 3 digits */
     {"digitTaken", digitTaken},     /* the pass took a digit key (the cover open) */
+    /* The terms of the built-in properties (requirements/lock.req). */
+    {"setsPassword0", setsPassword0}, /* the pass took the first setting digit, which password[0] stores */
+    {"setsPassword1", setsPassword1}, /* the second, which password[1] stores */
+    {"setsPassword2", setsPassword2}, /* the third, which password[2] stores */
+    {"setsPassword3", setsPassword3}, /* the fourth, which password[3] stores */
+    {"entryIdle", entryIdle},         /* after the pass the password is set and no entry runs */
 };
 const int DERIVED_TERM_COUNT = static_cast<int>(sizeof DERIVED_TERMS / sizeof DERIVED_TERMS[0]);
 

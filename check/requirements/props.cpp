@@ -26,6 +26,26 @@ bool compareHolds(int compare, int actual, int value)
     }
 }
 
+/* The derived terms' inputs of the pass, read once. */
+const DerivedPass &derivedOf(const PassRead &pass)
+{
+    if (!pass.derivedRead) {
+        const Graph &graph = pass.graph;
+        DerivedPass &derived = pass.derived;
+        derived.before =
+            observerUnpack(stateBitsGet(graph.store.states[pass.before], graph.observerOffset, OBSERVER_BITS));
+        derived.after =
+            observerUnpack(stateBitsGet(graph.store.states[pass.after], graph.observerOffset, OBSERVER_BITS));
+        derived.taken = pass.taken;
+        derived.lockBefore = graph.value(pass.before, graph.vars.lock);
+        for (int i = 0; i < PASSWORD_DIGITS; i++) {
+            derived.passwordBefore[i] = graph.value(pass.before, graph.vars.password[i]);
+        }
+        pass.derivedRead = true;
+    }
+    return pass.derived;
+}
+
 // NOLINTNEXTLINE(misc-no-recursion): a prop's tree is at most REQUIREMENT_PROP_NODES_MAX nodes deep
 bool nodeHolds(const Prop &prop, int index, const PassRead &pass)
 {
@@ -48,7 +68,7 @@ bool nodeHolds(const Prop &prop, int index, const PassRead &pass)
     case PROP_NO_KEY:
         return pass.taken < 0;
     case PROP_DERIVED:
-        return derivedTermHolds(node.value, pass.derived);
+        return derivedTermHolds(node.value, derivedOf(pass));
     case PROP_NOT:
         return !nodeHolds(prop, node.left, pass);
     case PROP_AND:
@@ -68,7 +88,7 @@ int otherValue(int variable, int value)
 /*
  * An expect that fails because node `index` does not come out as `wanted` (it
  * does not). With changedOnly, only a term about what this pass changed
- * ("becomes") is taken: of the operands that decide a conjunction or a
+ * ("becomes", "changes") is taken: of the operands that decide a conjunction or a
  * disjunction, that one tells this run from a correct one best.
  */
 // NOLINTNEXTLINE(misc-no-recursion): a prop's tree is at most REQUIREMENT_PROP_NODES_MAX nodes deep
@@ -91,6 +111,15 @@ bool nodeExpect(const Prop &prop, int index, const PassRead &pass, bool wanted, 
         }
         return false;
     }
+    if (node.op == PROP_CHANGES) {
+        /* A change that must not happen: the value before the pass is the one wanted after it. */
+        if (wanted) {
+            return false;
+        }
+        name = sharedVariable(node.variable).name;
+        value = pass.valueBefore(node.variable);
+        return true;
+    }
     const bool equal = node.op == PROP_BECOMES || (node.op == PROP_COMPARE && node.compare == COMPARE_EQ);
     const bool notEqual = node.op == PROP_COMPARE && node.compare == COMPARE_NE;
     if ((!equal && !notEqual) || (changedOnly && node.op != PROP_BECOMES)) {
@@ -110,37 +139,14 @@ bool nodeExpect(const Prop &prop, int index, const PassRead &pass, bool wanted, 
 
 } // namespace
 
-PassRead passRead(const Graph &graph, uint32_t s, uint32_t how, bool withDerived)
+PassRead passRead(const Graph &graph, uint32_t s, uint32_t how)
 {
     int taken = graph.keyOf(how);
     if (taken >= 0 && taken <= 9 && graph.value(s, graph.vars.cover) == CLOSED) {
         taken = -1;
     }
     const uint32_t after = graph.edgeTarget[graph.edge(s, how)];
-    DerivedPass derived{};
-    if (!withDerived) {
-        return PassRead{graph, s, after, taken, derived, nullptr, nullptr};
-    }
-    derived.before = observerUnpack(stateBitsGet(graph.store.states[s], graph.observerOffset, OBSERVER_BITS));
-    derived.after = observerUnpack(stateBitsGet(graph.store.states[after], graph.observerOffset, OBSERVER_BITS));
-    derived.taken = taken;
-    derived.lockBefore = graph.value(s, graph.vars.lock);
-    for (int i = 0; i < PASSWORD_DIGITS; i++) {
-        derived.passwordBefore[i] = graph.value(s, graph.vars.password[i]);
-    }
-    return PassRead{graph, s, after, taken, derived, nullptr, nullptr};
-}
-
-bool namesDerivedTerm(const Requirement &requirement)
-{
-    for (const Prop *prop : {&requirement.p, &requirement.q, &requirement.open, &requirement.close}) {
-        for (const PropNode &node : prop->nodes) {
-            if (node.op == PROP_DERIVED) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return PassRead{graph, s, after, taken, DerivedPass{}, false, nullptr, nullptr};
 }
 
 bool propHolds(const Prop &prop, const PassRead &pass)

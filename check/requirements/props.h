@@ -18,7 +18,9 @@ struct PassRead {
     uint32_t before;
     uint32_t after;
     int taken; /* the key the pass took (a row of KEY_TABLE), -1 for none */
-    DerivedPass derived;
+    /* The derived terms' inputs, read from the two states when a prop first names a term on this pass. */
+    mutable DerivedPass derived;
+    mutable bool derivedRead;
     /* When set, the variables before and after the pass are read from these instead of the graph's states. */
     const SharedSnapshot *beforeValues = nullptr;
     const SharedSnapshot *afterValues = nullptr;
@@ -35,12 +37,9 @@ struct PassRead {
 
 /*
  * The pass from s by action how; a digit behind a closed cover is the idle
- * pass (explore.cpp). The derived terms' inputs are read only withDerived.
+ * pass (explore.cpp).
  */
-PassRead passRead(const Graph &graph, uint32_t s, uint32_t how, bool withDerived = true);
-
-/* Whether the requirement names a derived term anywhere. */
-bool namesDerivedTerm(const Requirement &requirement);
+PassRead passRead(const Graph &graph, uint32_t s, uint32_t how);
 
 bool propHolds(const Prop &prop, const PassRead &pass);
 

@@ -260,7 +260,7 @@ void stepRun(Walk &w, Step step, const PassResult &run, const PassResult *minusO
     RunRead read;
     readRun(w, step, run, key, read);
     static const Graph none;
-    const PassRead pass{none, 0, 0, key, read.derived, &read.before, &read.after};
+    const PassRead pass{none, 0, 0, key, read.derived, true, &read.before, &read.after};
     Dbm next = timedSuccessorExact(*w.in->context, *step.set, run, minusOne);
     std::vector<uint32_t> &observers = w.scratch;
     observers.assign(w.members.size(), 0);

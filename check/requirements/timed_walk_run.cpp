@@ -228,7 +228,7 @@ bool walkConfirm(const TimedTrace &trace, const Requirement &r, const CounterRun
             derived.passwordBefore[i] = c.befores[j].values[trace.vars.password[i]];
         }
         ghost = c.ghosts[j];
-        const PassRead pass{none, 0, 0, taken, derived, &c.befores[j], &c.afters[j]};
+        const PassRead pass{none, 0, 0, taken, derived, true, &c.befores[j], &c.afters[j]};
         const PassProps props{propHolds(r.p, pass),     propHolds(r.q, pass), propHolds(r.open, pass),
                               propHolds(r.close, pass), taken >= 0,           run.steps[j].period};
         const ObserverStep step = observerStep(r, state, props);

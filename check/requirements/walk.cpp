@@ -172,13 +172,12 @@ bool walkProduct(const Graph &graph, const Requirement &r, Product &product, Wal
                  PropertyResult &result)
 {
     const bool keepEdges = waitsForever(r);
-    const bool withDerived = namesDerivedTerm(r);
     productInsert(product, static_cast<uint64_t>(observerStatePack(observerStart(r))), NO_STATE, 0);
     for (uint32_t x = 0; x < product.key.size(); x++) {
         const uint32_t s = graphStateOf(product.key[x]);
         const ObserverState state = observerOf(product.key[x]);
         for (uint32_t how = 0; how < static_cast<uint32_t>(graph.actions); how++) {
-            const PassRead pass = passRead(graph, s, how, withDerived);
+            const PassRead pass = passRead(graph, s, how);
             const uint32_t spacing = graph.options->periods[static_cast<size_t>(graph.periodOf(how))];
             const ObserverStep step = observerStep(r, state, propsOf(r, pass, spacing));
             result.checked++;
@@ -319,24 +318,37 @@ PropertyResult checkRecoverableProp(const Graph &graph, const Requirement &r)
     PropertyResult result;
     result.where = "states";
     const uint32_t states = graph.states();
-    std::vector<std::vector<uint32_t>> sources(states);
+    const uint32_t actions = static_cast<uint32_t>(graph.actions);
+    /* The reversed edges, the sources of state t at from[first[t]] to from[first[t + 1] - 1]. */
+    std::vector<uint32_t> first(static_cast<size_t>(states) + 1, 0);
     std::vector<uint8_t> back(states, 0);
     std::vector<uint32_t> queue;
     for (uint32_t s = 0; s < states; s++) {
-        for (uint32_t how = 0; how < static_cast<uint32_t>(graph.actions); how++) {
+        for (uint32_t how = 0; how < actions; how++) {
             const PassRead pass = passRead(graph, s, how);
-            if (propHolds(r.p, pass) && back[s] == 0) {
+            if (back[s] == 0 && (pass.taken >= 0 || graph.keyOf(how) < 0) && propHolds(r.p, pass)) {
                 back[s] = 1;
                 queue.push_back(s);
             }
-            sources[pass.after].push_back(s);
+            first[pass.after + 1]++;
+        }
+    }
+    for (uint32_t t = 0; t < states; t++) {
+        first[t + 1] += first[t];
+    }
+    std::vector<uint32_t> from(first[states]);
+    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+    for (uint32_t s = 0; s < states; s++) {
+        for (uint32_t how = 0; how < actions; how++) {
+            from[fill[graph.edgeTarget[graph.edge(s, how)]]++] = s;
         }
     }
     for (size_t head = 0; head < queue.size(); head++) {
-        for (const uint32_t s : sources[queue[head]]) {
-            if (back[s] == 0) {
-                back[s] = 1;
-                queue.push_back(s);
+        const uint32_t t = queue[head];
+        for (uint32_t i = first[t]; i < first[t + 1]; i++) {
+            if (back[from[i]] == 0) {
+                back[from[i]] = 1;
+                queue.push_back(from[i]);
             }
         }
     }
@@ -347,6 +359,39 @@ PropertyResult checkRecoverableProp(const Graph &graph, const Requirement &r)
             result.note = "from the state this run ends in, no keys make " + r.p.text + " hold";
             result.runs.push_back(graphRun(graph, s, {}));
             break;
+        }
+    }
+    return result;
+}
+
+/*
+ * Globally, never p or always p: the observer has nothing to remember, so
+ * its product with the graph is the graph, walked in the order its states
+ * were found (breadth-first): the first break is at the end of a shortest run.
+ */
+bool passByPass(const Requirement &r)
+{
+    return r.scope == SCOPE_GLOBALLY && (r.pattern == PATTERN_ABSENCE || r.pattern == PATTERN_UNIVERSALITY);
+}
+
+PropertyResult checkPassByPass(const Graph &graph, const Requirement &r)
+{
+    PropertyResult result;
+    result.where = "passes";
+    const bool never = r.pattern == PATTERN_ABSENCE;
+    for (uint32_t s = 0; s < graph.states(); s++) {
+        for (uint32_t how = 0; how < static_cast<uint32_t>(graph.actions); how++) {
+            const PassRead pass = passRead(graph, s, how);
+            if (pass.taken < 0 && graph.keyOf(how) >= 0) {
+                continue; /* a digit behind the closed cover: the idle pass, read already */
+            }
+            result.checked++;
+            if (propHolds(r.p, pass) == never) {
+                std::vector<uint32_t> actions = storePathTo(graph.store, s);
+                actions.push_back(how);
+                breakResult(graph, r, actions, never ? BREAK_P_HOLDS : BREAK_P_FAILS, result);
+                return result;
+            }
         }
     }
     return result;
@@ -365,6 +410,9 @@ PropertyResult checkRequirement(const Graph &graph, const Requirement &r)
     }
     if (r.pattern == PATTERN_RECOVERABLE) {
         return checkRecoverableProp(graph, r);
+    }
+    if (passByPass(r)) {
+        return checkPassByPass(graph, r);
     }
     PropertyResult result;
     result.where = "passes";

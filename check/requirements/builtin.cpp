@@ -1,0 +1,85 @@
+/*
+ * builtin.cpp - the built-in properties decided from lock.req; see builtin.h.
+ */
+#include "builtin.h"
+
+#include "observer.h"
+#include "parse.h"
+
+const char LOCK_REQ_NAME[] = "lock.req";
+
+const std::vector<Requirement> *builtinRequirements(std::string &error)
+{
+    static std::vector<Requirement> requirements;
+    static std::string parseError;
+    static bool parsed = false;
+    if (!parsed) {
+        parsed = true;
+        if (!parseRequirements(LOCK_REQ_TEXT, LOCK_REQ_NAME, {}, requirements, parseError)) {
+            requirements.clear();
+        }
+    }
+    error = parseError;
+    return parseError.empty() ? &requirements : nullptr;
+}
+
+bool decidedByRequirements(int property)
+{
+    return propertyRow(property).requirements[0] != nullptr;
+}
+
+/* The steps of a violation's first counterexample (the shorter breaks first). */
+size_t runLength(const PropertyResult &result)
+{
+    return result.runs.empty() ? 0 : result.runs.front().steps.size();
+}
+
+PropertyResult decideBuiltin(const Graph &graph, const std::vector<Requirement> &lockReq, int property)
+{
+    PropertyResult combined;
+    combined.where = "passes";
+    PropertyResult broken;
+    bool anyBroken = false;
+    bool allVacuous = true;
+    uint64_t checked = 0;
+    for (const char *const name : propertyRow(property).requirements) {
+        if (name == nullptr) {
+            break;
+        }
+        const Requirement *requirement = nullptr;
+        for (const Requirement &candidate : lockReq) {
+            requirement = candidate.name == name ? &candidate : requirement;
+        }
+        if (requirement == nullptr) {
+            combined.verdict = VERDICT_NOT_CHECKED;
+            combined.note = std::string("lock.req states no requirement '") + name + "'";
+            return combined;
+        }
+        PropertyResult one = checkRequirement(graph, *requirement);
+        checked += one.checked;
+        combined.where = one.where;
+        if (one.verdict == VERDICT_VACUOUS) {
+            combined.neverMet = combined.neverMet.empty() ? one.neverMet : combined.neverMet;
+            combined.note = combined.note.empty() ? one.note : combined.note;
+        } else if (one.verdict == VERDICT_HOLDS) {
+            allVacuous = false;
+        } else if (!anyBroken || (one.verdict == VERDICT_VIOLATED && broken.verdict != VERDICT_VIOLATED) ||
+                   (one.verdict == broken.verdict && runLength(one) < runLength(broken))) {
+            /* Of several broken, the violation with the shortest run, as the search finds it first. */
+            anyBroken = true;
+            broken = one;
+        }
+    }
+    if (anyBroken) {
+        broken.checked = checked;
+        return broken;
+    }
+    /* A property holds vacuously only when every one of its requirements does. */
+    combined.verdict = allVacuous ? VERDICT_VACUOUS : VERDICT_HOLDS;
+    if (!allVacuous) {
+        combined.neverMet.clear();
+        combined.note.clear();
+    }
+    combined.checked = checked;
+    return combined;
+}
