@@ -8,9 +8,10 @@
 #
 # COMPILER is gcc or clang, TYPE a CMake build type (Debug, Release,
 # RelWithDebInfo, MinSizeRel); without any, all eight. --test also runs the
-# CTest suite of each, all but the checker's long agreement of two digits and
-# three and the tests that run nothing of the build (tools/ctest-same-everywhere.sh);
-# the default build runs them. ccache is used when it is installed
+# CTest suite of each, all but the tests labelled "long" (the checker's large
+# searches, whose functions the short checker tests run too) and the tests
+# that run nothing of the build (tools/ctest-same-everywhere.sh); the default
+# build runs them. ccache is used when it is installed
 # (CMakeLists.txt picks it up).
 # Exit status 0 when every configuration built (and passed), 1 otherwise.
 set -uo pipefail
@@ -69,8 +70,8 @@ for config in "${configs[@]}"; do
     tests=
     if [ "$result" = built ] && [ "$run_tests" -eq 1 ]; then
         tests_started=$SECONDS
-        if ctest --test-dir "$dir" -j2 --output-on-failure \
-                -E "^check\.two_digits_and_three|$(tools/ctest-same-everywhere.sh "$dir")" \
+        if ctest --test-dir "$dir" -j2 --output-on-failure -LE '^long$' \
+                -E "$(tools/ctest-same-everywhere.sh "$dir")" \
                 >>"$log" 2>&1; then
             tests="tests passed"
         else

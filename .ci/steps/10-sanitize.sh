@@ -12,10 +12,13 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 cmake -S . -B build-asan -G Ninja -DDOORLOCK_SANITIZE=ON -DDOORLOCK_WERROR=ON
 cmake --build build-asan -j2
-# The checker's agreement of two and three digits explores millions of
-# states and would take most of half an hour under the sanitizers; the
-# release build runs it, and every other checker test runs here. Tests that
-# run nothing of this build (tools/ctest-same-everywhere.sh: the docs'
-# links, the man pages through groff) ran in the README's test.
-ctest --test-dir build-asan --output-on-failure -j2 -E "^check\.two_digits_and_three|$(tools/ctest-same-everywhere.sh build-asan)"
+# The tests labelled "long" (the checker's large searches: the agreement
+# of two digits and three, of --spacing and --periods over a whole range,
+# a fault only three digits show, a time-out at 1 ms resolution) run the
+# same functions as the checker's short tests, which run here, only over
+# more states; they would take most of half an hour under the sanitizers
+# and run once, in the README's test. Tests that run nothing of this build
+# (tools/ctest-same-everywhere.sh: the docs' links, the man pages through
+# groff) ran there too.
+ctest --test-dir build-asan --output-on-failure -j2 -LE '^long$' -E "$(tools/ctest-same-everywhere.sh build-asan)"
 

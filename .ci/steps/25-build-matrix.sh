@@ -2,7 +2,7 @@
 # The optimised builds a user picks most, besides the default one: GCC and
 # Clang in Release, link-time optimised, each from scratch with warnings as
 # errors (tools/build-matrix.sh, in build-matrix/), and the suite run on
-# each but for the checker's long agreement of two digits and three. Clang's
+# each but for the tests labelled "long" (run in the README's test). Clang's
 # link-time optimisation needs llvm-ar, which llvm brings; the step fails
 # when either build comes out without it. About six minutes on a fresh
 # machine; tools/build-matrix.sh with no argument builds all eight
