@@ -3,6 +3,7 @@
  */
 #include "builtin.h"
 
+#include "../properties.h"
 #include "observer.h"
 #include "parse.h"
 

@@ -10,7 +10,7 @@
 #define DOORLOCK_CHECK_REQUIREMENTS_BUILTIN_H
 
 #include "../explore.h"
-#include "../search.h"
+#include "../result.h"
 #include "requirement.h"
 
 #include <string>

@@ -13,7 +13,7 @@
 #define DOORLOCK_CHECK_REQUIREMENTS_TIMED_WALK_H
 
 #include "../number_map.h"
-#include "../search.h"
+#include "../result.h"
 #include "../timed_pass.h"
 #include "requirement.h"
 
