@@ -14,22 +14,16 @@ namespace {
 /*
  * The goal, one condition each, as a person sees it: the locking device
  * open and every alarm channel off (outputs), and, from the observer, the
- * password set and no entry running (so no time-out pending). An output
- * condition has the expect that shows it unmet; the observer's has none.
+ * password set and no entry running (so no time-out pending).
  */
 struct GoalCondition {
     int index; /* the output, or -1 for the observer's entry */
-    const char *name;
     int wanted;
 };
 
 std::array<GoalCondition, 5> goalConditions(const SystemVars &v)
 {
-    return {{{v.lock, "lock", OPENED},
-             {v.alarm[0], ALARM_NAMES[0], OFF},
-             {v.alarm[1], ALARM_NAMES[1], OFF},
-             {v.alarm[2], ALARM_NAMES[2], OFF},
-             {-1, "", 0}}};
+    return {{{v.lock, OPENED}, {v.alarm[0], OFF}, {v.alarm[1], OFF}, {v.alarm[2], OFF}, {-1, 0}}};
 }
 
 bool entryIdle(const PackedState &state)

@@ -22,8 +22,6 @@
 #include "observer.h"
 #include "props.h"
 
-#include <unordered_map>
-
 namespace {
 
 /* Past this many states a walk stops: its requirements are not checked (bounded memory). */
@@ -59,7 +57,7 @@ struct Walk {
     std::vector<WalkPass> via;
     std::vector<uint8_t> covered;
     /* Chains of states by lock state, observer states and set (exact), and by the first two (key). */
-    std::unordered_map<uint64_t, uint32_t> exactHead, keyHead;
+    NumberMap exactHead, keyHead;
     std::vector<uint32_t> exactNext, keyNext;
     uint64_t transitions = 0;
     std::vector<uint32_t> scratch; /* the observers' states after a pass */
@@ -94,14 +92,14 @@ std::string propUnreadable(const TimedTrace &trace, const Prop &prop)
             continue;
         }
         const bool stamp = sharedVariable(node.variable).kind == SHARED_STAMP;
-        const bool tick = std::string(sharedVariable(node.variable).name) == "tick";
-        if (!stamp && !tick) {
+        const bool isTick = std::string(sharedVariable(node.variable).name) == "tick";
+        if (!stamp && !isTick) {
             continue;
         }
         const bool runs =
             node.op == PROP_CHANGES ||
             (node.value == -1 && (node.op == PROP_BECOMES || node.compare == COMPARE_EQ || node.compare == COMPARE_NE));
-        if (tick || timerOfStamp(trace, node.variable) < 0 || !runs) {
+        if (isTick || timerOfStamp(trace, node.variable) < 0 || !runs) {
             return prop.text + " reads " + sharedVariable(node.variable).name +
                    " otherwise than whether it runs or changed, which the sets of ages do not keep";
         }
@@ -120,7 +118,7 @@ std::string unsupported(const TimedTrace &trace, const Requirement &r)
                "under --spacing";
     }
     for (const Prop *prop : {&r.p, &r.q, &r.open, &r.close}) {
-        const std::string why = propUnreadable(trace, *prop);
+        std::string why = propUnreadable(trace, *prop);
         if (!why.empty()) {
             return why;
         }
@@ -139,17 +137,33 @@ void stampsByRunning(const TimedTrace &trace, uint32_t running, uint32_t started
 
 uint64_t walkKey(const PackedState &q, const uint32_t *observers, size_t count)
 {
-    uint64_t key = stateHash(q);
+    uint64_t hash = stateHash(q);
     for (size_t i = 0; i < count; i++) {
-        key = (key ^ (static_cast<uint64_t>(observers[i]) + 1)) * 0x9E3779B97F4A7C15ull;
+        hash = (hash ^ (static_cast<uint64_t>(observers[i]) + 1)) * 0x9E3779B97F4A7C15ull;
     }
-    return key;
+    return hash;
 }
 
-uint32_t chainHead(const std::unordered_map<uint64_t, uint32_t> &heads, uint64_t key)
+/* A hash as the map's key: the one value the map keeps for "empty" is folded onto its neighbour. */
+uint64_t chainKey(uint64_t hash)
 {
-    const auto found = heads.find(key);
-    return found == heads.end() ? NO_NODE : found->second;
+    return hash == NumberMap::EMPTY ? hash - 1 : hash;
+}
+
+uint32_t chainHead(const NumberMap &heads, uint64_t hash)
+{
+    return heads.find(chainKey(hash)); /* NumberMap::NONE is NO_NODE */
+}
+
+/* The chain of the hash starts at index now. */
+void chainStart(NumberMap &heads, uint64_t hash, uint32_t index)
+{
+    uint32_t *head = heads.valueOf(chainKey(hash));
+    if (head != nullptr) {
+        *head = index;
+    } else {
+        heads.put(chainKey(hash), index);
+    }
 }
 
 bool sameState(const Walk &w, uint32_t at, const PackedState &q, const uint32_t *observers)
@@ -176,15 +190,15 @@ void walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, const 
                 const WalkPass &how)
 {
     const size_t n = w.members.size();
-    const uint64_t key = walkKey(q, observers, n);
-    const uint64_t exact = key ^ dbmHash(set) * 0xC2B2AE3D27D4EB4Full;
+    const uint64_t byLock = walkKey(q, observers, n);
+    const uint64_t exact = byLock ^ dbmHash(set) * 0xC2B2AE3D27D4EB4Full;
     for (uint32_t at = chainHead(w.exactHead, exact); at != NO_NODE; at = w.exactNext[at]) {
         if (sameState(w, at, q, observers) && dbmEqual(w.states[at].set, set)) {
             return;
         }
     }
     int looked = 0;
-    for (uint32_t at = chainHead(w.keyHead, key); at != NO_NODE && looked < MOST_INCLUSIONS_LOOKED;
+    for (uint32_t at = chainHead(w.keyHead, byLock); at != NO_NODE && looked < MOST_INCLUSIONS_LOOKED;
          at = w.keyNext[at], looked++) {
         if (w.covered[at] != 0 || !sameState(w, at, q, observers)) {
             continue;
@@ -203,9 +217,9 @@ void walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, const 
     w.via.push_back(how);
     w.covered.push_back(0);
     w.exactNext.push_back(chainHead(w.exactHead, exact));
-    w.exactHead[exact] = index;
-    w.keyNext.push_back(chainHead(w.keyHead, key));
-    w.keyHead[key] = index;
+    chainStart(w.exactHead, exact, index);
+    w.keyNext.push_back(chainHead(w.keyHead, byLock));
+    chainStart(w.keyHead, byLock, index);
 }
 
 /* A pass the walk takes: where from, at which part, with which run. */
@@ -256,11 +270,11 @@ void noteBreak(Member &m, const Step &step, int broke, const PassRead &pass)
 void stepRun(Walk &w, Step step, const PassResult &run, const PassResult *minusOne, int runKind)
 {
     const TimedTrace &trace = *w.in->context->trace;
-    const int key = trace.inputKeys[step.how.input];
+    const int taken = trace.inputKeys[step.how.input];
     RunRead read;
-    readRun(w, step, run, key, read);
+    readRun(w, step, run, taken, read);
     static const Graph none;
-    const PassRead pass{none, 0, 0, key, read.derived, true, &read.before, &read.after};
+    const PassRead pass{none, 0, 0, taken, read.derived, true, &read.before, &read.after};
     Dbm next = timedSuccessorExact(*w.in->context, *step.set, run, minusOne);
     std::vector<uint32_t> &observers = w.scratch;
     observers.assign(w.members.size(), 0);
@@ -275,12 +289,8 @@ void stepRun(Walk &w, Step step, const PassResult &run, const PassResult *minusO
         observers[i] = 0;
         bool resetClock = true;
         if (!m.done) {
-            PassProps props{propHolds(r.p, pass),
-                            propHolds(r.q, pass),
-                            propHolds(r.open, pass),
-                            propHolds(r.close, pass),
-                            key >= 0,
-                            0};
+            PassProps props{propHolds(r.p, pass),     propHolds(r.q, pass), propHolds(r.open, pass),
+                            propHolds(r.close, pass), taken >= 0,           0};
             props.reached = m.clock >= 0 ? (step.how.reached >> (m.clock - ZONE_SIZE) & 1) : 0;
             const ObserverStep out = observerStep(r, observerStateUnpack(step.observers[i]), props);
             m.result->checked++;
