@@ -7,6 +7,7 @@
 #include "check_backend.h"
 #include "monitors/bounds.h"
 #include "monitors/pass.h"
+#include "pass_times.h"
 #include "timed_pass.h"
 #include "trace_sink.h"
 
@@ -16,40 +17,9 @@
 
 namespace {
 
-/* T[later] - T[earlier] <= bound, over the times of the passes. */
-struct Constraint {
-    int later;
-    int earlier;
-    int64_t bound;
-};
-
-/* Shortest paths from a source joined to every pass at 0 (Bellman-Ford); false when the constraints contradict. */
-bool solveTimes(int passes, const std::vector<Constraint> &constraints, std::vector<int64_t> &times)
-{
-    times.assign(static_cast<size_t>(passes), 0);
-    for (int round = 0; round <= passes; round++) {
-        bool changed = false;
-        for (const Constraint &c : constraints) {
-            const int64_t through = times[static_cast<size_t>(c.earlier)] + c.bound;
-            if (through < times[static_cast<size_t>(c.later)]) {
-                times[static_cast<size_t>(c.later)] = through;
-                changed = true;
-            }
-        }
-        if (!changed) {
-            const int64_t first = times[0];
-            for (int64_t &t : times) {
-                t -= first;
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
 /* The constraints of pass j on timer t, started at pass s (late: at the count -1, stamped 1 ms after it). */
 void timerConstraints(const TimedTrace &trace, const TimedViolation &v, bool last, uint32_t cells, int t, int j, int s,
-                      int64_t late, std::vector<Constraint> &out)
+                      int64_t late, std::vector<TimeConstraint> &out)
 {
     /* The stamp's age at pass j is T[j] - T[s] - late. */
     const int64_t cap = trace.extrapolation[t + 1];
@@ -60,15 +30,7 @@ void timerConstraints(const TimedTrace &trace, const TimedViolation &v, bool las
         out.push_back({s, j, -(cap + 1 + late)});
     } else {
         /* The cell of its ages: between the limits it is tested against that the pass's run stands for. */
-        int32_t low = 0;
-        int32_t high = 0;
-        timedCellAges(cells, t, low, high);
-        if (low > -DBM_INFINITY) {
-            out.push_back({s, j, -(low + late)});
-        }
-        if (high < DBM_INFINITY) {
-            out.push_back({j, s, high + late});
-        }
+        cellConstraints(cells, t, j, s, late, out);
     }
 }
 
@@ -114,15 +76,7 @@ uint32_t confirmBoundary(void *search)
         c.done = true;
         harnessEnd(0);
     }
-    const CounterStep &step = c.run->steps[c.step];
-    c.count = c.step == 0 ? static_cast<uint32_t>(c.run->start) : c.count + step.period;
-    sharedSnapshotTake(c.before);
-    uint32_t marks = 0;
-    for (int tapped : step.keys) {
-        marks |= 1u << tapped;
-    }
-    backendSetMarks(marks);
-    traceSinkBeginPass();
+    c.count = counterPassStart(*c.run, c.step, c.count, c.before);
     c.step++;
     return c.count;
 }
@@ -219,8 +173,8 @@ namespace {
  * is one of them). False, with why, when the path needs two passes at -1.
  */
 bool pathConstraints(const TimedTrace &trace, const TimedViolation &v, const std::vector<uint32_t> &path,
-                     const std::vector<uint32_t> &vias, bool pin, std::vector<Constraint> &constraints, int &minusPass,
-                     std::string &why)
+                     const std::vector<uint32_t> &vias, bool pin, std::vector<TimeConstraint> &constraints,
+                     int &minusPass, std::string &why)
 {
     const ZoneStore &store = *trace.store;
     const int passes = static_cast<int>(path.size());
@@ -288,7 +242,7 @@ bool timedWitness(const TimedTrace &trace, const TimedViolation &v, CounterRun &
      * outcomes, on the path's own passes, and the run on the real loop
      * decides (timedConfirm).
      */
-    std::vector<Constraint> constraints;
+    std::vector<TimeConstraint> constraints;
     std::vector<int64_t> times;
     int minusPass = -1;
     bool solved = false;
@@ -464,4 +418,31 @@ uint64_t timedConcreteStates(const TimedTrace &trace)
         total += pointsIn(trace, d, clocks, count);
     }
     return total;
+}
+
+uint32_t counterPassStart(const CounterRun &run, size_t step, uint32_t count, SharedSnapshot &before)
+{
+    const CounterStep &pass = run.steps[step];
+    const uint32_t at = step == 0 ? static_cast<uint32_t>(run.start) : count + pass.period;
+    sharedSnapshotTake(before);
+    uint32_t marks = 0;
+    for (int tapped : pass.keys) {
+        marks |= 1u << tapped;
+    }
+    backendSetMarks(marks);
+    traceSinkBeginPass();
+    return at;
+}
+
+void cellConstraints(uint32_t cells, int t, int j, int s, int64_t late, std::vector<TimeConstraint> &out)
+{
+    int32_t low = 0;
+    int32_t high = 0;
+    timedCellAges(cells, t, low, high);
+    if (low > -DBM_INFINITY) {
+        out.push_back({s, j, -(low + late)});
+    }
+    if (high < DBM_INFINITY) {
+        out.push_back({j, s, high + late});
+    }
 }

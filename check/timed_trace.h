@@ -7,6 +7,7 @@
 #ifndef DOORLOCK_CHECK_TIMED_TRACE_H
 #define DOORLOCK_CHECK_TIMED_TRACE_H
 
+#include "pass_times.h"
 #include "result.h"
 #include "timed_pass.h"
 #include "zones.h"
@@ -49,5 +50,20 @@ bool timedConfirm(const TimedTrace &trace, int property, CounterRun &run);
  * that are not covered (sets of one lock state may overlap: an upper bound).
  */
 uint64_t timedConcreteStates(const TimedTrace &trace);
+
+/*
+ * Pass j's limit tests of timer t, started at pass s (late: at the count
+ * -1, its stamp 1 ms after the pass), as bounds on the times between them:
+ * the ages stay in the cell the pass's run stands for.
+ */
+void cellConstraints(uint32_t cells, int t, int j, int s, int64_t late, std::vector<TimeConstraint> &out);
+
+/*
+ * Starts pass `step` of a counterexample run on the real loop: the shared
+ * variables before it into before, the step's keys pressed, the trace lines
+ * begun; returns the pass's count (the run's start, or count plus the
+ * step's period).
+ */
+uint32_t counterPassStart(const CounterRun &run, size_t step, uint32_t count, SharedSnapshot &before);
 
 #endif

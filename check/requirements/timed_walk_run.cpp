@@ -6,6 +6,8 @@
 #include "../../sim/harness.h"
 #include "../check_backend.h"
 #include "../monitors/pass.h"
+#include "../pass_times.h"
+#include "../timed_trace.h"
 #include "../trace_sink.h"
 #include "observer.h"
 #include "props.h"
@@ -13,58 +15,13 @@
 
 namespace {
 
-/* T[later] - T[earlier] <= bound, over the times of the passes. */
-struct Constraint {
-    int later;
-    int earlier;
-    int64_t bound;
-};
-
-/* Shortest paths from a source joined to every pass at 0 (Bellman-Ford); false when the constraints contradict. */
-bool solveTimes(int passes, const std::vector<Constraint> &constraints, std::vector<int64_t> &times)
-{
-    times.assign(static_cast<size_t>(passes), 0);
-    for (int round = 0; round <= passes; round++) {
-        bool changed = false;
-        for (const Constraint &c : constraints) {
-            const int64_t through = times[static_cast<size_t>(c.earlier)] + c.bound;
-            if (through < times[static_cast<size_t>(c.later)]) {
-                times[static_cast<size_t>(c.later)] = through;
-                changed = true;
-            }
-        }
-        if (!changed) {
-            const int64_t first = times[0];
-            for (int64_t &t : times) {
-                t -= first;
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
-/* Pass j's limit tests of timer t, started at pass s (late: at the count -1, its stamp 1 ms after the pass). */
-void cellConstraints(uint32_t cells, int t, int j, int s, int64_t late, std::vector<Constraint> &out)
-{
-    int32_t low = 0;
-    int32_t high = 0;
-    timedCellAges(cells, t, low, high);
-    if (low > -DBM_INFINITY) {
-        out.push_back({s, j, -(low + late)});
-    }
-    if (high < DBM_INFINITY) {
-        out.push_back({j, s, high + late});
-    }
-}
-
 /*
  * The constraints of the path, with pass joinedAt (-1: none) at the count -1
  * among the passes whose ages there were joined in; the pass at the count
  * -1, if any (false with why when two).
  */
 bool pathConstraints(const TimedTrace &trace, const std::vector<WalkPass> &path, const int32_t *bounds, int joinedAt,
-                     std::vector<Constraint> &out, int &minusPass, std::string &why)
+                     std::vector<TimeConstraint> &out, int &minusPass, std::string &why)
 {
     out.clear();
     int startedAt[TIMERS] = {-1, -1, -1, -1};
@@ -86,8 +43,8 @@ bool pathConstraints(const TimedTrace &trace, const std::vector<WalkPass> &path,
         for (int c = 0; c < MOST_OBSERVER_CLOCKS; c++) {
             const int32_t bound = bounds[ZONE_SIZE + c];
             if ((p.tested >> c & 1) != 0) {
-                out.push_back((p.reached >> c & 1) != 0 ? Constraint{resetAt[c], j, -bound}
-                                                        : Constraint{j, resetAt[c], bound - 1});
+                out.push_back((p.reached >> c & 1) != 0 ? TimeConstraint{resetAt[c], j, -bound}
+                                                        : TimeConstraint{j, resetAt[c], bound - 1});
             }
             resetAt[c] = (p.reset >> c & 1) != 0 ? j : resetAt[c];
         }
@@ -142,15 +99,7 @@ uint32_t realBoundary(void *search)
         c.done = true;
         harnessEnd(0);
     }
-    const CounterStep &step = c.run->steps[c.step];
-    c.count = c.step == 0 ? static_cast<uint32_t>(c.run->start) : c.count + step.period;
-    sharedSnapshotTake(c.before);
-    uint32_t marks = 0;
-    for (int tapped : step.keys) {
-        marks |= 1u << tapped;
-    }
-    backendSetMarks(marks);
-    traceSinkBeginPass();
+    c.count = counterPassStart(*c.run, c.step, c.count, c.before);
     c.step++;
     return c.count;
 }
@@ -160,7 +109,7 @@ uint32_t realBoundary(void *search)
 bool walkWitness(const TimedTrace &trace, const std::vector<WalkPass> &path, const int32_t *bounds, CounterRun &run,
                  std::string &why)
 {
-    std::vector<Constraint> constraints;
+    std::vector<TimeConstraint> constraints;
     int minusPass = -1;
     const int passes = static_cast<int>(path.size());
     std::vector<int64_t> times;
