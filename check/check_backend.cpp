@@ -50,12 +50,12 @@ void backendRunLoop(PassBoundary boundary, void *search)
 
 void checkFault(const std::string &message)
 {
-    if (passBoundary == nullptr) {
-        throw CheckFault(message);
-    }
-    faultRaised = true;
-    faultMessage = message;
-    harnessEnd(2);
+    /*
+     * Thrown, so that every frame of the search between here and the clock
+     * read lets go of what it holds (a run is ended by a long jump, which
+     * would skip their destructors); platformTickCount ends the run.
+     */
+    throw CheckFault(message);
 }
 
 void backendSetMarks(uint32_t newMarks)
@@ -97,7 +97,14 @@ int platformKeyPressed(int keyCode)
 
 uint32_t platformTickCount()
 {
-    return passBoundary(passSearch);
+    try {
+        return passBoundary(passSearch);
+    } catch (const CheckFault &fault) {
+        faultRaised = true;
+        faultMessage = fault.what();
+    }
+    /* Out of the handler first: the long jump would skip the exception's own release. */
+    harnessEnd(2);
 }
 
 void platformSleep(int milliseconds)

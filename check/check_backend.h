@@ -45,10 +45,11 @@ public:
 };
 
 /*
- * Stops the check with the message: inside a run of the main loop the run is
- * ended first (harnessEnd), so that backendRunLoop returns and then throws
- * the CheckFault with standard output restored; outside one it is thrown at
- * once.
+ * Stops the check with the message: the CheckFault is thrown. Raised by the
+ * search's boundary inside a run of the main loop, it is caught at the clock
+ * read that called the boundary, which ends the run (harnessEnd), so that
+ * backendRunLoop returns and then throws it again with standard output
+ * restored; outside a run it reaches the caller at once.
  */
 [[noreturn]] void checkFault(const std::string &message);
 
