@@ -5,7 +5,6 @@
  */
 #include "properties.h"
 
-#include "monitors/pass.h"
 #include "monitors/response.h"
 #include "options.h"
 
@@ -19,10 +18,9 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      "opens-only-by-right",
      "the locking device opens only in a pass that took the key sensor, the lock button, or the fourth digit of an "
      "entry whose four digits all matched the password",
-     MONITOR_PASS,
+     MONITOR_REQUIREMENTS,
      EVERY_MODEL,
      "docs/checker.md#1-opens-only-by-right",
-     opensOnlyByRight,
      nullptr,
      {"opens-only-by-right"}},
     {2,
@@ -33,7 +31,6 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      TYPING_MODELS,
      "docs/checker.md#2-opens-only-by-typed-password",
      nullptr,
-     nullptr,
      {}},
     {3,
      "reveals-only-at-fourth",
@@ -42,25 +39,22 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      EVERY_MODEL,
      "docs/checker.md#3-reveals-only-at-fourth",
      nullptr,
-     nullptr,
      {}},
     {4,
      "password-fixed",
      "the password is the first four digits the lock took after start-up, each stored in the pass that took it, and "
      "it never changes after the fourth",
-     MONITOR_PASS,
+     MONITOR_REQUIREMENTS,
      EVERY_MODEL,
      "docs/checker.md#4-password-fixed",
-     passwordFixed,
      nullptr,
      {"password-fixed"}},
     {5,
      "lock-agrees",
      "at the end of every pass the lock state and the locking device agree",
-     MONITOR_PASS,
+     MONITOR_REQUIREMENTS,
      EVERY_MODEL,
      "docs/checker.md#5-lock-agrees",
-     lockAgrees,
      nullptr,
      {"lock-agrees"}},
     {6,
@@ -70,7 +64,6 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      MONITOR_RESPONSE,
      EVERY_MODEL,
      "docs/checker.md#6-to-9-the-responses",
-     nullptr,
      &ALARMS_END,
      {}},
     {7,
@@ -80,7 +73,6 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      MONITOR_RESPONSE,
      EVERY_MODEL,
      "docs/checker.md#6-to-9-the-responses",
-     nullptr,
      &ENTRY_TIMES_OUT,
      {}},
     {8,
@@ -89,7 +81,6 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      MONITOR_RESPONSE,
      EVERY_MODEL,
      "docs/checker.md#6-to-9-the-responses",
-     nullptr,
      &AUTO_LOCKS,
      {}},
     {9,
@@ -98,16 +89,14 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      MONITOR_RESPONSE,
      EVERY_MODEL,
      "docs/checker.md#6-to-9-the-responses",
-     nullptr,
      &BACKLIGHT_DIMS,
      {}},
     {10,
      "key-always-opens",
      "in the normal phase a pass that takes the key sensor leaves the lock open",
-     MONITOR_PASS,
+     MONITOR_REQUIREMENTS,
      EVERY_MODEL,
      "docs/checker.md#10-key-always-opens",
-     keyAlwaysOpens,
      nullptr,
      {"key-always-opens"}},
     {11,
@@ -116,7 +105,6 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      MONITOR_RECOVERABLE,
      EVERY_MODEL,
      "docs/checker.md#11-recoverable",
-     nullptr,
      nullptr,
      {"recoverable"}},
 };
@@ -153,17 +141,4 @@ int propertyFind(const std::string &name)
         }
     }
     return -1;
-}
-
-PassMonitorList passMonitors()
-{
-    PassMonitorList list;
-    for (int p = 0; p < PROPERTY_COUNT; p++) {
-        if (propertyRow(p).kind == MONITOR_PASS) {
-            list.property[list.count] = p;
-            list.monitor[list.count] = propertyRow(p).pass;
-            list.count++;
-        }
-    }
-    return list;
 }

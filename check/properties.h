@@ -22,13 +22,11 @@ struct PropertyRow {
     int kind;                        /* MonitorKind */
     unsigned keyModels;              /* the key models it is checked under: bit (1 << KeyModel) each */
     const char *docs;                /* where its soundness argument is */
-    PassMonitor pass;                /* MONITOR_PASS: its monitor */
     const ResponseMonitor *response; /* MONITOR_RESPONSE: its monitor */
     /*
-     * The requirements of requirements/lock.req that decide it in the
-     * explicit search, in order (null after the last; none: its monitor
-     * decides it). The timed search (--spacing) still runs the monitor that
-     * kind names.
+     * The requirements of requirements/lock.req that decide it in both
+     * searches, in order (null after the last; none: the monitor that kind
+     * names decides it).
      */
     const char *requirements[PROPERTY_REQUIREMENTS_MAX];
 };
@@ -40,8 +38,5 @@ std::string propertySentence(int property);
 
 /* The property of that name, or -1. */
 int propertyFind(const std::string &name);
-
-/* The pass monitors of the table, in table order. */
-PassMonitorList passMonitors();
 
 #endif

@@ -23,24 +23,13 @@ enum Property {
     PROPERTY_COUNT
 };
 
-/* How a property is decided: which monitor applies (in the timed search, for those lock.req decides). */
+/* How a property is decided: by the requirements of lock.req, or which monitor applies. */
 enum MonitorKind {
-    MONITOR_PASS,       /* on every pass of the input-code search (monitors/pass.h) */
+    MONITOR_REQUIREMENTS, /* by the requirements of lock.req its row names (requirements/builtin.h) */
     MONITOR_KEYSTROKES, /* by the key model's own check (keystrokes.h) */
     MONITOR_PRODUCT,    /* on pairs of runs over the stored graph (monitors/product.h) */
     MONITOR_RESPONSE,   /* along the idle passes of the stored graph (monitors/response.h) */
     MONITOR_RECOVERABLE /* backwards over the stored graph (monitors/recoverable.h) */
-};
-
-struct PassVerdict;
-struct PassView;
-typedef PassVerdict (*PassMonitor)(const PassView &view);
-
-/* The pass monitors of the property table, in table order (properties.h). */
-struct PassMonitorList {
-    int count = 0;
-    int property[PROPERTY_COUNT] = {};
-    PassMonitor monitor[PROPERTY_COUNT] = {};
 };
 
 /* The bit of a property in CheckOptions::selected. */

@@ -15,10 +15,12 @@
  * timers the pass started set to 0 and those it stopped released. A pass
  * that started a timer is also run at the count -1, where a timer is
  * stamped 0 and so starts 1 ms late: its first age -1 is joined to the
- * successor's set when that run did the same. Every monitor
- * (monitors/bounds.h) runs on every part; a violation becomes a run with
+ * successor's set when that run did the same. The responses' monitors
+ * (monitors/bounds.h) run on every part; a violation becomes a run with
  * whole-millisecond spacings and is confirmed on the real loop
- * (timed_trace.h).
+ * (timed_trace.h). After the search, the requirements of the files and
+ * those of lock.req that decide built-in properties are walked over the
+ * stored sets (requirements/timed_walk.h).
  */
 #include "timed.h"
 
@@ -26,12 +28,13 @@
 #include "check_backend.h"
 #include "keystrokes.h"
 #include "monitors/bounds.h"
-#include "monitors/pass.h"
 #include "monitors/timed_product.h"
 #include "monitors/timed_recoverable.h"
 #include "number_map.h"
 #include "progress.h"
 #include "properties.h"
+#include "requirements/builtin.h"
+#include "requirements/timed_passes.h"
 #include "requirements/timed_walk.h"
 #include "timed_pass.h"
 #include "timed_trace.h"
@@ -81,6 +84,11 @@ struct TimedSearch {
     std::vector<KnownRuns> knownRuns;
 
     TimedEdges edges; /* for recoverable */
+    /* The requirements decided after the search, of the files then of lock.req (decideRequirements). */
+    std::vector<const Requirement *> planned;
+    std::vector<int> onPass; /* per planned one: its member of passMembers, -1 for the walk's */
+    std::vector<PassMember> passMembers;
+    size_t builtinFrom[PROPERTY_COUNT + 1] = {}; /* property p's requirements: planned[from[p]] to [from[p + 1]] */
     TimedViolation violation[PROPERTY_COUNT];
     uint64_t passes = 0;
 };
@@ -140,7 +148,7 @@ void monitorRun(TimedSearch &s, const TimedPart &part, const PassResult &r, cons
 {
     uint64_t checked[PROPERTY_COUNT] = {};
     std::vector<TimedBreak> broken;
-    checkTimedPass(s.trace.passMonitors, s.trace.vars, s.trace.stamps, s.start.before, s.start.ghost, r.taken, r.after,
+    checkTimedPass(s.trace.vars, s.trace.stamps, s.start.before, s.start.ghost, r.taken, r.after,
                    s.start.running, r.started, low, high, checked, broken);
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         s.report->properties[p].checked += checked[p];
@@ -165,6 +173,23 @@ void addSuccessor(TimedSearch &s, const TimedPart &part, const PassResult &r, co
     s.edges.chosen.push_back(choosable && reached ? 1 : 0);
 }
 
+/* The requirements decided pass by pass on the run r of the job's pass (joined: its run at -1 joined in). */
+void stepPassMembers(TimedSearch &s, const TimedPart &part, const PassResult &r, bool joined)
+{
+    if (s.passMembers.empty()) {
+        return;
+    }
+    WalkPass how;
+    how.cells = part.cells;
+    how.range = static_cast<uint8_t>(part.range);
+    how.input = static_cast<uint8_t>(s.jobs[s.job].input);
+    how.run = static_cast<uint8_t>(s.run);
+    how.joined = joined ? 1 : 0;
+    how.started = r.started;
+    how.runningAfter = static_cast<uint8_t>(timedRunning(s.context, r.q));
+    passMembersStep(s.context, s.start, r, s.source, how, s.passMembers);
+}
+
 /* Every run of a job is in: check the pass and add what it leads to. */
 void completeJob(TimedSearch &s)
 {
@@ -181,10 +206,12 @@ void completeJob(TimedSearch &s)
     const bool minusAgrees = s.ranMinusOne && timedSameOutcome(ordinary, minusOne);
     s.run = RUN_ORDINARY;
     monitorRun(s, part, ordinary, low, high);
+    stepPassMembers(s, part, ordinary, minusAgrees);
     addSuccessor(s, part, ordinary, minusAgrees ? &minusOne : nullptr, true);
     if (s.ranMinusOne && !minusAgrees) {
         s.run = RUN_MINUS_ONE;
         monitorRun(s, part, minusOne, low, high);
+        stepPassMembers(s, part, minusOne, false);
         addSuccessor(s, part, minusOne, nullptr, false);
     }
 }
@@ -375,15 +402,81 @@ void reportViolations(TimedSearch &s)
     }
 }
 
-/* Each requirement of the files, by its observer on the runs the search kept (requirements/timed_walk.h). */
+/* A built-in property the walk decides from lock.req: its row names requirements, and not recovery (below). */
+bool walkDecides(const CheckOptions &options, int property)
+{
+    return selected(options, property) && decidedByRequirements(property) && property != P_RECOVERABLE;
+}
+
+/*
+ * The requirements to decide, of the files and of lock.req for each
+ * built-in property the walk decides: those whose observer keeps nothing
+ * between passes on every pass of the search, the others by the walk after
+ * it.
+ */
+void planRequirements(TimedSearch &s, const std::vector<Requirement> &lockReq)
+{
+    for (const Requirement &r : s.options->requirements) {
+        if (r.selected) {
+            s.planned.push_back(&r);
+        }
+    }
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        s.builtinFrom[p] = s.planned.size();
+        std::vector<const Requirement *> its;
+        if (walkDecides(*s.options, p) && requirementsOf(lockReq, p, its, s.report->properties[p])) {
+            s.planned.insert(s.planned.end(), its.begin(), its.end());
+        }
+    }
+    s.builtinFrom[PROPERTY_COUNT] = s.planned.size();
+    for (const Requirement *r : s.planned) {
+        const bool onPass = decidedOnEachPass(*r) && walkUnsupported(s.trace, *r).empty();
+        s.onPass.push_back(onPass ? static_cast<int>(s.passMembers.size()) : -1);
+        if (onPass) {
+            s.passMembers.emplace_back();
+            s.passMembers.back().r = r;
+        }
+    }
+}
+
+/* The verdicts of the planned requirements, into the report: the files' in order, the built-ins' combined. */
 void decideRequirements(TimedSearch &s)
 {
+    passMembersDecide(s.context, s.store, s.passMembers);
+    std::vector<const Requirement *> walked;
+    for (size_t i = 0; i < s.planned.size(); i++) {
+        if (s.onPass[i] < 0) {
+            walked.push_back(s.planned[i]);
+        }
+    }
     TimedWalkInput input;
     input.context = &s.context;
     input.store = &s.store;
     input.knownOf = &s.knownOf;
     input.knownRuns = &s.knownRuns;
-    decideTimedRequirements(input, s.report->requirements);
+    std::vector<PropertyResult> walkResults;
+    decideTimedRequirements(input, walked, walkResults);
+    std::vector<PropertyResult> results;
+    for (size_t i = 0, next = 0; i < s.planned.size(); i++) {
+        results.push_back(s.onPass[i] >= 0 ? s.passMembers[static_cast<size_t>(s.onPass[i])].result
+                                           : walkResults[next++]);
+    }
+    s.report->requirements.assign(s.options->requirements.size(), PropertyResult());
+    for (size_t i = 0, next = 0; i < s.options->requirements.size(); i++) {
+        if (s.options->requirements[i].selected) {
+            s.report->requirements[i] = results[next++];
+        } else {
+            s.report->requirements[i].verdict = VERDICT_SKIPPED; /* --property named others */
+        }
+    }
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        const size_t from = s.builtinFrom[p];
+        const size_t to = s.builtinFrom[p + 1];
+        if (to > from) {
+            s.report->properties[p] = combineRequirements(std::vector<PropertyResult>(
+                results.begin() + static_cast<long>(from), results.begin() + static_cast<long>(to)));
+        }
+    }
 }
 
 /* The search's variables and inputs; false with a message when the registry does not fit. */
@@ -392,7 +485,6 @@ bool prepare(TimedSearch &s, const CheckOptions &options, CheckReport &report)
     s.options = &options;
     s.report = &report;
     s.trace.options = &options;
-    s.trace.passMonitors = passMonitors();
     const char *layoutError = nullptr;
     if (!stateLayoutBuild(layoutError)) {
         report.error = layoutError;
@@ -439,6 +531,18 @@ bool prepare(TimedSearch &s, const CheckOptions &options, CheckReport &report)
 
 void runTimedCheck(const CheckOptions &options, CheckReport &report)
 {
+    std::vector<Requirement> lockReq;
+    bool fromLockReq = false;
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        fromLockReq = fromLockReq || walkDecides(options, p);
+    }
+    if (fromLockReq) {
+        const std::vector<Requirement> *read = builtinRequirements(report.error);
+        if (read == nullptr) {
+            return;
+        }
+        lockReq = *read;
+    }
     TimedSearch s;
     s.progress = progressStart(options.progress);
     if (!prepare(s, options, report)) {
@@ -447,6 +551,7 @@ void runTimedCheck(const CheckOptions &options, CheckReport &report)
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         report.properties[p].where = "symbolic transitions";
     }
+    planRequirements(s, lockReq);
     backendRunLoop(timedBoundary, &s);
     progressEnd(s.progress);
     report.searchSeconds = secondsNow() - s.progress.startSeconds;

@@ -27,7 +27,6 @@ struct TimedTrace {
     SystemVars vars{};
     int stamps[TIMERS] = {};               /* registry indices of the timers' stamps */
     int32_t extrapolation[ZONE_SIZE] = {}; /* past this age no test tells ages apart */
-    PassMonitorList passMonitors;          /* the table's, run on every pass */
 };
 
 /* The count an ordinary pass runs at: far from -1 and from the wrap, so no stamp reads -1 by chance. */

@@ -369,7 +369,7 @@ bool timedConfirm(const TimedTrace &trace, int property, CounterRun &run)
     }
     uint64_t checked[PROPERTY_COUNT] = {};
     std::vector<TimedBreak> broken;
-    checkTimedPass(trace.passMonitors, trace.vars, trace.stamps, c.before, c.ghostBefore, c.taken, c.after, running,
+    checkTimedPass(trace.vars, trace.stamps, c.before, c.ghostBefore, c.taken, c.after, running,
                    timersStarted(trace.stamps, c.before, c.after), ages, ages, checked, broken);
     const TimedBreak *breaks = nullptr;
     for (const TimedBreak &b : broken) {

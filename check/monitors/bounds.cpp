@@ -185,24 +185,14 @@ BoundsVerdict checkBounds(const ResponseBounds &bounds, const BoundsView &view)
     return verdict;
 }
 
-uint32_t checkTimedPass(const PassMonitorList &monitors, const SystemVars &vars, const int *stamps,
-                        const SharedSnapshot &before, uint32_t ghost, int taken, const SharedSnapshot &after,
-                        uint32_t running, uint32_t started, const int32_t *low, const int32_t *high, uint64_t *checked,
-                        std::vector<TimedBreak> &broken)
+uint32_t checkTimedPass(const SystemVars &vars, const int *stamps, const SharedSnapshot &before, uint32_t ghost,
+                        int taken, const SharedSnapshot &after, uint32_t running, uint32_t started, const int32_t *low,
+                        const int32_t *high, uint64_t *checked, std::vector<TimedBreak> &broken)
 {
     bool rightFourth = false;
     const uint32_t ghostAfter = observeEntry(vars, before, ghost, taken, after, rightFourth);
-    const PassView view{vars, before, after, taken, rightFourth, observerUnpack(ghost)};
-    for (int m = 0; m < monitors.count; m++) {
-        const int p = monitors.property[m];
-        const PassVerdict verdict = monitors.monitor[m](view);
-        checked[p] += verdict.applies ? 1 : 0;
-        if (verdict.broken) {
-            broken.push_back({p, -1, 0, verdict.expectName, verdict.expectValue, verdict.note});
-        }
-    }
-    checkResponseBounds(vars, stamps, before, view.observer, taken, after, observerUnpack(ghostAfter), running, started,
-                        low, high, checked, broken);
+    checkResponseBounds(vars, stamps, before, observerUnpack(ghost), taken, after, observerUnpack(ghostAfter), running,
+                        started, low, high, checked, broken);
     return ghostAfter;
 }
 

@@ -77,7 +77,7 @@ bool responseMissing(int property, const SystemVars &vars, const SharedSnapshot 
 /* A property that one pass of the timed search broke. */
 struct TimedBreak {
     int property;
-    int timer; /* the response's timer (RESPONSE_BOUNDS), -1 for a pass property */
+    int timer; /* the response's timer (RESPONSE_BOUNDS) */
     int side;  /* BoundSide, for a response */
     const char *expectName;
     int expectValue;
@@ -101,16 +101,13 @@ void checkResponseBounds(const SystemVars &vars, const int *stamps, const Shared
 uint32_t timersStarted(const int *stamps, const SharedSnapshot &before, const SharedSnapshot &after);
 
 /*
- * Every monitor of one pass of the timed search: the pass monitors of the
- * table (passMonitors()) and the bounds of each response. stamps are the registry indices of
- * RESPONSE_BOUNDS' stamps; running tells which timers ran before the pass
- * (bit per timer), started which ones it started (again), low and high
- * their ages at it. Adds to checked where each applied, appends what broke,
- * returns the entry observer's bit after.
+ * The bounds of every response on one pass of the timed search, with the
+ * entry observer's bit before it (ghost) and the timers' ages low to high:
+ * adds to checked where each applied, appends what broke, returns the entry
+ * observer's bit after.
  */
-uint32_t checkTimedPass(const PassMonitorList &monitors, const SystemVars &vars, const int *stamps,
-                        const SharedSnapshot &before, uint32_t ghost, int taken, const SharedSnapshot &after,
-                        uint32_t running, uint32_t started, const int32_t *low, const int32_t *high, uint64_t *checked,
-                        std::vector<TimedBreak> &broken);
+uint32_t checkTimedPass(const SystemVars &vars, const int *stamps, const SharedSnapshot &before, uint32_t ghost,
+                        int taken, const SharedSnapshot &after, uint32_t running, uint32_t started, const int32_t *low,
+                        const int32_t *high, uint64_t *checked, std::vector<TimedBreak> &broken);
 
 #endif

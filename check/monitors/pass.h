@@ -1,12 +1,6 @@
 /*
- * pass.h - the observer of what the person did (which the stored states of
- * both searches carry and the derived terms of requirements read), and the
- * monitors of properties 1, 4, 5 and 10 on one pass as the timed search
- * (--spacing) runs them. The explicit search decides those properties from
- * requirements/lock.req instead (requirements/builtin.h).
- *
- * A pass monitor sees the shared variables before and after one pass and
- * the key the pass took; it returns its verdict on that pass.
+ * pass.h - the observer of what the person did, which the stored states of
+ * both searches carry and the derived terms of requirements read.
  */
 #ifndef DOORLOCK_CHECK_MONITORS_PASS_H
 #define DOORLOCK_CHECK_MONITORS_PASS_H
@@ -57,28 +51,6 @@ struct Observer {
 
 uint32_t observerPack(const Observer &observer);
 Observer observerUnpack(uint32_t bits);
-
-struct PassView {
-    const SystemVars &vars;
-    const SharedSnapshot &before;
-    const SharedSnapshot &after;
-    int taken;         /* the key the pass took (scenario numbering), -1 for none */
-    bool rightFourth;  /* the pass took the fourth digit of an entry whose digits all matched */
-    Observer observer; /* what the person had done before the pass */
-};
-
-struct PassVerdict {
-    bool applies = false; /* the property speaks of this pass */
-    bool broken = false;
-    const char *expectName = ""; /* the expect that shows the break after the pass */
-    int expectValue = 0;
-    const char *note = "";
-};
-
-PassVerdict opensOnlyByRight(const PassView &view);
-PassVerdict passwordFixed(const PassView &view);
-PassVerdict lockAgrees(const PassView &view);
-PassVerdict keyAlwaysOpens(const PassView &view);
 
 /*
  * The observer after one pass (ghost: its bits before it, observerPack's).

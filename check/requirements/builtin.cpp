@@ -29,20 +29,10 @@ bool decidedByRequirements(int property)
     return propertyRow(property).requirements[0] != nullptr;
 }
 
-/* The steps of a violation's first counterexample (the shorter breaks first). */
-size_t runLength(const PropertyResult &result)
+bool requirementsOf(const std::vector<Requirement> &lockReq, int property, std::vector<const Requirement *> &out,
+                    PropertyResult &missing)
 {
-    return result.runs.empty() ? 0 : result.runs.front().steps.size();
-}
-
-PropertyResult decideBuiltin(const Graph &graph, const std::vector<Requirement> &lockReq, int property)
-{
-    PropertyResult combined;
-    combined.where = "passes";
-    PropertyResult broken;
-    bool anyBroken = false;
-    bool allVacuous = true;
-    uint64_t checked = 0;
+    out.clear();
     for (const char *const name : propertyRow(property).requirements) {
         if (name == nullptr) {
             break;
@@ -52,11 +42,35 @@ PropertyResult decideBuiltin(const Graph &graph, const std::vector<Requirement> 
             requirement = candidate.name == name ? &candidate : requirement;
         }
         if (requirement == nullptr) {
-            combined.verdict = VERDICT_NOT_CHECKED;
-            combined.note = std::string("lock.req states no requirement '") + name + "'";
-            return combined;
+            missing = PropertyResult();
+            missing.verdict = VERDICT_NOT_CHECKED;
+            missing.note = std::string("lock.req states no requirement '") + name + "'";
+            return false;
         }
-        PropertyResult one = checkRequirement(graph, *requirement);
+        out.push_back(requirement);
+    }
+    return true;
+}
+
+namespace {
+
+/* The steps of a violation's first counterexample (the shorter breaks first). */
+size_t runLength(const PropertyResult &result)
+{
+    return result.runs.empty() ? 0 : result.runs.front().steps.size();
+}
+
+} // namespace
+
+PropertyResult combineRequirements(const std::vector<PropertyResult> &ones)
+{
+    PropertyResult combined;
+    combined.where = "passes";
+    PropertyResult broken;
+    bool anyBroken = false;
+    bool allVacuous = true;
+    uint64_t checked = 0;
+    for (const PropertyResult &one : ones) {
         checked += one.checked;
         combined.where = one.where;
         if (one.verdict == VERDICT_VACUOUS) {
@@ -83,4 +97,19 @@ PropertyResult decideBuiltin(const Graph &graph, const std::vector<Requirement> 
     }
     combined.checked = checked;
     return combined;
+}
+
+PropertyResult decideBuiltin(const Graph &graph, const std::vector<Requirement> &lockReq, int property)
+{
+    std::vector<const Requirement *> requirements;
+    PropertyResult missing;
+    if (!requirementsOf(lockReq, property, requirements, missing)) {
+        missing.where = "passes";
+        return missing;
+    }
+    std::vector<PropertyResult> ones;
+    for (const Requirement *requirement : requirements) {
+        ones.push_back(checkRequirement(graph, *requirement));
+    }
+    return combineRequirements(ones);
 }

@@ -25,8 +25,23 @@ extern const char LOCK_REQ_NAME[];
 /* The requirements of lock.req, parsed once; null with the parser's error when it is refused. */
 const std::vector<Requirement> *builtinRequirements(std::string &error);
 
-/* The property is decided from lock.req (its row names requirements). */
+/* The property is decided from lock.req (its row names requirements), in both searches. */
 bool decidedByRequirements(int property);
+
+/*
+ * The requirements of lock.req that state the property, in its row's order;
+ * false, with the verdict `not checked` and why in missing, when lock.req
+ * lacks one.
+ */
+bool requirementsOf(const std::vector<Requirement> &lockReq, int property, std::vector<const Requirement *> &out,
+                    PropertyResult &missing);
+
+/*
+ * The property's verdict from the verdicts of its requirements: holds when
+ * every one holds, vacuously when every one does, else the first broken
+ * (the violation with the shortest run); checked counts the passes of all.
+ */
+PropertyResult combineRequirements(const std::vector<PropertyResult> &ones);
 
 /*
  * Decides the property from its requirements of lock.req on the stored graph

@@ -107,8 +107,9 @@ std::string propUnreadable(const TimedTrace &trace, const Prop &prop)
     return "";
 }
 
-/* Why the walk cannot decide the requirement exactly; empty when it can. */
-std::string unsupported(const TimedTrace &trace, const Requirement &r)
+} // namespace
+
+std::string walkUnsupported(const TimedTrace &trace, const Requirement &r)
 {
     if (r.pattern == PATTERN_RECOVERABLE) {
         return "recovery to a prop of a file is not decided under --spacing";
@@ -126,6 +127,8 @@ std::string unsupported(const TimedTrace &trace, const Requirement &r)
     return "";
 }
 
+namespace {
+
 /* Every stamp as idle (-1) or one of two running values, so that = -1 and changes read as on the real stamps. */
 void stampsByRunning(const TimedTrace &trace, uint32_t running, uint32_t started, SharedSnapshot &values)
 {
@@ -134,6 +137,33 @@ void stampsByRunning(const TimedTrace &trace, uint32_t running, uint32_t started
         values.values[trace.stamps[t]] = !runs ? -1 : (started >> t & 1) != 0 ? -3 : -2;
     }
 }
+
+} // namespace
+
+void readRun(const TimedPassContext &context, const PassStart &start, const PassResult &run, int taken, RunRead &read)
+{
+    const TimedTrace &trace = *context.trace;
+    read.before = start.before;
+    read.after = run.after;
+    stampsByRunning(trace, start.running, 0, read.before);
+    stampsByRunning(trace, timedRunning(context, run.q), run.started, read.after);
+    read.derived = DerivedPass{};
+    read.derived.before = observerUnpack(start.ghost);
+    read.derived.after = observerUnpack(run.ghost);
+    read.derived.taken = taken;
+    read.derived.lockBefore = read.before.values[trace.vars.lock];
+    for (int i = 0; i < PASSWORD_DIGITS; i++) {
+        read.derived.passwordBefore[i] = read.before.values[trace.vars.password[i]];
+    }
+}
+
+PassProps observerProps(const Requirement &r, const PassRead &pass, int taken, uint32_t spacing)
+{
+    return PassProps{propHolds(r.p, pass),     propHolds(r.q, pass), propHolds(r.open, pass),
+                     propHolds(r.close, pass), taken >= 0,           spacing};
+}
+
+namespace {
 
 uint64_t walkKey(const PackedState &q, const uint32_t *observers, size_t count)
 {
@@ -231,29 +261,6 @@ struct Step {
     WalkPass how;
 };
 
-/* The props of the run of a pass read as on the stored graph: the variables before and after it, its key. */
-struct RunRead {
-    SharedSnapshot before, after;
-    DerivedPass derived;
-};
-
-void readRun(const Walk &w, const Step &step, const PassResult &run, int key, RunRead &read)
-{
-    const TimedTrace &trace = *w.in->context->trace;
-    read.before = step.start.before;
-    read.after = run.after;
-    stampsByRunning(trace, step.start.running, 0, read.before);
-    stampsByRunning(trace, timedRunning(*w.in->context, run.q), run.started, read.after);
-    read.derived = DerivedPass{};
-    read.derived.before = observerUnpack(step.start.ghost);
-    read.derived.after = observerUnpack(run.ghost);
-    read.derived.taken = key;
-    read.derived.lockBefore = read.before.values[trace.vars.lock];
-    for (int i = 0; i < PASSWORD_DIGITS; i++) {
-        read.derived.passwordBefore[i] = read.before.values[trace.vars.password[i]];
-    }
-}
-
 /* Member m breaks at the pass: its verdict waits for the run (decideTimedRequirements). */
 void noteBreak(Member &m, const Step &step, int broke, const PassRead &pass)
 {
@@ -272,7 +279,7 @@ void stepRun(Walk &w, Step step, const PassResult &run, const PassResult *minusO
     const TimedTrace &trace = *w.in->context->trace;
     const int taken = trace.inputKeys[step.how.input];
     RunRead read;
-    readRun(w, step, run, taken, read);
+    readRun(*w.in->context, step.start, run, taken, read);
     static const Graph none;
     const PassRead pass{none, 0, 0, taken, read.derived, true, &read.before, &read.after};
     Dbm next = timedSuccessorExact(*w.in->context, *step.set, run, minusOne);
@@ -289,8 +296,7 @@ void stepRun(Walk &w, Step step, const PassResult &run, const PassResult *minusO
         observers[i] = 0;
         bool resetClock = true;
         if (!m.done) {
-            PassProps props{propHolds(r.p, pass),     propHolds(r.q, pass), propHolds(r.open, pass),
-                            propHolds(r.close, pass), taken >= 0,           0};
+            PassProps props = observerProps(r, pass, taken, 0);
             props.reached = m.clock >= 0 ? (step.how.reached >> (m.clock - ZONE_SIZE) & 1) : 0;
             const ObserverStep out = observerStep(r, observerStateUnpack(step.observers[i]), props);
             m.result->checked++;
@@ -482,22 +488,18 @@ void runWalk(Walk &w)
 
 } // namespace
 
-void decideTimedRequirements(const TimedWalkInput &input, std::vector<PropertyResult> &results)
+void decideTimedRequirements(const TimedWalkInput &input, const std::vector<const Requirement *> &requirements,
+                             std::vector<PropertyResult> &results)
 {
     const TimedTrace &trace = *input.context->trace;
-    const std::vector<Requirement> &requirements = trace.options->requirements;
     results.assign(requirements.size(), PropertyResult());
     std::vector<Walk> walks(1);
     int clocks = 0;
     for (size_t i = 0; i < requirements.size(); i++) {
-        const Requirement &r = requirements[i];
+        const Requirement &r = *requirements[i];
         PropertyResult &result = results[i];
         result.where = "symbolic transitions";
-        const std::string why = unsupported(trace, r);
-        if (!r.selected) {
-            result.verdict = VERDICT_SKIPPED; /* --property named others */
-            continue;
-        }
+        const std::string why = walkUnsupported(trace, r);
         if (!why.empty()) {
             result.verdict = VERDICT_NOT_CHECKED;
             result.note = why;

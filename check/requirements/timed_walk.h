@@ -15,6 +15,8 @@
 #include "../number_map.h"
 #include "../result.h"
 #include "../timed_pass.h"
+#include "derived.h"
+#include "observer.h"
 #include "requirement.h"
 
 #include <vector>
@@ -31,11 +33,29 @@ struct TimedWalkInput {
 const int MOST_OBSERVER_CLOCKS = DBM_MAX_SIZE - ZONE_SIZE;
 
 /*
- * Decides each selected requirement of the options on the timed search's
- * runs (one result per requirement, in order; skipped where --property left
- * it out); `not checked` wherever it cannot decide exactly.
+ * Decides each requirement on the timed search's runs (one result per
+ * requirement, in order), all in one walk where their clocks fit; `not
+ * checked` wherever it cannot decide exactly.
  */
-void decideTimedRequirements(const TimedWalkInput &input, std::vector<PropertyResult> &results);
+void decideTimedRequirements(const TimedWalkInput &input, const std::vector<const Requirement *> &requirements,
+                             std::vector<PropertyResult> &results);
+
+/* Why the sets of ages cannot decide the requirement exactly; empty when they can. */
+std::string walkUnsupported(const TimedTrace &trace, const Requirement &requirement);
+
+/*
+ * One run of a pass as its props read it: the variables before and after
+ * it (each timer stamp as whether it runs and whether the pass started it,
+ * all the sets of ages keep of it), its key, the entry observer.
+ */
+struct RunRead {
+    SharedSnapshot before, after;
+    DerivedPass derived;
+};
+void readRun(const TimedPassContext &context, const PassStart &start, const PassResult &run, int taken, RunRead &read);
+
+/* What the requirement's observer sees of one pass (spacing: 0 where a clock outside keeps its age). */
+PassProps observerProps(const Requirement &requirement, const PassRead &pass, int taken, uint32_t spacing);
 
 /* One pass of a walk's path: how the walk took it, for the run that shows a break. */
 struct WalkPass {

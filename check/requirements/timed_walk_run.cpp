@@ -178,8 +178,7 @@ bool walkConfirm(const TimedTrace &trace, const Requirement &r, const CounterRun
         }
         ghost = c.ghosts[j];
         const PassRead pass{none, 0, 0, taken, derived, true, &c.befores[j], &c.afters[j]};
-        const PassProps props{propHolds(r.p, pass),     propHolds(r.q, pass), propHolds(r.open, pass),
-                              propHolds(r.close, pass), taken >= 0,           run.steps[j].period};
+        const PassProps props = observerProps(r, pass, taken, run.steps[j].period);
         const ObserverStep step = observerStep(r, state, props);
         const bool last = j + 1 == c.afters.size();
         if ((step.broke != BREAK_NONE) != last) {

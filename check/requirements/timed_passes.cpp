@@ -1,0 +1,95 @@
+/*
+ * timed_passes.cpp - requirements decided on each pass of the timed search;
+ * see timed_passes.h.
+ */
+#include "timed_passes.h"
+
+#include "props.h"
+
+bool decidedOnEachPass(const Requirement &r)
+{
+    return r.scope == SCOPE_GLOBALLY && (r.pattern == PATTERN_ABSENCE || r.pattern == PATTERN_UNIVERSALITY);
+}
+
+void passMembersStep(const TimedPassContext &context, const PassStart &start, const PassResult &run, uint32_t source,
+                     const WalkPass &how, std::vector<PassMember> &members)
+{
+    const int taken = context.trace->inputKeys[how.input];
+    RunRead read;
+    bool readYet = false;
+    static const Graph none;
+    for (PassMember &m : members) {
+        if (m.broke) {
+            continue;
+        }
+        if (!readYet) {
+            readRun(context, start, run, taken, read);
+            readYet = true;
+        }
+        const PassRead pass{none, 0, 0, taken, read.derived, true, &read.before, &read.after};
+        const ObserverStep out = observerStep(*m.r, observerStart(*m.r), observerProps(*m.r, pass, taken, 0));
+        m.result.checked++;
+        m.scopeMet = m.scopeMet || out.scope;
+        m.triggerMet = m.triggerMet || out.trigger;
+        if (out.broke != BREAK_NONE) {
+            m.broke = true;
+            m.source = source;
+            m.how = how;
+            m.result.verdict = VERDICT_VIOLATED;
+            CounterRun shown;
+            describeBreak(*m.r, out.broke, pass, m.result, shown);
+            m.result.runs.assign(1, shown);
+        }
+    }
+}
+
+namespace {
+
+/* The search's passes from start-up to the state, then the break's own. */
+std::vector<WalkPass> searchPath(const TimedPassContext &context, const ZoneStore &store, const PassMember &m)
+{
+    std::vector<WalkPass> path{m.how};
+    for (uint32_t at = m.source; store.nodes[at].parent != NO_NODE; at = store.nodes[at].parent) {
+        const ZoneNode &node = store.nodes[at];
+        WalkPass pass;
+        pass.cells = viaSplit(node.via);
+        pass.input = static_cast<uint8_t>(viaInput(node.via));
+        pass.range = static_cast<uint8_t>(viaRange(node.via));
+        pass.run = static_cast<uint8_t>(viaRun(node.via));
+        pass.started = node.started;
+        pass.runningAfter = static_cast<uint8_t>(timedRunning(context, node.q));
+        path.push_back(pass);
+    }
+    return std::vector<WalkPass>(path.rbegin(), path.rend());
+}
+
+} // namespace
+
+void passMembersDecide(const TimedPassContext &context, const ZoneStore &store, std::vector<PassMember> &members)
+{
+    const TimedTrace &trace = *context.trace;
+    const int32_t noBounds[DBM_MAX_SIZE] = {};
+    for (PassMember &m : members) {
+        PropertyResult &result = m.result;
+        result.where = "symbolic transitions";
+        if (!m.broke) {
+            vacuityResult(*m.r, m.scopeMet, m.triggerMet, result);
+            continue;
+        }
+        CounterRun run = result.runs.front();
+        std::string why;
+        if (!walkWitness(trace, searchPath(context, store, m), noBounds, run, why)) {
+            result.verdict = VERDICT_NOT_CHECKED;
+            result.note = "spurious: a break on the sets of ages, but " + why + " (" + result.note + ")";
+            result.runs.clear();
+        } else if (!walkConfirm(trace, *m.r, run)) {
+            result.verdict = VERDICT_NOT_CHECKED;
+            result.note = "spurious: a break on the sets of ages, but its run on the real loop keeps the requirement (" +
+                          result.note + ")";
+            result.runs.clear();
+        } else {
+            result.note += " (confirmed on the real loop)";
+            result.runs.assign(1, run);
+        }
+    }
+}

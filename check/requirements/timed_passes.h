@@ -1,0 +1,45 @@
+/*
+ * timed_passes.h - requirements that the timed search (--spacing) decides
+ * on each pass it runs, with no walk of their own: those whose observer
+ * keeps nothing from one pass to the next (Globally, it is never / always
+ * the case that a prop holds), so that the product with the search's sets
+ * is the search itself. A break becomes a run along the search's path to
+ * the pass, with whole-millisecond spacings, confirmed on the real loop as
+ * the walk's are (timed_walk.h).
+ */
+#ifndef DOORLOCK_CHECK_REQUIREMENTS_TIMED_PASSES_H
+#define DOORLOCK_CHECK_REQUIREMENTS_TIMED_PASSES_H
+
+#include "../result.h"
+#include "../timed_pass.h"
+#include "../zones.h"
+#include "requirement.h"
+#include "timed_walk.h"
+
+#include <vector>
+
+/* The requirement's observer keeps nothing between passes: a break is one pass's alone. */
+bool decidedOnEachPass(const Requirement &requirement);
+
+/* A requirement decided on the search's passes. */
+struct PassMember {
+    const Requirement *r = nullptr;
+    PropertyResult result;
+    bool scopeMet = false;
+    bool triggerMet = false;
+    bool broke = false;
+    uint32_t source = 0; /* where it broke: the state the pass ran from, and the pass */
+    WalkPass how;
+};
+
+/*
+ * Every member on one run of a pass of the search from state source (how:
+ * the part's cells and range, the input, the run).
+ */
+void passMembersStep(const TimedPassContext &context, const PassStart &start, const PassResult &run, uint32_t source,
+                     const WalkPass &how, std::vector<PassMember> &members);
+
+/* Each member's verdict once the search is over: a break as a run on the search's path, confirmed on the real loop. */
+void passMembersDecide(const TimedPassContext &context, const ZoneStore &store, std::vector<PassMember> &members);
+
+#endif
