@@ -430,7 +430,7 @@ void planRequirements(TimedSearch &s, const std::vector<Requirement> &lockReq)
     }
     s.builtinFrom[PROPERTY_COUNT] = s.planned.size();
     for (const Requirement *r : s.planned) {
-        const bool onPass = decidedOnEachPass(*r) && walkUnsupported(s.trace, *r).empty();
+        const bool onPass = passByPass(*r) && walkUnsupported(s.trace, *r).empty();
         s.onPass.push_back(onPass ? static_cast<int>(s.passMembers.size()) : -1);
         if (onPass) {
             s.passMembers.emplace_back();

@@ -180,3 +180,8 @@ ObserverStep observerStep(const Requirement &r, const ObserverState &state, cons
     }
     return out;
 }
+
+bool passByPass(const Requirement &r)
+{
+    return r.scope == SCOPE_GLOBALLY && (r.pattern == PATTERN_ABSENCE || r.pattern == PATTERN_UNIVERSALITY);
+}

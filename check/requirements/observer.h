@@ -74,6 +74,9 @@ struct ObserverStep {
 /* The observer's step on one pass: the meaning of every scope and pattern. */
 ObserverStep observerStep(const Requirement &requirement, const ObserverState &state, const PassProps &pass);
 
+/* Globally, never p or always p: the observer has nothing to remember between passes; a break is one pass's. */
+bool passByPass(const Requirement &requirement);
+
 /* Existence and response in a scope that need not close: an obligation can stay open on a cycle, for ever. */
 bool waitsForever(const Requirement &requirement);
 

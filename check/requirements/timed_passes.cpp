@@ -6,11 +6,6 @@
 
 #include "props.h"
 
-bool decidedOnEachPass(const Requirement &r)
-{
-    return r.scope == SCOPE_GLOBALLY && (r.pattern == PATTERN_ABSENCE || r.pattern == PATTERN_UNIVERSALITY);
-}
-
 void passMembersStep(const TimedPassContext &context, const PassStart &start, const PassResult &run, uint32_t source,
                      const WalkPass &how, std::vector<PassMember> &members)
 {

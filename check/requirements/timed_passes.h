@@ -1,9 +1,8 @@
 /*
  * timed_passes.h - requirements that the timed search (--spacing) decides
  * on each pass it runs, with no walk of their own: those whose observer
- * keeps nothing from one pass to the next (Globally, it is never / always
- * the case that a prop holds), so that the product with the search's sets
- * is the search itself. A break becomes a run along the search's path to
+ * keeps nothing from one pass to the next (passByPass, observer.h), so that
+ * the product with the search's sets is the search itself. A break becomes a run along the search's path to
  * the pass, with whole-millisecond spacings, confirmed on the real loop as
  * the walk's are (timed_walk.h).
  */
@@ -17,9 +16,6 @@
 #include "timed_walk.h"
 
 #include <vector>
-
-/* The requirement's observer keeps nothing between passes: a break is one pass's alone. */
-bool decidedOnEachPass(const Requirement &requirement);
 
 /* A requirement decided on the search's passes. */
 struct PassMember {

@@ -365,15 +365,10 @@ PropertyResult checkRecoverableProp(const Graph &graph, const Requirement &r)
 }
 
 /*
- * Globally, never p or always p: the observer has nothing to remember, so
- * its product with the graph is the graph, walked in the order its states
- * were found (breadth-first): the first break is at the end of a shortest run.
+ * Globally, never p or always p (passByPass): the product with the graph is
+ * the graph, walked in the order its states were found (breadth-first): the
+ * first break is at the end of a shortest run.
  */
-bool passByPass(const Requirement &r)
-{
-    return r.scope == SCOPE_GLOBALLY && (r.pattern == PATTERN_ABSENCE || r.pattern == PATTERN_UNIVERSALITY);
-}
-
 PropertyResult checkPassByPass(const Graph &graph, const Requirement &r)
 {
     PropertyResult result;
