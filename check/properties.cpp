@@ -102,7 +102,7 @@ const PropertyRow rows[PROPERTY_COUNT] = {
     {11,
      "recoverable",
      "from every state some keys lead back to the lock open, the entry idle and every alarm off",
-     MONITOR_RECOVERABLE,
+     MONITOR_REQUIREMENTS,
      EVERY_MODEL,
      "docs/checker.md#11-recoverable",
      nullptr,

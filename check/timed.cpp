@@ -29,12 +29,12 @@
 #include "keystrokes.h"
 #include "monitors/bounds.h"
 #include "monitors/timed_product.h"
-#include "monitors/timed_recoverable.h"
 #include "number_map.h"
 #include "progress.h"
 #include "properties.h"
 #include "requirements/builtin.h"
 #include "requirements/timed_passes.h"
+#include "requirements/timed_recovery.h"
 #include "requirements/timed_walk.h"
 #include "timed_pass.h"
 #include "timed_trace.h"
@@ -83,11 +83,13 @@ struct TimedSearch {
     NumberMap knownOf;
     std::vector<KnownRuns> knownRuns;
 
-    TimedEdges edges; /* for recoverable */
-    /* The requirements decided after the search, of the files then of lock.req (decideRequirements). */
+    TimedEdges edges; /* for the recovery requirements */
+    /* The requirements decided, of the files then of lock.req (planRequirements). */
     std::vector<const Requirement *> planned;
-    std::vector<int> onPass; /* per planned one: its member of passMembers, -1 for the walk's */
+    std::vector<int> onPass;   /* per planned one: its member of passMembers, else -1 */
+    std::vector<int> recovery; /* per planned one: its place in recoveries, else -1; -1 in both: the walk's */
     std::vector<PassMember> passMembers;
+    std::vector<const Requirement *> recoveries;
     size_t builtinFrom[PROPERTY_COUNT + 1] = {}; /* property p's requirements: planned[from[p]] to [from[p + 1]] */
     TimedViolation violation[PROPERTY_COUNT];
     uint64_t passes = 0;
@@ -165,7 +167,12 @@ void addSuccessor(TimedSearch &s, const TimedPart &part, const PassResult &r, co
     bool added = false;
     const uint32_t target = zoneStoreInsert(s.store, r.q, next, s.source,
                                             encodeVia(job.input, part.cells, part.range, s.run), r.started, added);
-    /* Every successor, and whether keys and spacings can choose it: every point reaches its part. */
+    if (s.recoveries.empty()) {
+        return;
+    }
+    /* Every successor, whether keys and spacings can choose it (every point reaches its part), the props it made
+       hold. */
+    s.edges.goals.push_back(recoveryGoals(s.context, s.start, r, job.input, s.recoveries));
     s.edges.source.push_back(s.source);
     s.edges.target.push_back(target);
     s.edges.input.push_back(job.input);
@@ -402,17 +409,17 @@ void reportViolations(TimedSearch &s)
     }
 }
 
-/* A built-in property the walk decides from lock.req: its row names requirements, and not recovery (below). */
-bool walkDecides(const CheckOptions &options, int property)
+/* A selected built-in property decided from its requirements of lock.req (its row names them). */
+bool fromLockReq(const CheckOptions &options, int property)
 {
-    return selected(options, property) && decidedByRequirements(property) && property != P_RECOVERABLE;
+    return selected(options, property) && decidedByRequirements(property);
 }
 
 /*
  * The requirements to decide, of the files and of lock.req for each
- * built-in property the walk decides: those whose observer keeps nothing
- * between passes on every pass of the search, the others by the walk after
- * it.
+ * selected built-in property it states: those whose observer keeps nothing
+ * between passes on every pass of the search, recovery from the successors
+ * the search marks, the others by the walk after it.
  */
 void planRequirements(TimedSearch &s, const std::vector<Requirement> &lockReq)
 {
@@ -424,17 +431,23 @@ void planRequirements(TimedSearch &s, const std::vector<Requirement> &lockReq)
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         s.builtinFrom[p] = s.planned.size();
         std::vector<const Requirement *> its;
-        if (walkDecides(*s.options, p) && requirementsOf(lockReq, p, its, s.report->properties[p])) {
+        if (fromLockReq(*s.options, p) && requirementsOf(lockReq, p, its, s.report->properties[p])) {
             s.planned.insert(s.planned.end(), its.begin(), its.end());
         }
     }
     s.builtinFrom[PROPERTY_COUNT] = s.planned.size();
     for (const Requirement *r : s.planned) {
         const bool onPass = passByPass(*r) && walkUnsupported(s.trace, *r).empty();
+        const bool recovery = r->pattern == PATTERN_RECOVERABLE && propsUnreadable(s.trace, *r).empty() &&
+                              s.recoveries.size() < static_cast<size_t>(MOST_TIMED_RECOVERIES);
         s.onPass.push_back(onPass ? static_cast<int>(s.passMembers.size()) : -1);
+        s.recovery.push_back(recovery ? static_cast<int>(s.recoveries.size()) : -1);
         if (onPass) {
             s.passMembers.emplace_back();
             s.passMembers.back().r = r;
+        }
+        if (recovery) {
+            s.recoveries.push_back(r);
         }
     }
 }
@@ -445,7 +458,7 @@ void decideRequirements(TimedSearch &s)
     passMembersDecide(s.context, s.store, s.passMembers);
     std::vector<const Requirement *> walked;
     for (size_t i = 0; i < s.planned.size(); i++) {
-        if (s.onPass[i] < 0) {
+        if (s.onPass[i] < 0 && s.recovery[i] < 0) {
             walked.push_back(s.planned[i]);
         }
     }
@@ -456,11 +469,21 @@ void decideRequirements(TimedSearch &s)
     input.knownRuns = &s.knownRuns;
     std::vector<PropertyResult> walkResults;
     decideTimedRequirements(input, walked, walkResults);
+    /* The runs kept for reuse are of no more use: their memory goes to the recoveries and the searches after. */
+    s.knownOf = NumberMap();
+    s.knownRuns = std::vector<KnownRuns>();
     std::vector<PropertyResult> results;
+    const int inputs = static_cast<int>(s.trace.inputKeys.size());
     for (size_t i = 0, next = 0; i < s.planned.size(); i++) {
-        results.push_back(s.onPass[i] >= 0 ? s.passMembers[static_cast<size_t>(s.onPass[i])].result
-                                           : walkResults[next++]);
+        if (s.onPass[i] >= 0) {
+            results.push_back(s.passMembers[static_cast<size_t>(s.onPass[i])].result);
+        } else if (s.recovery[i] >= 0) {
+            results.push_back(checkTimedRecovery(s.store, s.edges, inputs, s.recovery[i]));
+        } else {
+            results.push_back(walkResults[next++]);
+        }
     }
+    s.edges = TimedEdges();
     s.report->requirements.assign(s.options->requirements.size(), PropertyResult());
     for (size_t i = 0, next = 0; i < s.options->requirements.size(); i++) {
         if (s.options->requirements[i].selected) {
@@ -532,11 +555,11 @@ bool prepare(TimedSearch &s, const CheckOptions &options, CheckReport &report)
 void runTimedCheck(const CheckOptions &options, CheckReport &report)
 {
     std::vector<Requirement> lockReq;
-    bool fromLockReq = false;
+    bool readLockReq = false;
     for (int p = 0; p < PROPERTY_COUNT; p++) {
-        fromLockReq = fromLockReq || walkDecides(options, p);
+        readLockReq = readLockReq || fromLockReq(options, p);
     }
-    if (fromLockReq) {
+    if (readLockReq) {
         const std::vector<Requirement> *read = builtinRequirements(report.error);
         if (read == nullptr) {
             return;
@@ -559,20 +582,8 @@ void runTimedCheck(const CheckOptions &options, CheckReport &report)
     report.storeBytes = zoneStoreBytes(s.store);
     reportViolations(s);
     decideRequirements(s);
-    /* The runs kept for reuse are of no more use: their memory goes to the searches below. */
-    s.knownOf = NumberMap();
-    s.knownRuns = std::vector<KnownRuns>();
 
-    /*
-     * The searches of their own run only for properties asked for (the
-     * others are reported skipped); the successors kept for recoverable go
-     * before the pair search needs its memory.
-     */
-    if (selected(options, P_RECOVERABLE)) {
-        report.properties[P_RECOVERABLE] =
-            checkTimedRecoverable(s.store, s.trace.vars, s.edges, static_cast<int>(s.trace.inputKeys.size()));
-    }
-    s.edges = TimedEdges();
+    /* The searches of their own run only for properties asked for (the others are reported skipped). */
     if (selected(options, P_REVEALS_ONLY_AT_FOURTH)) {
         report.properties[P_REVEALS_ONLY_AT_FOURTH] =
             checkTimedRevealsOnlyAtFourth(s.context, s.store, s.progress, report.pairs);

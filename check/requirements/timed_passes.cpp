@@ -38,6 +38,24 @@ void passMembersStep(const TimedPassContext &context, const PassStart &start, co
     }
 }
 
+uint8_t recoveryGoals(const TimedPassContext &context, const PassStart &start, const PassResult &run, int input,
+                      const std::vector<const Requirement *> &recoveries)
+{
+    const int keyOf = context.trace->inputKeys[static_cast<size_t>(input)];
+    if (recoveries.empty() || (keyOf >= 0 && run.taken < 0)) {
+        return 0;
+    }
+    RunRead read;
+    readRun(context, start, run, keyOf, read);
+    static const Graph none;
+    const PassRead pass{none, 0, 0, keyOf, read.derived, true, &read.before, &read.after};
+    uint8_t goals = 0;
+    for (size_t i = 0; i < recoveries.size(); i++) {
+        goals = static_cast<uint8_t>(goals | (propHolds(recoveries[i]->p, pass) ? 1u << i : 0u));
+    }
+    return goals;
+}
+
 namespace {
 
 /* The search's passes from start-up to the state, then the break's own. */

@@ -35,6 +35,13 @@ struct PassMember {
 void passMembersStep(const TimedPassContext &context, const PassStart &start, const PassResult &run, uint32_t source,
                      const WalkPass &how, std::vector<PassMember> &members);
 
+/*
+ * The recovery requirements whose prop holds on one run of a pass (bit i:
+ * the i-th), where the pass took its key (or none was pressed).
+ */
+uint8_t recoveryGoals(const TimedPassContext &context, const PassStart &start, const PassResult &run, int input,
+                      const std::vector<const Requirement *> &recoveries);
+
 /* Each member's verdict once the search is over: a break as a run on the search's path, confirmed on the real loop. */
 void passMembersDecide(const TimedPassContext &context, const ZoneStore &store, std::vector<PassMember> &members);
 

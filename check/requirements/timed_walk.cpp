@@ -21,6 +21,7 @@
 #include "../monitors/pass.h"
 #include "observer.h"
 #include "props.h"
+#include "timed_recovery.h"
 
 namespace {
 
@@ -109,15 +110,8 @@ std::string propUnreadable(const TimedTrace &trace, const Prop &prop)
 
 } // namespace
 
-std::string walkUnsupported(const TimedTrace &trace, const Requirement &r)
+std::string propsUnreadable(const TimedTrace &trace, const Requirement &r)
 {
-    if (r.pattern == PATTERN_RECOVERABLE) {
-        return "recovery to a prop of a file is not decided under --spacing";
-    }
-    if (waitsForever(r)) {
-        return "an obligation without a bound that could stay open on a cycle of sets of ages is not followed "
-               "under --spacing";
-    }
     for (const Prop *prop : {&r.p, &r.q, &r.open, &r.close}) {
         std::string why = propUnreadable(trace, *prop);
         if (!why.empty()) {
@@ -125,6 +119,21 @@ std::string walkUnsupported(const TimedTrace &trace, const Requirement &r)
         }
     }
     return "";
+}
+
+std::string walkUnsupported(const TimedTrace &trace, const Requirement &r)
+{
+    if (r.pattern == PATTERN_RECOVERABLE) {
+        const std::string why = propsUnreadable(trace, r);
+        return !why.empty() ? why
+                            : "recovery is decided from the timed search's successors, at most " +
+                                  std::to_string(MOST_TIMED_RECOVERIES) + " requirements a check";
+    }
+    if (waitsForever(r)) {
+        return "an obligation without a bound that could stay open on a cycle of sets of ages is not followed "
+               "under --spacing";
+    }
+    return propsUnreadable(trace, r);
 }
 
 namespace {

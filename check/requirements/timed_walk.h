@@ -40,8 +40,11 @@ const int MOST_OBSERVER_CLOCKS = DBM_MAX_SIZE - ZONE_SIZE;
 void decideTimedRequirements(const TimedWalkInput &input, const std::vector<const Requirement *> &requirements,
                              std::vector<PropertyResult> &results);
 
-/* Why the sets of ages cannot decide the requirement exactly; empty when they can. */
+/* Why the walk cannot decide the requirement exactly; empty when it can. */
 std::string walkUnsupported(const TimedTrace &trace, const Requirement &requirement);
+
+/* A prop of the requirement reads what the sets of ages do not keep (a stamp's value, the count): why; else empty. */
+std::string propsUnreadable(const TimedTrace &trace, const Requirement &requirement);
 
 /*
  * One run of a pass as its props read it: the variables before and after

@@ -1,10 +1,8 @@
 /*
- * timed_recoverable.cpp - property 11 on the timed search; see
- * timed_recoverable.h.
+ * timed_recovery.cpp - recovery requirements on the timed search; see
+ * timed_recovery.h.
  */
-#include "timed_recoverable.h"
-
-#include "recoverable.h"
+#include "timed_recovery.h"
 
 namespace {
 
@@ -27,8 +25,7 @@ void buckets(size_t owners, const std::vector<uint32_t> &owner, std::vector<uint
 
 } // namespace
 
-PropertyResult checkTimedRecoverable(const ZoneStore &store, const SystemVars &vars, const TimedEdges &edges,
-                                     int inputs)
+PropertyResult checkTimedRecovery(const ZoneStore &store, const TimedEdges &edges, int inputs, int goal)
 {
     PropertyResult result;
     result.where = "symbolic states";
@@ -58,18 +55,25 @@ PropertyResult checkTimedRecoverable(const ZoneStore &store, const SystemVars &v
             queue.push_back(n);
         }
     };
-    for (uint32_t n = 0; n < states; n++) {
-        if (recoverableGoal(vars, store.nodes[n].q)) {
-            show(n);
+    /* A successor that made the prop hold, or leads to a state shown: its source is shown when it is chosen, or
+       when every successor of its input is such. */
+    const auto reaches = [&](uint32_t e) {
+        const uint32_t source = edges.source[e];
+        if (edges.chosen[e] != 0 || --pending[static_cast<size_t>(source) * inputs + edges.input[e]] == 0) {
+            show(source);
+        }
+    };
+    for (uint32_t e = 0; e < edges.source.size(); e++) {
+        if ((edges.goals[e] >> goal & 1) != 0) {
+            reaches(e);
         }
     }
     for (size_t head = 0; head < queue.size(); head++) {
         const uint32_t n = queue[head];
         for (uint32_t i = first[n]; i < first[n + 1]; i++) {
             const uint32_t e = into[i];
-            const uint32_t source = edges.source[e];
-            if (edges.chosen[e] != 0 || --pending[static_cast<size_t>(source) * inputs + edges.input[e]] == 0) {
-                show(source);
+            if ((edges.goals[e] >> goal & 1) == 0) {
+                reaches(e); /* a goal's successor was counted already */
             }
         }
         for (uint32_t i = coveredFirst[n]; i < coveredFirst[n + 1]; i++) {
@@ -81,7 +85,8 @@ PropertyResult checkTimedRecoverable(const ZoneStore &store, const SystemVars &v
     if (unshown != 0) {
         result.verdict = VERDICT_NOT_CHECKED;
         result.note = std::to_string(unshown) +
-                      " symbolic states not shown recoverable by keys and spacings chosen for their whole set";
+                      " symbolic states from which keys and spacings chosen for their whole set were not shown to make the "
+                      "prop hold";
     }
     return result;
 }
