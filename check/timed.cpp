@@ -34,7 +34,6 @@
 #include "properties.h"
 #include "requirements/builtin.h"
 #include "requirements/timed_passes.h"
-#include "requirements/timed_recovery.h"
 #include "requirements/timed_walk.h"
 #include "timed_pass.h"
 #include "timed_trace.h"
@@ -84,12 +83,7 @@ struct TimedSearch {
     std::vector<KnownRuns> knownRuns;
 
     TimedEdges edges; /* for the recovery requirements */
-    /* The requirements decided, of the files then of lock.req (planRequirements). */
-    std::vector<const Requirement *> planned;
-    std::vector<int> onPass;   /* per planned one: its member of passMembers, else -1 */
-    std::vector<int> recovery; /* per planned one: its place in recoveries, else -1; -1 in both: the walk's */
-    std::vector<PassMember> passMembers;
-    std::vector<const Requirement *> recoveries;
+    TimedPlan plan; /* the requirements decided, of the files then of lock.req (planRequirements) */
     size_t builtinFrom[PROPERTY_COUNT + 1] = {}; /* property p's requirements: planned[from[p]] to [from[p + 1]] */
     TimedViolation violation[PROPERTY_COUNT];
     uint64_t passes = 0;
@@ -167,12 +161,12 @@ void addSuccessor(TimedSearch &s, const TimedPart &part, const PassResult &r, co
     bool added = false;
     const uint32_t target = zoneStoreInsert(s.store, r.q, next, s.source,
                                             encodeVia(job.input, part.cells, part.range, s.run), r.started, added);
-    if (s.recoveries.empty()) {
+    if (s.plan.recoveries.empty()) {
         return;
     }
     /* Every successor, whether keys and spacings can choose it (every point reaches its part), the props it made
        hold. */
-    s.edges.goals.push_back(recoveryGoals(s.context, s.start, r, job.input, s.recoveries));
+    s.edges.goals.push_back(recoveryGoals(s.context, s.start, r, job.input, s.plan.recoveries));
     s.edges.source.push_back(s.source);
     s.edges.target.push_back(target);
     s.edges.input.push_back(job.input);
@@ -183,7 +177,7 @@ void addSuccessor(TimedSearch &s, const TimedPart &part, const PassResult &r, co
 /* The requirements decided pass by pass on the run r of the job's pass (joined: its run at -1 joined in). */
 void stepPassMembers(TimedSearch &s, const TimedPart &part, const PassResult &r, bool joined)
 {
-    if (s.passMembers.empty()) {
+    if (s.plan.passMembers.empty()) {
         return;
     }
     WalkPass how;
@@ -194,7 +188,7 @@ void stepPassMembers(TimedSearch &s, const TimedPart &part, const PassResult &r,
     how.joined = joined ? 1 : 0;
     how.started = r.started;
     how.runningAfter = static_cast<uint8_t>(timedRunning(s.context, r.q));
-    passMembersStep(s.context, s.start, r, s.source, how, s.passMembers);
+    passMembersStep(s.context, s.start, r, s.source, how, s.plan.passMembers);
 }
 
 /* Every run of a job is in: check the pass and add what it leads to. */
@@ -425,64 +419,30 @@ void planRequirements(TimedSearch &s, const std::vector<Requirement> &lockReq)
 {
     for (const Requirement &r : s.options->requirements) {
         if (r.selected) {
-            s.planned.push_back(&r);
+            timedPlanAdd(s.plan, s.trace, &r);
         }
     }
     for (int p = 0; p < PROPERTY_COUNT; p++) {
-        s.builtinFrom[p] = s.planned.size();
+        s.builtinFrom[p] = s.plan.planned.size();
         std::vector<const Requirement *> its;
         if (fromLockReq(*s.options, p) && requirementsOf(lockReq, p, its, s.report->properties[p])) {
-            s.planned.insert(s.planned.end(), its.begin(), its.end());
+            for (const Requirement *r : its) {
+                timedPlanAdd(s.plan, s.trace, r);
+            }
         }
     }
-    s.builtinFrom[PROPERTY_COUNT] = s.planned.size();
-    for (const Requirement *r : s.planned) {
-        const bool onPass = passByPass(*r) && walkUnsupported(s.trace, *r).empty();
-        const bool recovery = r->pattern == PATTERN_RECOVERABLE && propsUnreadable(s.trace, *r).empty() &&
-                              s.recoveries.size() < static_cast<size_t>(MOST_TIMED_RECOVERIES);
-        s.onPass.push_back(onPass ? static_cast<int>(s.passMembers.size()) : -1);
-        s.recovery.push_back(recovery ? static_cast<int>(s.recoveries.size()) : -1);
-        if (onPass) {
-            s.passMembers.emplace_back();
-            s.passMembers.back().r = r;
-        }
-        if (recovery) {
-            s.recoveries.push_back(r);
-        }
-    }
+    s.builtinFrom[PROPERTY_COUNT] = s.plan.planned.size();
 }
 
 /* The verdicts of the planned requirements, into the report: the files' in order, the built-ins' combined. */
 void decideRequirements(TimedSearch &s)
 {
-    passMembersDecide(s.context, s.store, s.passMembers);
-    std::vector<const Requirement *> walked;
-    for (size_t i = 0; i < s.planned.size(); i++) {
-        if (s.onPass[i] < 0 && s.recovery[i] < 0) {
-            walked.push_back(s.planned[i]);
-        }
-    }
     TimedWalkInput input;
     input.context = &s.context;
     input.store = &s.store;
     input.knownOf = &s.knownOf;
     input.knownRuns = &s.knownRuns;
-    std::vector<PropertyResult> walkResults;
-    decideTimedRequirements(input, walked, walkResults);
-    /* The runs kept for reuse are of no more use: their memory goes to the recoveries and the searches after. */
-    s.knownOf = NumberMap();
-    s.knownRuns = std::vector<KnownRuns>();
-    std::vector<PropertyResult> results;
-    const int inputs = static_cast<int>(s.trace.inputKeys.size());
-    for (size_t i = 0, next = 0; i < s.planned.size(); i++) {
-        if (s.onPass[i] >= 0) {
-            results.push_back(s.passMembers[static_cast<size_t>(s.onPass[i])].result);
-        } else if (s.recovery[i] >= 0) {
-            results.push_back(checkTimedRecovery(s.store, s.edges, inputs, s.recovery[i]));
-        } else {
-            results.push_back(walkResults[next++]);
-        }
-    }
+    const std::vector<PropertyResult> results = timedPlanDecide(s.plan, input, s.edges);
     s.edges = TimedEdges();
     s.report->requirements.assign(s.options->requirements.size(), PropertyResult());
     for (size_t i = 0, next = 0; i < s.options->requirements.size(); i++) {
@@ -582,6 +542,9 @@ void runTimedCheck(const CheckOptions &options, CheckReport &report)
     report.storeBytes = zoneStoreBytes(s.store);
     reportViolations(s);
     decideRequirements(s);
+    /* The runs kept for reuse are of no more use: their memory goes to the searches below. */
+    s.knownOf = NumberMap();
+    s.knownRuns = std::vector<KnownRuns>();
 
     /* The searches of their own run only for properties asked for (the others are reported skipped). */
     if (selected(options, P_REVEALS_ONLY_AT_FOURTH)) {

@@ -72,12 +72,7 @@ uint32_t confirmBoundary(void *search)
         c.ghostBefore = c.ghost;
         c.ghost = observeEntry(*c.vars, c.before, c.ghost, c.taken, c.after, rightFourth);
     }
-    if (c.step >= c.run->steps.size()) {
-        c.done = true;
-        harnessEnd(0);
-    }
-    c.count = counterPassStart(*c.run, c.step, c.count, c.before);
-    c.step++;
+    c.count = counterPassNext(*c.run, c.step, c.count, c.before, c.done);
     return c.count;
 }
 
@@ -418,6 +413,17 @@ uint64_t timedConcreteStates(const TimedTrace &trace)
         total += pointsIn(trace, d, clocks, count);
     }
     return total;
+}
+
+uint32_t counterPassNext(const CounterRun &run, size_t &step, uint32_t count, SharedSnapshot &before, bool &done)
+{
+    if (step >= run.steps.size()) {
+        done = true;
+        harnessEnd(0); /* does not return: the loop ends here */
+    }
+    const uint32_t at = counterPassStart(run, step, count, before);
+    step++;
+    return at;
 }
 
 uint32_t counterPassStart(const CounterRun &run, size_t step, uint32_t count, SharedSnapshot &before)

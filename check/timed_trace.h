@@ -66,4 +66,11 @@ void cellConstraints(uint32_t cells, int t, int j, int s, int64_t late, std::vec
  */
 uint32_t counterPassStart(const CounterRun &run, size_t step, uint32_t count, SharedSnapshot &before);
 
+/*
+ * The next pass of a counterexample run on the real loop, at the clock read
+ * before it: pass `step` started (counterPassStart) and step moved on; after
+ * the last, done set and the loop ended (harnessEnd).
+ */
+uint32_t counterPassNext(const CounterRun &run, size_t &step, uint32_t count, SharedSnapshot &before, bool &done);
+
 #endif

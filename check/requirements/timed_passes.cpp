@@ -89,20 +89,48 @@ void passMembersDecide(const TimedPassContext &context, const ZoneStore &store, 
             vacuityResult(*m.r, m.scopeMet, m.triggerMet, result);
             continue;
         }
-        CounterRun run = result.runs.front();
-        std::string why;
-        if (!walkWitness(trace, searchPath(context, store, m), noBounds, run, why)) {
-            result.verdict = VERDICT_NOT_CHECKED;
-            result.note = "spurious: a break on the sets of ages, but " + why + " (" + result.note + ")";
-            result.runs.clear();
-        } else if (!walkConfirm(trace, *m.r, run)) {
-            result.verdict = VERDICT_NOT_CHECKED;
-            result.note = "spurious: a break on the sets of ages, but its run on the real loop keeps the requirement (" +
-                          result.note + ")";
-            result.runs.clear();
-        } else {
-            result.note += " (confirmed on the real loop)";
-            result.runs.assign(1, run);
+        showBreak(trace, *m.r, searchPath(context, store, m), noBounds, result);
+    }
+}
+
+void timedPlanAdd(TimedPlan &plan, const TimedTrace &trace, const Requirement *r)
+{
+    const bool onPass = passByPass(*r) && walkUnsupported(trace, *r).empty();
+    const bool recovery = r->pattern == PATTERN_RECOVERABLE && propsUnreadable(trace, *r).empty() &&
+                          plan.recoveries.size() < static_cast<size_t>(MOST_TIMED_RECOVERIES);
+    plan.planned.push_back(r);
+    plan.onPass.push_back(onPass ? static_cast<int>(plan.passMembers.size()) : -1);
+    plan.recovery.push_back(recovery ? static_cast<int>(plan.recoveries.size()) : -1);
+    if (onPass) {
+        plan.passMembers.emplace_back();
+        plan.passMembers.back().r = r;
+    }
+    if (recovery) {
+        plan.recoveries.push_back(r);
+    }
+}
+
+std::vector<PropertyResult> timedPlanDecide(TimedPlan &plan, const TimedWalkInput &input, const TimedEdges &edges)
+{
+    passMembersDecide(*input.context, *input.store, plan.passMembers);
+    std::vector<const Requirement *> walked;
+    for (size_t i = 0; i < plan.planned.size(); i++) {
+        if (plan.onPass[i] < 0 && plan.recovery[i] < 0) {
+            walked.push_back(plan.planned[i]);
         }
     }
+    std::vector<PropertyResult> walkResults;
+    decideTimedRequirements(input, walked, walkResults);
+    std::vector<PropertyResult> results;
+    const int inputs = static_cast<int>(input.context->trace->inputKeys.size());
+    for (size_t i = 0, next = 0; i < plan.planned.size(); i++) {
+        if (plan.onPass[i] >= 0) {
+            results.push_back(plan.passMembers[static_cast<size_t>(plan.onPass[i])].result);
+        } else if (plan.recovery[i] >= 0) {
+            results.push_back(checkTimedRecovery(*input.store, edges, inputs, plan.recovery[i]));
+        } else {
+            results.push_back(walkResults[next++]);
+        }
+    }
+    return results;
 }

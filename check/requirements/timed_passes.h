@@ -13,6 +13,7 @@
 #include "../timed_pass.h"
 #include "../zones.h"
 #include "requirement.h"
+#include "timed_recovery.h"
 #include "timed_walk.h"
 
 #include <vector>
@@ -44,5 +45,23 @@ uint8_t recoveryGoals(const TimedPassContext &context, const PassStart &start, c
 
 /* Each member's verdict once the search is over: a break as a run on the search's path, confirmed on the real loop. */
 void passMembersDecide(const TimedPassContext &context, const ZoneStore &store, std::vector<PassMember> &members);
+
+/*
+ * The requirements the timed search decides, each the way its shape allows:
+ * on each pass (passMembers), backwards from the successors (recoveries), or
+ * by the walk after the search.
+ */
+struct TimedPlan {
+    std::vector<const Requirement *> planned;
+    std::vector<int> onPass;   /* per planned one: its place in passMembers, else -1 */
+    std::vector<int> recovery; /* per planned one: its place in recoveries, else -1; -1 in both: the walk's */
+    std::vector<PassMember> passMembers;
+    std::vector<const Requirement *> recoveries;
+};
+
+void timedPlanAdd(TimedPlan &plan, const TimedTrace &trace, const Requirement *requirement);
+
+/* Every planned requirement's verdict, in order, once the search is over (edges: its successors, for recovery). */
+std::vector<PropertyResult> timedPlanDecide(TimedPlan &plan, const TimedWalkInput &input, const TimedEdges &edges);
 
 #endif

@@ -23,6 +23,17 @@ void buckets(size_t owners, const std::vector<uint32_t> &owner, std::vector<uint
     }
 }
 
+/* The states each state covers (a covered state is recoverable when the state that covers it is), as buckets. */
+void coveredBuckets(const ZoneStore &store, std::vector<uint32_t> &first, std::vector<uint32_t> &of)
+{
+    const size_t states = store.nodes.size();
+    std::vector<uint32_t> coverer(states, 0);
+    for (size_t n = 0; n < states; n++) {
+        coverer[n] = store.nodes[n].coveredBy != NO_NODE ? store.nodes[n].coveredBy : static_cast<uint32_t>(n);
+    }
+    buckets(states, coverer, first, of);
+}
+
 } // namespace
 
 PropertyResult checkTimedRecovery(const ZoneStore &store, const TimedEdges &edges, int inputs, int goal)
@@ -38,14 +49,9 @@ PropertyResult checkTimedRecovery(const ZoneStore &store, const TimedEdges &edge
     std::vector<uint32_t> first;
     std::vector<uint32_t> into;
     buckets(states, edges.target, first, into);
-    /* A covered state is recoverable when the state that covers it is. */
-    std::vector<uint32_t> coverer(states, 0);
-    for (size_t n = 0; n < states; n++) {
-        coverer[n] = store.nodes[n].coveredBy != NO_NODE ? store.nodes[n].coveredBy : static_cast<uint32_t>(n);
-    }
     std::vector<uint32_t> coveredFirst;
     std::vector<uint32_t> covered;
-    buckets(states, coverer, coveredFirst, covered);
+    coveredBuckets(store, coveredFirst, covered);
 
     std::vector<uint8_t> shown(states, 0);
     std::vector<uint32_t> queue;

@@ -431,28 +431,6 @@ std::vector<WalkPass> breakPath(const Walk &w, const Member &m)
     return std::vector<WalkPass>(path.rbegin(), path.rend());
 }
 
-/* A break as a run with whole-ms spacings, confirmed on the real loop; else not checked, with why. */
-void showBreak(const Walk &w, Member &m)
-{
-    const TimedTrace &trace = *w.in->context->trace;
-    PropertyResult &result = *m.result;
-    CounterRun run = result.runs.front();
-    std::string why;
-    if (!walkWitness(trace, breakPath(w, m), w.bounds, run, why)) {
-        result.verdict = VERDICT_NOT_CHECKED;
-        result.note = "spurious: a break on the sets of ages, but " + why + " (" + result.note + ")";
-        result.runs.clear();
-    } else if (!walkConfirm(trace, *m.r, run)) {
-        result.verdict = VERDICT_NOT_CHECKED;
-        result.note = "spurious: a break on the sets of ages, but its run on the real loop keeps the requirement (" +
-                      result.note + ")";
-        result.runs.clear();
-    } else {
-        result.note += " (confirmed on the real loop)";
-        result.runs.assign(1, run);
-    }
-}
-
 /* Runs one walk of its members to its end, and gives each its verdict. */
 void runWalk(Walk &w)
 {
@@ -485,7 +463,7 @@ void runWalk(Walk &w)
     }
     for (Member &m : w.members) {
         if (m.result->verdict == VERDICT_VIOLATED) {
-            showBreak(w, m);
+            showBreak(trace, *m.r, breakPath(w, m), w.bounds, *m.result);
         } else if (!w.stopped.empty()) {
             m.result->verdict = VERDICT_NOT_CHECKED;
             m.result->note = w.stopped;

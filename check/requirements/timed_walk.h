@@ -90,4 +90,12 @@ bool walkWitness(const TimedTrace &trace, const std::vector<WalkPass> &path, con
  */
 bool walkConfirm(const TimedTrace &trace, const Requirement &requirement, const CounterRun &run);
 
+/*
+ * A break (result violated, its first run the break's description and
+ * expect) on the path as a run with whole-ms spacings, confirmed on the
+ * real loop; else not checked, with why.
+ */
+void showBreak(const TimedTrace &trace, const Requirement &requirement, const std::vector<WalkPass> &path,
+               const int32_t *bounds, PropertyResult &result);
+
 #endif

@@ -3,7 +3,6 @@
  * search as a run of the system, and that run on the real loop; see
  * timed_walk.h.
  */
-#include "../../sim/harness.h"
 #include "../check_backend.h"
 #include "../monitors/pass.h"
 #include "../pass_times.h"
@@ -95,12 +94,7 @@ uint32_t realBoundary(void *search)
         c.taken.push_back(taken);
         c.ghosts.push_back(c.ghost);
     }
-    if (c.step >= c.run->steps.size()) {
-        c.done = true;
-        harnessEnd(0);
-    }
-    c.count = counterPassStart(*c.run, c.step, c.count, c.before);
-    c.step++;
+    c.count = counterPassNext(*c.run, c.step, c.count, c.before, c.done);
     return c.count;
 }
 
@@ -191,4 +185,24 @@ bool walkConfirm(const TimedTrace &trace, const Requirement &r, const CounterRun
     }
     const int variable = sharedVariableFind(run.expectName.c_str());
     return variable >= 0 && c.afters.back().values[variable] != run.expectValue;
+}
+
+void showBreak(const TimedTrace &trace, const Requirement &r, const std::vector<WalkPass> &path, const int32_t *bounds,
+               PropertyResult &result)
+{
+    CounterRun run = result.runs.front();
+    std::string why;
+    if (!walkWitness(trace, path, bounds, run, why)) {
+        result.verdict = VERDICT_NOT_CHECKED;
+        result.note = "spurious: a break on the sets of ages, but " + why + " (" + result.note + ")";
+        result.runs.clear();
+    } else if (!walkConfirm(trace, r, run)) {
+        result.verdict = VERDICT_NOT_CHECKED;
+        result.note = "spurious: a break on the sets of ages, but its run on the real loop keeps the requirement (" +
+                      result.note + ")";
+        result.runs.clear();
+    } else {
+        result.note += " (confirmed on the real loop)";
+        result.runs.assign(1, run);
+    }
 }
