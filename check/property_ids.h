@@ -26,9 +26,9 @@ enum Property {
 /* How a property is decided: by the requirements of lock.req, or which monitor applies. */
 enum MonitorKind {
     MONITOR_REQUIREMENTS, /* by the requirements of lock.req its row names (requirements/builtin.h) */
-    MONITOR_KEYSTROKES, /* by the key model's own check (keystrokes.h) */
-    MONITOR_PRODUCT,    /* on pairs of runs over the stored graph (monitors/product.h) */
-    MONITOR_RESPONSE    /* along the idle passes of the stored graph (monitors/response.h) */
+    MONITOR_KEYSTROKES,   /* by the key model's own check (keystrokes.h) */
+    MONITOR_PRODUCT,      /* on pairs of runs over the stored graph (monitors/product.h) */
+    MONITOR_RESPONSE      /* along the idle passes of the stored graph (monitors/response.h) */
 };
 
 /* The bit of a property in CheckOptions::selected. */

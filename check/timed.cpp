@@ -83,7 +83,7 @@ struct TimedSearch {
     std::vector<KnownRuns> knownRuns;
 
     TimedEdges edges; /* for the recovery requirements */
-    TimedPlan plan; /* the requirements decided, of the files then of lock.req (planRequirements) */
+    TimedPlan plan;   /* the requirements decided, of the files then of lock.req (planRequirements) */
     size_t builtinFrom[PROPERTY_COUNT + 1] = {}; /* property p's requirements: planned[from[p]] to [from[p + 1]] */
     TimedViolation violation[PROPERTY_COUNT];
     uint64_t passes = 0;
@@ -144,8 +144,8 @@ void monitorRun(TimedSearch &s, const TimedPart &part, const PassResult &r, cons
 {
     uint64_t checked[PROPERTY_COUNT] = {};
     std::vector<TimedBreak> broken;
-    checkTimedPass(s.trace.vars, s.trace.stamps, s.start.before, s.start.ghost, r.taken, r.after,
-                   s.start.running, r.started, low, high, checked, broken);
+    checkTimedPass(s.trace.vars, s.trace.stamps, s.start.before, s.start.ghost, r.taken, r.after, s.start.running,
+                   r.started, low, high, checked, broken);
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         s.report->properties[p].checked += checked[p];
     }

@@ -122,6 +122,14 @@ foreach(requirements_case
   check_run(${name} -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=${args}" -DSTATUS=2 "-DSTDERR_CONTAINS=${message}")
 endforeach()
 
+# Recovery under --spacing: shown backwards from the passes that make the
+# prop hold, with keys and spacings chosen for whole sets; a goal no pass
+# reaches is not shown, so not checked (status 4), never holds.
+check_run(recovery_under_spacing_holds_where_shown_and_is_not_checked_where_not
+  -DCHECK=$<TARGET_FILE:doorlock-check>
+  "-DARGS=--digits|1|--keys|none|--spacing|150-250|--no-builtin|--requirements|${check_dir}/recovery.req" -DSTATUS=4
+  "-DSTDOUT_CONTAINS=back-to-open                   holds;never-reached                  not checked")
+
 # Every pattern, held, broken and (where it can be) held vacuously, decided
 # alike by the explicit search and by the timed one (tests/check/patterns.req).
 # Under --spacing 150-250 (not run here: 50 processor seconds) binv-holds is

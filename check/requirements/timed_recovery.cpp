@@ -90,9 +90,10 @@ PropertyResult checkTimedRecovery(const ZoneStore &store, const TimedEdges &edge
     const uint64_t unshown = states - queue.size();
     if (unshown != 0) {
         result.verdict = VERDICT_NOT_CHECKED;
-        result.note = std::to_string(unshown) +
-                      " symbolic states from which keys and spacings chosen for their whole set were not shown to make the "
-                      "prop hold";
+        result.note =
+            std::to_string(unshown) +
+            " symbolic states from which keys and spacings chosen for their whole set were not shown to make the "
+            "prop hold";
     }
     return result;
 }
