@@ -78,9 +78,12 @@ struct TimedSearch {
     PassResult results[PASS_RUNS];
     bool passRunning = false;
     bool ranMinusOne = false; /* the job's pass also ran at the count -1 */
+    bool reused = false;      /* the job's runs are ones kept from an earlier job (startJob) */
     /* The runs kept, by lock state, key and code: knownRuns[knownOf(key)]. */
     NumberMap knownOf;
     std::vector<KnownRuns> knownRuns;
+    /* The recovery goals of each kept run, read once (jobGoals): two per kept runs, ordinary then at -1. */
+    std::vector<uint16_t> knownGoals;
 
     TimedEdges edges; /* for the recovery requirements */
     TimedPlan plan;   /* the requirements decided, of the files then of lock.req (planRequirements) */
@@ -152,6 +155,21 @@ void monitorRun(TimedSearch &s, const TimedPart &part, const PassResult &r, cons
     noteBreaks(s, part, r, broken);
 }
 
+const uint16_t GOALS_UNREAD = 0xFFFF;
+
+/* The recovery goals of the job's run r, ordinary or at -1: read once per kept run (the same lock state and run). */
+uint8_t jobGoals(TimedSearch &s, const PassResult &r)
+{
+    const size_t at = static_cast<size_t>(s.knownOf.find(s.key)) * 2 + (s.run == RUN_ORDINARY ? 0 : 1);
+    if (s.knownGoals.size() <= at) {
+        s.knownGoals.resize(at + 2, GOALS_UNREAD);
+    }
+    if (s.knownGoals[at] == GOALS_UNREAD) {
+        s.knownGoals[at] = recoveryGoals(s.context, s.start, r, s.jobs[s.job].input, s.plan.recoveries);
+    }
+    return static_cast<uint8_t>(s.knownGoals[at]);
+}
+
 /* Adds the successor of run r; minusOne (when not null) did the same at -1: its first age -1 is joined in. */
 void addSuccessor(TimedSearch &s, const TimedPart &part, const PassResult &r, const PassResult *minusOne,
                   bool choosable)
@@ -166,7 +184,7 @@ void addSuccessor(TimedSearch &s, const TimedPart &part, const PassResult &r, co
     }
     /* Every successor, whether keys and spacings can choose it (every point reaches its part), the props it made
        hold. */
-    s.edges.goals.push_back(recoveryGoals(s.context, s.start, r, job.input, s.plan.recoveries));
+    s.edges.goals.push_back(jobGoals(s, r));
     s.edges.source.push_back(s.source);
     s.edges.target.push_back(target);
     s.edges.input.push_back(job.input);
@@ -177,7 +195,11 @@ void addSuccessor(TimedSearch &s, const TimedPart &part, const PassResult &r, co
 /* The requirements decided pass by pass on the run r of the job's pass (joined: its run at -1 joined in). */
 void stepPassMembers(TimedSearch &s, const TimedPart &part, const PassResult &r, bool joined)
 {
-    if (s.plan.passMembers.empty()) {
+    /* Kept runs were read when they were run: the same lock state before, the same run, the same props. */
+    if (s.reused) {
+        for (PassMember &m : s.plan.passMembers) {
+            m.result.checked += m.broke ? 0 : 1;
+        }
         return;
     }
     WalkPass how;
@@ -274,7 +296,8 @@ bool startJob(TimedSearch &s)
     s.key = knownRunsKey(group, zeroAges(s), part.cells, job.input);
     s.ranMinusOne = false;
     const uint32_t known = s.knownOf.find(s.key);
-    if (known == NumberMap::NONE) {
+    s.reused = known != NumberMap::NONE;
+    if (!s.reused) {
         return false;
     }
     const KnownRuns &k = s.knownRuns[known];
@@ -545,6 +568,7 @@ void runTimedCheck(const CheckOptions &options, CheckReport &report)
     /* The runs kept for reuse are of no more use: their memory goes to the searches below. */
     s.knownOf = NumberMap();
     s.knownRuns = std::vector<KnownRuns>();
+    s.knownGoals = std::vector<uint16_t>();
 
     /* The searches of their own run only for properties asked for (the others are reported skipped). */
     if (selected(options, P_REVEALS_ONLY_AT_FOURTH)) {

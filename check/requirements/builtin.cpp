@@ -108,6 +108,7 @@ PropertyResult decideBuiltin(const Graph &graph, const std::vector<Requirement> 
         return missing;
     }
     std::vector<PropertyResult> ones;
+    ones.reserve(requirements.size());
     for (const Requirement *requirement : requirements) {
         ones.push_back(checkRequirement(graph, *requirement));
     }
