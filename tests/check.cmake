@@ -511,3 +511,31 @@ if(planted_faults)
       -DPROPERTY=${promise} -DVERDICT=VIOLATED "-DALSO=${also}")
   endforeach()
 endif()
+
+# Planted faults that only a user requirement of a timed pattern catches
+# (tests/check/timed_faults.req), a bounded response and a maximum duration:
+# each breaks its requirement, with a
+# counterexample that fails at its last expect in the faulty doorlock-replay
+# and passes in the real one, while every built-in property and the other
+# requirements of the file still hold. The built-in properties bound each
+# timer from its own stamp, from above over idle passes: a key that restarts
+# one, or a light left on to its time, shows only in what the person sees.
+if(planted_faults)
+  foreach(fault
+      "closing_cover_leaves_light_on|light-out-with-cover"
+      "lock_button_lights_keypad|light-not-kept")
+    string(REPLACE "|" ";" parts "${fault}")
+    list(GET parts 0 name)
+    list(GET parts 1 requirement)
+    if(NOT TARGET doorlock-check-${name})
+      plant_fault(${name})
+    endif()
+    check_run(a_planted_${name}_breaks_${requirement}
+      -DCHECK=$<TARGET_FILE:doorlock-check-${name}> -DREPLAY=$<TARGET_FILE:doorlock-replay-${name}>
+      -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=--requirements|${check_dir}/timed_faults.req" -DSTATUS=1
+      -DPROPERTY=${requirement} -DVERDICT=VIOLATED)
+  endforeach()
+  check_run(the_real_lock_keeps_the_timed_requirements_the_planted_faults_break
+    -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
+    "-DARGS=--requirements|${check_dir}/timed_faults.req" -DSTATUS=0)
+endif()
