@@ -145,6 +145,40 @@ foreach(search "default_search|--no-builtin" "timed_search|--no-builtin|--spacin
             -P ${check_dir}/requirement_table.cmake)
 endforeach()
 
+# The table of every pattern in every scope (tests/check/table/, a file a
+# scope): each requirement named for the verdict it gets, -holds, -broken
+# (VIOLATED, its counterexample replayed) or -vacuous (holds vacuously), in
+# the explicit search and in the timed one, at one spacing and (Globally and
+# After ... until, for test time) over a range of them.
+foreach(scope globally before after between until)
+  file(STRINGS ${check_dir}/table/${scope}.req names REGEX "^[a-z-]+:")
+  set(verdicts "")
+  foreach(line ${names})
+    string(REGEX REPLACE ":.*" "" name "${line}")
+    string(REGEX REPLACE ".*-holds$" "holds" verdict "${name}")
+    string(REGEX REPLACE ".*-broken$" "VIOLATED" verdict "${verdict}")
+    string(REGEX REPLACE ".*-vacuous$" "holds vacuously" verdict "${verdict}")
+    string(APPEND verdicts "|${name}=${verdict}")
+  endforeach()
+  string(SUBSTRING "${verdicts}" 1 -1 verdicts)
+  set(searches "default_search|--no-builtin" "timed_search|--no-builtin|--spacing|200-200")
+  if(scope STREQUAL "globally" OR scope STREQUAL "until")
+    list(APPEND searches "timed_search_over_a_range|--no-builtin|--spacing|150-250")
+  endif()
+  foreach(search ${searches})
+    string(REPLACE "|" ";" parts "${search}")
+    list(GET parts 0 which)
+    list(REMOVE_AT parts 0)
+    string(REPLACE ";" "|" args "${parts}")
+    add_test(NAME check.every_pattern_${scope}_gets_its_verdict_in_the_${which}
+      COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
+              -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/table_${scope}_${which}
+              "-DARGS=${args}|--requirements|${check_dir}/table/${scope}.req" "-DEXPECTED=${verdicts}"
+              -P ${check_dir}/requirement_table.cmake)
+    set_tests_properties(check.every_pattern_${scope}_gets_its_verdict_in_the_${which} PROPERTIES TIMEOUT 900)
+  endforeach()
+endforeach()
+
 # Planted faults: each patch of tests/faults/ is applied to a copy of src/ in
 # the build tree (a patch that no longer applies fails the build), and the
 # checker and doorlock-replay are linked against the copy. The checker must

@@ -77,6 +77,9 @@ ObserverStep observerStep(const Requirement &requirement, const ObserverState &s
 /* Existence and response in a scope that need not close: an obligation can stay open on a cycle, for ever. */
 bool waitsForever(const Requirement &requirement);
 
+/* A pass from `before` to `after` that keeps such an obligation open: the edges of the cycles that break it. */
+bool staysOpen(const Requirement &requirement, const ObserverState &before, const ObserverState &after, bool tookKey);
+
 /* The verdict `holds vacuously`, with the prop never met, when the scope never opened or the trigger never held. */
 void vacuityResult(const Requirement &requirement, bool scopeMet, bool triggerMet, PropertyResult &result);
 

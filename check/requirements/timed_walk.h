@@ -67,4 +67,24 @@ bool walkWitness(const TimedTrace &trace, const std::vector<WalkPass> &path, con
  */
 bool walkConfirm(const TimedTrace &trace, const Requirement &requirement, const CounterRun &run);
 
+/* A run on the real loop, pass by pass: the count each ran at, the shared variables before and after it, its key. */
+struct RealPasses {
+    std::vector<uint32_t> counts;
+    std::vector<SharedSnapshot> befores, afters;
+    std::vector<int> taken;
+    std::vector<uint32_t> ghosts; /* the entry observer (monitors/pass.h) after each pass */
+};
+
+/* Runs the run on the real loop; false when it did not run to its end. */
+bool walkRunReal(const TimedTrace &trace, const CounterRun &run, RealPasses &passes);
+
+struct PassRead;
+struct PassProps;
+
+/* Pass j of a real run as a prop reads it. */
+PassRead realPassRead(const TimedTrace &trace, const RealPasses &passes, size_t j);
+
+/* What a real pass shows a requirement's observer. */
+PassProps realPassProps(const Requirement &requirement, const PassRead &pass, uint32_t spacing);
+
 #endif
