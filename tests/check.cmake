@@ -547,8 +547,9 @@ if(planted_faults)
 endif()
 
 # Planted faults that only a user requirement of a timed pattern catches
-# (tests/check/timed_faults.req), a bounded response and a maximum duration:
-# each breaks its requirement, with a
+# (tests/check/timed_faults.req), one for each timed pattern (the auto-lock's
+# time kept when the door opens breaks a bounded invariance and a minimum
+# duration): each breaks its requirement, with a
 # counterexample that fails at its last expect in the faulty doorlock-replay
 # and passes in the real one, while every built-in property and the other
 # requirements of the file still hold. The built-in properties bound each
@@ -556,18 +557,21 @@ endif()
 # one, or a light left on to its time, shows only in what the person sees.
 if(planted_faults)
   foreach(fault
-      "closing_cover_leaves_light_on|light-out-with-cover"
-      "lock_button_lights_keypad|light-not-kept")
+      "closing_cover_leaves_light_on|light-out-with-cover|"
+      "door_open_keeps_auto_lock_time|closing-door-gives-time|shut-door-stays-open"
+      "door_open_keeps_auto_lock_time|shut-door-stays-open|closing-door-gives-time"
+      "lock_button_lights_keypad|light-not-kept|")
     string(REPLACE "|" ";" parts "${fault}")
     list(GET parts 0 name)
     list(GET parts 1 requirement)
+    list(GET parts 2 also)
     if(NOT TARGET doorlock-check-${name})
       plant_fault(${name})
     endif()
     check_run(a_planted_${name}_breaks_${requirement}
       -DCHECK=$<TARGET_FILE:doorlock-check-${name}> -DREPLAY=$<TARGET_FILE:doorlock-replay-${name}>
       -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=--requirements|${check_dir}/timed_faults.req" -DSTATUS=1
-      -DPROPERTY=${requirement} -DVERDICT=VIOLATED)
+      -DPROPERTY=${requirement} -DVERDICT=VIOLATED "-DALSO=${also}")
   endforeach()
   check_run(the_real_lock_keeps_the_timed_requirements_the_planted_faults_break
     -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
