@@ -189,10 +189,7 @@ bool decideOpenCycle(const WalkGraph &walk, int bit, const Requirement &r, Prope
     const OpenEdges &e = *walk.edges;
     std::vector<WalkPass> cycle;
     for (const uint64_t at : cycleThrough(lists, x)) {
-        const uint32_t edge = edgeOf[at];
-        if (e.covering[edge] == 0) {
-            cycle.push_back(e.passes[edge]);
-        }
+        cycle.push_back(e.passes[edgeOf[at]]);
     }
     const Prop &awaited = r.pattern == PATTERN_EXISTENCE ? r.p : r.q;
     CounterRun run;

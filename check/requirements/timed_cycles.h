@@ -2,23 +2,24 @@
  * timed_cycles.h - existence and response without a bound under --spacing,
  * in a scope that need not close: an obligation that can stay open forever
  * is a cycle of the requirements' walk (timed_walk.h), reachable from
- * start-up, whose passes keep it open. The walk's graph over-approximates the
- * runs (a set of ages found inside a stored one joins it), so no such cycle
- * means no run keeps the obligation open forever; a cycle found is shown by
- * a run with whole-millisecond spacings that, on the real loop, comes back
- * to the state the cycle began in, or the requirement is not checked.
+ * start-up, whose passes keep it open. Where such an obligation is open the
+ * walk keeps every set as it comes (none joins a bigger one), so its passes
+ * from there are those of the sets of ages themselves: every run that keeps
+ * the obligation open forever goes round a cycle of them, and no such cycle
+ * means no such run. A cycle found is shown by a run with whole-millisecond
+ * spacings that, on the real loop, comes back to the state the cycle began
+ * in, or the requirement is not checked.
  */
 #ifndef DOORLOCK_CHECK_REQUIREMENTS_TIMED_CYCLES_H
 #define DOORLOCK_CHECK_REQUIREMENTS_TIMED_CYCLES_H
 
-#include "timed_walk.h"
+#include "timed_walk_run.h"
 
 /* The walk's transitions that keep a waiting obligation open, a bit for each waiting requirement of the walk. */
 struct OpenEdges {
     std::vector<uint32_t> from, to;
     std::vector<uint32_t> members; /* bit i: the walk's i-th waiting requirement stays open */
-    std::vector<WalkPass> passes;  /* the pass taken (none where covering) */
-    std::vector<uint8_t> covering; /* 1: no pass: the set at `from` lies inside the newer set at `to` */
+    std::vector<WalkPass> passes;  /* the pass taken */
 };
 
 /* The waiting requirements a walk holds at most: a bit each of OpenEdges::members. */

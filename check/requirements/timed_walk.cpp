@@ -193,14 +193,13 @@ uint32_t openMembers(const Walk &w, const uint32_t *observers)
     return bits;
 }
 
-/* An edge of the graph the waiting members' cycles are looked for in; no pass where a set covers another. */
-void openEdge(Walk &w, uint32_t from, uint32_t to, uint32_t members, const WalkPass *pass)
+/* A pass that keeps the obligations of these waiting members open: an edge of the graph of their cycles. */
+void openEdge(Walk &w, uint32_t from, uint32_t to, uint32_t members, const WalkPass &pass)
 {
     w.open.from.push_back(from);
     w.open.to.push_back(to);
     w.open.members.push_back(members);
-    w.open.passes.push_back(pass != nullptr ? *pass : WalkPass());
-    w.open.covering.push_back(pass != nullptr ? 0 : 1);
+    w.open.passes.push_back(pass);
 }
 
 /*
@@ -221,8 +220,14 @@ uint32_t walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, co
         }
     }
     int looked = 0;
-    std::vector<uint32_t> coveredAt;
-    for (uint32_t at = chainHead(w.keyHead, byLock); at != NO_NODE && looked < MOST_INCLUSIONS_LOOKED;
+    /*
+     * Where a waiting obligation is open, sets are kept as they come: a set
+     * inside a bigger one would join a cycle of the bigger one that no run
+     * of its own takes, and the cycles that keep an obligation open must be
+     * runs (timed_cycles.h).
+     */
+    const uint32_t waiting = openMembers(w, observers);
+    for (uint32_t at = chainHead(w.keyHead, byLock); waiting == 0 && at != NO_NODE && looked < MOST_INCLUSIONS_LOOKED;
          at = w.keyNext[at], looked++) {
         if (w.covered[at] != 0 || !sameState(w, at, q, observers)) {
             continue;
@@ -232,16 +237,9 @@ uint32_t walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, co
         }
         if (dbmIncluded(w.states[at].set, set)) {
             w.covered[at] = 1; /* what it leads to, the new one leads to */
-            coveredAt.push_back(at);
         }
     }
     const uint32_t index = static_cast<uint32_t>(w.states.size());
-    const uint32_t waiting = openMembers(w, observers);
-    for (const uint32_t at : coveredAt) {
-        if (waiting != 0) {
-            openEdge(w, at, index, waiting, nullptr); /* a point of the old set is one of the new */
-        }
-    }
     w.states.push_back({q, set});
     w.observers.insert(w.observers.end(), observers, observers + n);
     w.parent.push_back(from);
@@ -347,7 +345,7 @@ void stepRun(Walk &w, Step step, const PassResult &run, const PassResult *minusO
     dbmExtrapolate(next, w.extrapolation);
     const uint32_t to = walkInsert(w, run.q, observers.data(), next, step.from, step.how);
     if (open != 0) {
-        openEdge(w, step.from, to, open, &step.how);
+        openEdge(w, step.from, to, open, step.how);
     }
 }
 

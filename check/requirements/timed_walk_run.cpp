@@ -11,7 +11,7 @@
 #include "../trace_sink.h"
 #include "observer.h"
 #include "props.h"
-#include "timed_walk.h"
+#include "timed_walk_run.h"
 
 namespace {
 
