@@ -148,32 +148,45 @@ endforeach()
 # The table of every pattern in every scope (tests/check/table/, a file a
 # scope): each requirement named for the verdict it gets, -holds, -broken
 # (VIOLATED, its counterexample replayed) or -vacuous (holds vacuously), in
-# the explicit search and in the timed one, at one spacing and (Globally and
-# After ... until, for test time) over a range of them.
+# the explicit search and in the timed one at one spacing. Over a range of
+# spacings (a processor minute and 2 GB a file whole) Globally's and After
+# ... until's existence and response are checked, the ones decided by the
+# cycles of the timed walk.
 foreach(scope globally before after between until)
   file(STRINGS ${check_dir}/table/${scope}.req names REGEX "^[a-z-]+:")
   set(verdicts "")
+  set(waiting_verdicts "")
+  set(waiting_args "")
   foreach(line ${names})
     string(REGEX REPLACE ":.*" "" name "${line}")
     string(REGEX REPLACE ".*-holds$" "holds" verdict "${name}")
     string(REGEX REPLACE ".*-broken$" "VIOLATED" verdict "${verdict}")
     string(REGEX REPLACE ".*-vacuous$" "holds vacuously" verdict "${verdict}")
     string(APPEND verdicts "|${name}=${verdict}")
+    if(name MATCHES "^[a-z]+-(existence|response)-")
+      string(APPEND waiting_verdicts "|${name}=${verdict}")
+      string(APPEND waiting_args "|--property|${name}")
+    endif()
   endforeach()
   string(SUBSTRING "${verdicts}" 1 -1 verdicts)
-  set(searches "default_search|--no-builtin" "timed_search|--no-builtin|--spacing|200-200")
+  string(SUBSTRING "${waiting_verdicts}" 1 -1 waiting_verdicts)
+  set(searches "default_search|--no-builtin=${verdicts}" "timed_search|--no-builtin|--spacing|200-200=${verdicts}")
   if(scope STREQUAL "globally" OR scope STREQUAL "until")
-    list(APPEND searches "timed_search_over_a_range|--no-builtin|--spacing|150-250")
+    list(APPEND searches "timed_search_over_a_range|--no-builtin|--spacing|150-250${waiting_args}=${waiting_verdicts}")
   endif()
   foreach(search ${searches})
-    string(REPLACE "|" ";" parts "${search}")
+    string(FIND "${search}" "=" at)
+    string(SUBSTRING "${search}" 0 ${at} search_args)
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${search}" ${at} -1 expected)
+    string(REPLACE "|" ";" parts "${search_args}")
     list(GET parts 0 which)
     list(REMOVE_AT parts 0)
     string(REPLACE ";" "|" args "${parts}")
     add_test(NAME check.every_pattern_${scope}_gets_its_verdict_in_the_${which}
       COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
               -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/table_${scope}_${which}
-              "-DARGS=${args}|--requirements|${check_dir}/table/${scope}.req" "-DEXPECTED=${verdicts}"
+              "-DARGS=${args}|--requirements|${check_dir}/table/${scope}.req" "-DEXPECTED=${expected}"
               -P ${check_dir}/requirement_table.cmake)
     set_tests_properties(check.every_pattern_${scope}_gets_its_verdict_in_the_${which} PROPERTIES TIMEOUT 900)
   endforeach()

@@ -14,16 +14,17 @@ struct Components {
     std::vector<uint8_t> onStack;
     std::vector<uint32_t> stack, call;
     uint32_t counter = 0;
-
-    void visit(uint32_t v, uint64_t firstEdge)
-    {
-        index[v] = low[v] = counter++;
-        next[v] = firstEdge;
-        stack.push_back(v);
-        onStack[v] = 1;
-        call.push_back(v);
-    }
 };
+
+/* State v seen for the first time: numbered, on the stack, its edges to follow from firstEdge. */
+void visit(Components &c, uint32_t v, uint64_t firstEdge)
+{
+    c.index[v] = c.low[v] = c.counter++;
+    c.next[v] = firstEdge;
+    c.stack.push_back(v);
+    c.onStack[v] = 1;
+    c.call.push_back(v);
+}
 
 } // namespace
 
@@ -39,7 +40,7 @@ uint32_t stateOnCycle(const EdgeLists &graph)
         if (c.index[root] != NO_CYCLE_STATE) {
             continue;
         }
-        c.visit(root, graph.first[root]);
+        visit(c, root, graph.first[root]);
         while (!c.call.empty()) {
             const uint32_t v = c.call.back();
             if (c.next[v] < graph.first[v + 1]) {
@@ -51,7 +52,7 @@ uint32_t stateOnCycle(const EdgeLists &graph)
                     return v; /* a pass that leaves everything as it was, forever */
                 }
                 if (c.index[w] == NO_CYCLE_STATE) {
-                    c.visit(w, graph.first[w]);
+                    visit(c, w, graph.first[w]);
                 } else if (c.onStack[w] != 0) {
                     c.low[v] = std::min(c.low[v], c.index[w]);
                 }

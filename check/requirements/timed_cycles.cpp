@@ -167,8 +167,8 @@ bool lassoRun(const WalkGraph &walk, const Requirement &r, const std::vector<Wal
     }
     const size_t end = comesBack(trace, r, run, passes, stem.size(), cycle.size());
     if (end == 0) {
-        why = "its run on the real loop did not come back to a state it left within " + std::to_string(turns) +
-              " turns";
+        why =
+            "its run on the real loop did not come back to a state it left within " + std::to_string(turns) + " turns";
         return false;
     }
     run.steps.resize(end);
@@ -202,14 +202,12 @@ bool decideOpenCycle(const WalkGraph &walk, int bit, const Requirement &r, Prope
         result.runs.clear();
         return true;
     }
-    propExpect(awaited, realPassRead(*walk.trace, passes, run.steps.size() - 1), true, run.expectName,
-               run.expectValue);
+    propExpect(awaited, realPassRead(*walk.trace, passes, run.steps.size() - 1), true, run.expectName, run.expectValue);
     result.verdict = VERDICT_VIOLATED;
-    result.note = (cycle.size() == 1 ? std::string("the last pass")
-                                     : "the last " + std::to_string(cycle.size()) + " passes") +
-                  " can repeat forever and " + awaited.text + " never holds" +
-                  (r.unlessKey ? " (they take no key)" : "") +
-                  " (confirmed on the real loop: they come back to the state they began in)";
+    result.note =
+        (cycle.size() == 1 ? std::string("the last pass") : "the last " + std::to_string(cycle.size()) + " passes") +
+        " can repeat forever and " + awaited.text + " never holds" + (r.unlessKey ? " (they take no key)" : "") +
+        " (confirmed on the real loop: they come back to the state they began in)";
     result.runs.assign(1, run);
     return true;
 }

@@ -34,7 +34,7 @@ const int MOST_INCLUSIONS_LOOKED = 16;
 struct Member {
     const Requirement *r = nullptr;
     PropertyResult *result = nullptr;
-    int clock = -1; /* its clock in the sets, -1 for an untimed pattern */
+    int clock = -1;   /* its clock in the sets, -1 for an untimed pattern */
     int waiting = -1; /* an obligation without a bound that may stay open forever: its bit in OpenEdges */
     bool done = false;
     bool scopeMet = false;

@@ -3,6 +3,7 @@
  * search as a run of the system, and that run on the real loop; see
  * timed_walk.h.
  */
+#include "timed_walk_run.h"
 #include "../../sim/harness.h"
 #include "../check_backend.h"
 #include "../monitors/pass.h"
@@ -11,7 +12,6 @@
 #include "../trace_sink.h"
 #include "observer.h"
 #include "props.h"
-#include "timed_walk_run.h"
 
 namespace {
 
