@@ -524,6 +524,22 @@ add_test(NAME check.a_fault_inside_the_search_reaches_the_caller COMMAND doorloc
 # leaves the observer counting the cancelled entry's digits, as it ends an
 # entry only at its fourth digit or channel 3 (the entry's other promises).
 set(lock_req ${PROJECT_SOURCE_DIR}/requirements/lock.req)
+# planted_breaks_requirement("FAULT|REQUIREMENT|ALSO" ARGS): the planted fault
+# breaks the requirement (and may break the comma-separated others), checked
+# with the checker's arguments ARGS (joined by |).
+function(planted_breaks_requirement fault args)
+  string(REPLACE "|" ";" parts "${fault}")
+  list(GET parts 0 name)
+  list(GET parts 1 requirement)
+  list(GET parts 2 also)
+  if(NOT TARGET doorlock-check-${name})
+    plant_fault(${name})
+  endif()
+  check_run(a_planted_${name}_breaks_${requirement}
+    -DCHECK=$<TARGET_FILE:doorlock-check-${name}> -DREPLAY=$<TARGET_FILE:doorlock-replay-${name}>
+    -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=${args}" -DSTATUS=1
+    -DPROPERTY=${requirement} -DVERDICT=VIOLATED "-DALSO=${also}")
+endfunction()
 # One requirement of each pattern, the scopes spread over them (the file a
 # requirements file of about twenty is measured with): each decided, one of
 # each verdict.
@@ -545,17 +561,7 @@ if(planted_faults)
       "locked_door_opens_with_cover_open|a-locked-door-stays-shut|"
       "door_open_keeps_auto_lock_time|auto-lock-never-bolts-an-open-door|auto-lock-waits-after-the-door-last-closed,a-locked-door-stays-shut"
       "light_times_from_first_key|light-stays-lit-after-the-last-key|")
-    string(REPLACE "|" ";" parts "${fault}")
-    list(GET parts 0 name)
-    list(GET parts 1 promise)
-    list(GET parts 2 also)
-    if(NOT TARGET doorlock-check-${name})
-      plant_fault(${name})
-    endif()
-    check_run(a_planted_${name}_breaks_${promise}
-      -DCHECK=$<TARGET_FILE:doorlock-check-${name}> -DREPLAY=$<TARGET_FILE:doorlock-replay-${name}>
-      -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=--no-builtin|--requirements|${lock_req}" -DSTATUS=1
-      -DPROPERTY=${promise} -DVERDICT=VIOLATED "-DALSO=${also}")
+    planted_breaks_requirement("${fault}" "--no-builtin|--requirements|${lock_req}")
   endforeach()
 endif()
 
@@ -574,17 +580,7 @@ if(planted_faults)
       "door_open_keeps_auto_lock_time|closing-door-gives-time|shut-door-stays-open"
       "door_open_keeps_auto_lock_time|shut-door-stays-open|closing-door-gives-time"
       "lock_button_lights_keypad|light-not-kept|")
-    string(REPLACE "|" ";" parts "${fault}")
-    list(GET parts 0 name)
-    list(GET parts 1 requirement)
-    list(GET parts 2 also)
-    if(NOT TARGET doorlock-check-${name})
-      plant_fault(${name})
-    endif()
-    check_run(a_planted_${name}_breaks_${requirement}
-      -DCHECK=$<TARGET_FILE:doorlock-check-${name}> -DREPLAY=$<TARGET_FILE:doorlock-replay-${name}>
-      -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=--requirements|${check_dir}/timed_faults.req" -DSTATUS=1
-      -DPROPERTY=${requirement} -DVERDICT=VIOLATED "-DALSO=${also}")
+    planted_breaks_requirement("${fault}" "--requirements|${check_dir}/timed_faults.req")
   endforeach()
   check_run(the_real_lock_keeps_the_timed_requirements_the_planted_faults_break
     -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
