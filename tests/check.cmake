@@ -153,6 +153,53 @@ foreach(search "default_search|--no-builtin" "timed_search|--no-builtin|--spacin
             -P ${check_dir}/requirement_table.cmake)
 endforeach()
 
+# The table of every pattern in every scope (tests/check/table/, a file a
+# scope): each requirement named for the verdict it gets, -holds, -broken
+# (VIOLATED, its counterexample replayed) or -vacuous (holds vacuously), in
+# the explicit search and in the timed one at one spacing. Over a range of
+# spacings (a processor minute and 2 GB a file whole) Globally's and After
+# ... until's existence and response are checked, the ones decided by the
+# cycles of the timed walk.
+foreach(scope globally before after between until)
+  file(STRINGS ${check_dir}/table/${scope}.req names REGEX "^[a-z-]+:")
+  set(verdicts "")
+  set(waiting_verdicts "")
+  set(waiting_args "")
+  foreach(line ${names})
+    string(REGEX REPLACE ":.*" "" name "${line}")
+    string(REGEX REPLACE ".*-holds$" "holds" verdict "${name}")
+    string(REGEX REPLACE ".*-broken$" "VIOLATED" verdict "${verdict}")
+    string(REGEX REPLACE ".*-vacuous$" "holds vacuously" verdict "${verdict}")
+    string(APPEND verdicts "|${name}=${verdict}")
+    if(name MATCHES "^[a-z]+-(existence|response)-")
+      string(APPEND waiting_verdicts "|${name}=${verdict}")
+      string(APPEND waiting_args "|--property|${name}")
+    endif()
+  endforeach()
+  string(SUBSTRING "${verdicts}" 1 -1 verdicts)
+  string(SUBSTRING "${waiting_verdicts}" 1 -1 waiting_verdicts)
+  set(searches "default_search|--no-builtin=${verdicts}" "timed_search|--no-builtin|--spacing|200-200=${verdicts}")
+  if(scope STREQUAL "globally" OR scope STREQUAL "until")
+    list(APPEND searches "timed_search_over_a_range|--no-builtin|--spacing|150-250${waiting_args}=${waiting_verdicts}")
+  endif()
+  foreach(search ${searches})
+    string(FIND "${search}" "=" at)
+    string(SUBSTRING "${search}" 0 ${at} search_args)
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${search}" ${at} -1 expected)
+    string(REPLACE "|" ";" parts "${search_args}")
+    list(GET parts 0 which)
+    list(REMOVE_AT parts 0)
+    string(REPLACE ";" "|" args "${parts}")
+    add_test(NAME check.every_pattern_${scope}_gets_its_verdict_in_the_${which}
+      COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
+              -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/table_${scope}_${which}
+              "-DARGS=${args}|--requirements|${check_dir}/table/${scope}.req" "-DEXPECTED=${expected}"
+              -P ${check_dir}/requirement_table.cmake)
+    set_tests_properties(check.every_pattern_${scope}_gets_its_verdict_in_the_${which} PROPERTIES TIMEOUT 900)
+  endforeach()
+endforeach()
+
 # Planted faults: each patch of tests/faults/ is applied to a copy of src/ in
 # the build tree (a patch that no longer applies fails the build), and the
 # checker and doorlock-replay are linked against the copy. The checker must
@@ -485,6 +532,22 @@ add_test(NAME check.a_fault_inside_the_search_reaches_the_caller COMMAND doorloc
 # leaves the observer counting the cancelled entry's digits, as it ends an
 # entry only at its fourth digit or channel 3 (the entry's other promises).
 set(lock_req ${PROJECT_SOURCE_DIR}/requirements/lock.req)
+# planted_breaks_requirement("FAULT|REQUIREMENT|ALSO" ARGS): the planted fault
+# breaks the requirement (and may break the comma-separated others), checked
+# with the checker's arguments ARGS (joined by |).
+function(planted_breaks_requirement fault args)
+  string(REPLACE "|" ";" parts "${fault}")
+  list(GET parts 0 name)
+  list(GET parts 1 requirement)
+  list(GET parts 2 also)
+  if(NOT TARGET doorlock-check-${name})
+    plant_fault(${name})
+  endif()
+  check_run(a_planted_${name}_breaks_${requirement}
+    -DCHECK=$<TARGET_FILE:doorlock-check-${name}> -DREPLAY=$<TARGET_FILE:doorlock-replay-${name}>
+    -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=${args}" -DSTATUS=1
+    -DPROPERTY=${requirement} -DVERDICT=VIOLATED "-DALSO=${also}")
+endfunction()
 # One requirement of each pattern, the scopes spread over them (the file a
 # requirements file of about twenty is measured with): each decided, one of
 # each verdict.
@@ -506,16 +569,28 @@ if(planted_faults)
       "locked_door_opens_with_cover_open|a-locked-door-stays-shut|"
       "door_open_keeps_auto_lock_time|auto-lock-never-bolts-an-open-door|auto-lock-waits-after-the-door-last-closed,a-locked-door-stays-shut"
       "light_times_from_first_key|light-stays-lit-after-the-last-key|")
-    string(REPLACE "|" ";" parts "${fault}")
-    list(GET parts 0 name)
-    list(GET parts 1 promise)
-    list(GET parts 2 also)
-    if(NOT TARGET doorlock-check-${name})
-      plant_fault(${name})
-    endif()
-    check_run(a_planted_${name}_breaks_${promise}
-      -DCHECK=$<TARGET_FILE:doorlock-check-${name}> -DREPLAY=$<TARGET_FILE:doorlock-replay-${name}>
-      -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=--no-builtin|--requirements|${lock_req}" -DSTATUS=1
-      -DPROPERTY=${promise} -DVERDICT=VIOLATED "-DALSO=${also}")
+    planted_breaks_requirement("${fault}" "--no-builtin|--requirements|${lock_req}")
   endforeach()
+endif()
+
+# Planted faults that only a user requirement of a timed pattern catches
+# (tests/check/timed_faults.req), one for each timed pattern (the auto-lock's
+# time kept when the door opens breaks a bounded invariance and a minimum
+# duration): each breaks its requirement, with a
+# counterexample that fails at its last expect in the faulty doorlock-replay
+# and passes in the real one, while every built-in property and the other
+# requirements of the file still hold. The built-in properties bound each
+# timer from its own stamp, from above over idle passes: a key that restarts
+# one, or a light left on to its time, shows only in what the person sees.
+if(planted_faults)
+  foreach(fault
+      "closing_cover_leaves_light_on|light-out-with-cover|"
+      "door_open_keeps_auto_lock_time|closing-door-gives-time|shut-door-stays-open"
+      "door_open_keeps_auto_lock_time|shut-door-stays-open|closing-door-gives-time"
+      "lock_button_lights_keypad|light-not-kept|")
+    planted_breaks_requirement("${fault}" "--requirements|${check_dir}/timed_faults.req")
+  endforeach()
+  check_run(the_real_lock_keeps_the_timed_requirements_the_planted_faults_break
+    -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
+    "-DARGS=--requirements|${check_dir}/timed_faults.req" -DSTATUS=0)
 endif()

@@ -53,13 +53,19 @@ bool ageReaches(ObserverState &n, const PassProps &pass, uint32_t bound)
     return n.age >= bound;
 }
 
-/* The pattern on a pass inside the interval: the break it shows, if any. */
-int patternStep(const Requirement &r, ObserverState &n, const PassProps &pass, bool pBecomes, bool &trigger)
+/*
+ * The pattern on a pass inside the interval: the break it shows, if any.
+ * A key ends the obligations open before the pass (`opened`: the interval
+ * opens at this pass, and existence's obligation begins with it).
+ */
+int patternStep(const Requirement &r, ObserverState &n, const PassProps &pass, bool pBecomes, bool opened,
+                bool &trigger)
 {
     const uint32_t bound = static_cast<uint32_t>(r.timeMs);
     if (keyEndsObligation(r) && pass.key) {
         clearObligation(n);
     }
+    n.pending = n.pending || (opened && r.pattern == PATTERN_EXISTENCE);
     trigger = pass.p;
     switch (r.pattern) {
     case PATTERN_ABSENCE:
@@ -154,8 +160,13 @@ ObserverStep observerStep(const Requirement &r, const ObserverState &state, cons
     n.pHeld = pass.p;
     out.scope = pass.open;
     if (n.phase == PHASE_OPEN && closes(r, pass)) {
-        /* The closing pass is outside the interval: what broke inside it, or is still owed, breaks now. */
-        if (n.latched || (n.pending && mustEndInInterval(r.pattern))) {
+        /*
+         * The closing pass is outside the interval: what broke inside it, or
+         * is still owed, breaks now; an obligation a key ends is not owed
+         * when the closing pass takes a key.
+         */
+        const bool owed = n.pending && mustEndInInterval(r.pattern) && !(keyEndsObligation(r) && pass.key);
+        if (n.latched || owed) {
             out.broke = BREAK_AT_CLOSE;
         }
         n.phase = r.scope == SCOPE_BEFORE ? PHASE_OVER : PHASE_WAITING;
@@ -163,15 +174,15 @@ ObserverStep observerStep(const Requirement &r, const ObserverState &state, cons
         clearObligation(n);
         return out;
     }
-    if (n.phase == PHASE_WAITING && pass.open && !closes(r, pass)) {
+    const bool opened = n.phase == PHASE_WAITING && pass.open && !closes(r, pass);
+    if (opened) {
         n.phase = PHASE_OPEN;
-        n.pending = r.pattern == PATTERN_EXISTENCE;
-        n.age = 0;
+        clearObligation(n);
     }
     if (n.phase != PHASE_OPEN) {
         return out;
     }
-    const int broke = patternStep(r, n, pass, pBecomes, out.trigger);
+    const int broke = patternStep(r, n, pass, pBecomes, opened, out.trigger);
     if (broke != BREAK_NONE && (r.scope == SCOPE_BEFORE || r.scope == SCOPE_BETWEEN)) {
         n.latched = true; /* a break counts once the interval closes */
         out.latchedBreak = broke;
@@ -184,4 +195,10 @@ ObserverStep observerStep(const Requirement &r, const ObserverState &state, cons
 bool passByPass(const Requirement &r)
 {
     return r.scope == SCOPE_GLOBALLY && (r.pattern == PATTERN_ABSENCE || r.pattern == PATTERN_UNIVERSALITY);
+}
+
+PassProps observerProps(const Requirement &r, const PassRead &pass, uint32_t spacing)
+{
+    return PassProps{propHolds(r.p, pass),     propHolds(r.q, pass), propHolds(r.open, pass),
+                     propHolds(r.close, pass), pass.taken >= 0,      spacing};
 }

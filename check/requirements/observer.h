@@ -71,6 +71,12 @@ struct ObserverStep {
     bool scope = false;            /* the scope's opening prop held (Before: its closing one) */
 };
 
+struct PassRead;
+
+/* What a requirement's observer sees of one pass: its props read on the pass, whether the pass took a key, the
+ * spacing before it (0 where a clock outside keeps the age). */
+PassProps observerProps(const Requirement &requirement, const PassRead &pass, uint32_t spacing);
+
 /* The observer's step on one pass: the meaning of every scope and pattern. */
 ObserverStep observerStep(const Requirement &requirement, const ObserverState &state, const PassProps &pass);
 
@@ -79,6 +85,9 @@ bool passByPass(const Requirement &requirement);
 
 /* Existence and response in a scope that need not close: an obligation can stay open on a cycle, for ever. */
 bool waitsForever(const Requirement &requirement);
+
+/* A pass from `before` to `after` that keeps such an obligation open: the edges of the cycles that break it. */
+bool staysOpen(const Requirement &requirement, const ObserverState &before, const ObserverState &after, bool tookKey);
 
 /* The verdict `holds vacuously`, with the prop never met, when the scope never opened or the trigger never held. */
 void vacuityResult(const Requirement &requirement, bool scopeMet, bool triggerMet, PropertyResult &result);

@@ -22,7 +22,7 @@ void passMembersStep(const TimedPassContext &context, const PassStart &start, co
             readYet = true;
         }
         const PassRead pass{none, 0, 0, taken, read.derived, true, &read.before, &read.after};
-        const ObserverStep out = observerStep(*m.r, observerStart(*m.r), observerProps(*m.r, pass, taken, 0));
+        const ObserverStep out = observerStep(*m.r, observerStart(*m.r), observerProps(*m.r, pass, 0));
         m.result.checked++;
         m.scopeMet = m.scopeMet || out.scope;
         m.triggerMet = m.triggerMet || out.trigger;

@@ -21,6 +21,7 @@
 #include "../monitors/pass.h"
 #include "observer.h"
 #include "props.h"
+#include "timed_cycles.h"
 #include "timed_recovery.h"
 
 namespace {
@@ -34,7 +35,8 @@ const int MOST_INCLUSIONS_LOOKED = 16;
 struct Member {
     const Requirement *r = nullptr;
     PropertyResult *result = nullptr;
-    int clock = -1; /* its clock in the sets, -1 for an untimed pattern */
+    int clock = -1;   /* its clock in the sets, -1 for an untimed pattern */
+    int waiting = -1; /* an obligation without a bound that may stay open forever: its bit in OpenEdges */
     bool done = false;
     bool scopeMet = false;
     bool triggerMet = false;
@@ -63,6 +65,7 @@ struct Walk {
     uint64_t transitions = 0;
     std::vector<uint32_t> scratch; /* the observers' states after a pass */
     std::string stopped;           /* why the walk stopped before its end, if it did */
+    OpenEdges open;                /* the passes that keep a waiting member's obligation open */
 };
 
 bool timedPattern(int pattern)
@@ -129,10 +132,6 @@ std::string walkUnsupported(const TimedTrace &trace, const Requirement &r)
                             : "recovery is decided from the timed search's successors, at most " +
                                   std::to_string(MOST_TIMED_RECOVERIES) + " requirements a check";
     }
-    if (waitsForever(r)) {
-        return "an obligation without a bound that could stay open on a cycle of sets of ages is not followed "
-               "under --spacing";
-    }
     return propsUnreadable(trace, r);
 }
 
@@ -164,12 +163,6 @@ void readRun(const TimedPassContext &context, const PassStart &start, const Pass
     for (int i = 0; i < PASSWORD_DIGITS; i++) {
         read.derived.passwordBefore[i] = read.before.values[trace.vars.password[i]];
     }
-}
-
-PassProps observerProps(const Requirement &r, const PassRead &pass, int taken, uint32_t spacing)
-{
-    return PassProps{propHolds(r.p, pass),     propHolds(r.q, pass), propHolds(r.open, pass),
-                     propHolds(r.close, pass), taken >= 0,           spacing};
 }
 
 namespace {
@@ -219,31 +212,61 @@ bool sameState(const Walk &w, uint32_t at, const PackedState &q, const uint32_t 
     return true;
 }
 
+/* The waiting members whose obligation is open in these observer states, a bit each. */
+uint32_t openMembers(const Walk &w, const uint32_t *observers)
+{
+    uint32_t bits = 0;
+    for (size_t i = 0; i < w.members.size(); i++) {
+        const Member &m = w.members[i];
+        const ObserverState state = observerStateUnpack(observers[i]);
+        if (m.waiting >= 0 && !m.done && state.pending && state.phase == PHASE_OPEN) {
+            bits |= 1u << m.waiting;
+        }
+    }
+    return bits;
+}
+
+/* A pass that keeps the obligations of these waiting members open: an edge of the graph of their cycles. */
+void openEdge(Walk &w, uint32_t from, uint32_t to, uint32_t members, const WalkPass &pass)
+{
+    w.open.from.push_back(from);
+    w.open.to.push_back(to);
+    w.open.members.push_back(members);
+    w.open.passes.push_back(pass);
+}
+
 /*
  * Adds the state unless a stored one of the same lock and observer states
  * holds its set: an equal set is found by its hash, inclusions among the
  * newest sets of the same states only (one not found costs a state
- * expanded twice, never a point).
+ * expanded twice, never a point). Returns the state that holds the set.
  */
-void walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, const Dbm &set, uint32_t from,
-                const WalkPass &how)
+uint32_t walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, const Dbm &set, uint32_t from,
+                    const WalkPass &how)
 {
     const size_t n = w.members.size();
     const uint64_t byLock = walkKey(q, observers, n);
     const uint64_t exact = byLock ^ dbmHash(set) * 0xC2B2AE3D27D4EB4Full;
     for (uint32_t at = chainHead(w.exactHead, exact); at != NO_NODE; at = w.exactNext[at]) {
         if (sameState(w, at, q, observers) && dbmEqual(w.states[at].set, set)) {
-            return;
+            return at;
         }
     }
     int looked = 0;
-    for (uint32_t at = chainHead(w.keyHead, byLock); at != NO_NODE && looked < MOST_INCLUSIONS_LOOKED;
+    /*
+     * Where a waiting obligation is open, sets are kept as they come: a set
+     * inside a bigger one would join a cycle of the bigger one that no run
+     * of its own takes, and the cycles that keep an obligation open must be
+     * runs (timed_cycles.h).
+     */
+    const uint32_t waiting = openMembers(w, observers);
+    for (uint32_t at = chainHead(w.keyHead, byLock); waiting == 0 && at != NO_NODE && looked < MOST_INCLUSIONS_LOOKED;
          at = w.keyNext[at], looked++) {
         if (w.covered[at] != 0 || !sameState(w, at, q, observers)) {
             continue;
         }
         if (dbmIncluded(set, w.states[at].set)) {
-            return;
+            return at;
         }
         if (dbmIncluded(w.states[at].set, set)) {
             w.covered[at] = 1; /* what it leads to, the new one leads to */
@@ -259,6 +282,7 @@ void walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, const 
     chainStart(w.exactHead, exact, index);
     w.keyNext.push_back(chainHead(w.keyHead, byLock));
     chainStart(w.keyHead, byLock, index);
+    return index;
 }
 
 /* A pass the walk takes: where from, at which part, with which run. */
@@ -299,13 +323,14 @@ void stepRun(Walk &w, Step step, const PassResult &run, const PassResult *minusO
     step.how.started = run.started;
     step.how.runningAfter = static_cast<uint8_t>(timedRunning(*w.in->context, run.q));
     w.transitions++;
+    uint32_t open = 0; /* the waiting members the pass keeps open */
     for (size_t i = 0; i < w.members.size(); i++) {
         Member &m = w.members[i];
         const Requirement &r = *m.r;
         observers[i] = 0;
         bool resetClock = true;
         if (!m.done) {
-            PassProps props = observerProps(r, pass, taken, 0);
+            PassProps props = observerProps(r, pass, 0);
             props.reached = m.clock >= 0 ? (step.how.reached >> (m.clock - ZONE_SIZE) & 1) : 0;
             const ObserverStep out = observerStep(r, observerStateUnpack(step.observers[i]), props);
             m.result->checked++;
@@ -316,6 +341,9 @@ void stepRun(Walk &w, Step step, const PassResult &run, const PassResult *minusO
             } else {
                 observers[i] = observerStatePack(out.next);
                 resetClock = m.clock < 0 || !out.next.pending || out.next.age == 0;
+                const bool stays =
+                    m.waiting >= 0 && staysOpen(r, observerStateUnpack(step.observers[i]), out.next, taken >= 0);
+                open |= stays ? 1u << m.waiting : 0u;
             }
         }
         if (m.clock >= 0 && resetClock) {
@@ -324,7 +352,10 @@ void stepRun(Walk &w, Step step, const PassResult &run, const PassResult *minusO
         }
     }
     dbmExtrapolate(next, w.extrapolation);
-    walkInsert(w, run.q, observers.data(), next, step.from, step.how);
+    const uint32_t to = walkInsert(w, run.q, observers.data(), next, step.from, step.how);
+    if (open != 0) {
+        openEdge(w, step.from, to, open, step.how);
+    }
 }
 
 /* One key at one part of the advanced set; false when the search kept no run for it. */
@@ -461,13 +492,20 @@ void runWalk(Walk &w)
             expand(w, x);
         }
     }
+    WalkGraph graph;
+    graph.trace = &trace;
+    graph.bounds = w.bounds;
+    graph.states = static_cast<uint32_t>(w.states.size());
+    graph.parent = &w.parent;
+    graph.via = &w.via;
+    graph.edges = &w.open;
     for (Member &m : w.members) {
         if (m.result->verdict == VERDICT_VIOLATED) {
             showBreak(trace, *m.r, breakPath(w, m), w.bounds, *m.result);
         } else if (!w.stopped.empty()) {
             m.result->verdict = VERDICT_NOT_CHECKED;
             m.result->note = w.stopped;
-        } else {
+        } else if (m.waiting < 0 || !decideOpenCycle(graph, m.waiting, *m.r, *m.result)) {
             vacuityResult(*m.r, m.scopeMet, m.triggerMet, *m.result);
         }
     }
@@ -482,6 +520,7 @@ void decideTimedRequirements(const TimedWalkInput &input, const std::vector<cons
     results.assign(requirements.size(), PropertyResult());
     std::vector<Walk> walks(1);
     int clocks = 0;
+    int waiting = 0;
     for (size_t i = 0; i < requirements.size(); i++) {
         const Requirement &r = *requirements[i];
         PropertyResult &result = results[i];
@@ -495,12 +534,17 @@ void decideTimedRequirements(const TimedWalkInput &input, const std::vector<cons
         Member m;
         m.r = &r;
         m.result = &result;
+        if ((timedPattern(r.pattern) && clocks == MOST_OBSERVER_CLOCKS) ||
+            (waitsForever(r) && waiting == MOST_WAITING)) {
+            walks.emplace_back();
+            clocks = 0;
+            waiting = 0;
+        }
         if (timedPattern(r.pattern)) {
-            if (clocks == MOST_OBSERVER_CLOCKS) {
-                walks.emplace_back();
-                clocks = 0;
-            }
             m.clock = ZONE_SIZE + clocks++;
+        }
+        if (waitsForever(r)) {
+            m.waiting = waiting++;
         }
         walks.back().members.push_back(m);
     }

@@ -3,6 +3,8 @@
  * search as a run of the system, and that run on the real loop; see
  * timed_walk.h.
  */
+#include "timed_walk_run.h"
+#include "../../sim/harness.h"
 #include "../check_backend.h"
 #include "../monitors/pass.h"
 #include "../pass_times.h"
@@ -10,7 +12,6 @@
 #include "../trace_sink.h"
 #include "observer.h"
 #include "props.h"
-#include "timed_walk.h"
 
 namespace {
 
@@ -66,17 +67,15 @@ bool pathConstraints(const TimedTrace &trace, const std::vector<WalkPass> &path,
     return true;
 }
 
-/* The passes of a run on the real loop: the variables before and after each, its key, the entry observer. */
+/* A run going through the real loop, its passes read into passes. */
 struct RealRun {
     const SystemVars *vars = nullptr;
     const CounterRun *run = nullptr;
+    RealPasses *passes = nullptr;
     size_t step = 0;
     uint32_t count = 0;
     uint32_t ghost = 0;
     SharedSnapshot before{};
-    std::vector<SharedSnapshot> befores, afters;
-    std::vector<int> taken;
-    std::vector<uint32_t> ghosts; /* the entry observer before each pass, then after the last */
     bool done = false;
 };
 
@@ -89,10 +88,11 @@ uint32_t realBoundary(void *search)
         const int taken = backendTakenKey();
         bool rightFourth = false;
         c.ghost = observeEntry(*c.vars, c.before, c.ghost, taken, after, rightFourth);
-        c.befores.push_back(c.before);
-        c.afters.push_back(after);
-        c.taken.push_back(taken);
-        c.ghosts.push_back(c.ghost);
+        c.passes->counts.push_back(c.count);
+        c.passes->befores.push_back(c.before);
+        c.passes->afters.push_back(after);
+        c.passes->taken.push_back(taken);
+        c.passes->ghosts.push_back(c.ghost);
     }
     c.count = counterPassNext(*c.run, c.step, c.count, c.before, c.done);
     return c.count;
@@ -145,36 +145,45 @@ bool walkWitness(const TimedTrace &trace, const std::vector<WalkPass> &path, con
     return true;
 }
 
-bool walkConfirm(const TimedTrace &trace, const Requirement &r, const CounterRun &run)
+bool walkRunReal(const TimedTrace &trace, const CounterRun &run, RealPasses &passes)
 {
+    passes = RealPasses();
     RealRun c;
     c.vars = &trace.vars;
     c.run = &run;
+    c.passes = &passes;
     if (run.steps.empty()) {
         return false;
     }
     backendRunLoop(realBoundary, &c);
-    if (!c.done) {
+    return c.done;
+}
+
+PassRead realPassRead(const TimedTrace &trace, const RealPasses &passes, size_t j)
+{
+    static const Graph none;
+    DerivedPass derived{};
+    derived.before = observerUnpack(j == 0 ? 0 : passes.ghosts[j - 1]);
+    derived.after = observerUnpack(passes.ghosts[j]);
+    derived.taken = passes.taken[j];
+    derived.lockBefore = passes.befores[j].values[trace.vars.lock];
+    for (int i = 0; i < PASSWORD_DIGITS; i++) {
+        derived.passwordBefore[i] = passes.befores[j].values[trace.vars.password[i]];
+    }
+    return PassRead{none, 0, 0, passes.taken[j], derived, true, &passes.befores[j], &passes.afters[j]};
+}
+
+bool walkConfirm(const TimedTrace &trace, const Requirement &r, const CounterRun &run)
+{
+    RealPasses passes;
+    if (!walkRunReal(trace, run, passes)) {
         return false;
     }
-    static const Graph none;
     ObserverState state = observerStart(r);
-    uint32_t ghost = 0;
-    for (size_t j = 0; j < c.afters.size(); j++) {
-        const int taken = c.taken[j];
-        DerivedPass derived{};
-        derived.before = observerUnpack(ghost);
-        derived.after = observerUnpack(c.ghosts[j]);
-        derived.taken = taken;
-        derived.lockBefore = c.befores[j].values[trace.vars.lock];
-        for (int i = 0; i < PASSWORD_DIGITS; i++) {
-            derived.passwordBefore[i] = c.befores[j].values[trace.vars.password[i]];
-        }
-        ghost = c.ghosts[j];
-        const PassRead pass{none, 0, 0, taken, derived, true, &c.befores[j], &c.afters[j]};
-        const PassProps props = observerProps(r, pass, taken, run.steps[j].period);
-        const ObserverStep step = observerStep(r, state, props);
-        const bool last = j + 1 == c.afters.size();
+    for (size_t j = 0; j < passes.afters.size(); j++) {
+        const ObserverStep step =
+            observerStep(r, state, observerProps(r, realPassRead(trace, passes, j), run.steps[j].period));
+        const bool last = j + 1 == passes.afters.size();
         if ((step.broke != BREAK_NONE) != last) {
             return false; /* it breaks before the last pass, or not at it */
         }
@@ -184,7 +193,7 @@ bool walkConfirm(const TimedTrace &trace, const Requirement &r, const CounterRun
         return true;
     }
     const int variable = sharedVariableFind(run.expectName.c_str());
-    return variable >= 0 && c.afters.back().values[variable] != run.expectValue;
+    return variable >= 0 && passes.afters.back().values[variable] != run.expectValue;
 }
 
 void showBreak(const TimedTrace &trace, const Requirement &r, const std::vector<WalkPass> &path, const int32_t *bounds,

@@ -7,6 +7,7 @@
  */
 #include "../store.h"
 #include "../trace.h"
+#include "cycles.h"
 #include "observer.h"
 #include "props.h"
 
@@ -76,12 +77,6 @@ CounterRun runOf(const Graph &graph, const std::vector<uint32_t> &actions)
     return run;
 }
 
-PassProps propsOf(const Requirement &r, const PassRead &pass, uint32_t spacing)
-{
-    return PassProps{propHolds(r.p, pass),     propHolds(r.q, pass), propHolds(r.open, pass),
-                     propHolds(r.close, pass), pass.taken >= 0,      spacing};
-}
-
 } // namespace
 
 /* Patterns that wait without a bound, in scopes that need not close: an open obligation can last forever. */
@@ -89,6 +84,13 @@ bool waitsForever(const Requirement &r)
 {
     return (r.pattern == PATTERN_EXISTENCE || r.pattern == PATTERN_RESPONSE) && r.scope != SCOPE_BEFORE &&
            r.scope != SCOPE_BETWEEN;
+}
+
+/* A pass that leaves a waiting obligation open, inside its interval, taking no key where a key would end it. */
+bool staysOpen(const Requirement &r, const ObserverState &before, const ObserverState &after, bool tookKey)
+{
+    return before.pending && before.phase == PHASE_OPEN && after.pending && after.phase == PHASE_OPEN &&
+           !(r.unlessKey && tookKey);
 }
 
 /* What broke, in words, and the expect that shows it after the last pass. */
@@ -140,7 +142,7 @@ void breakResult(const Graph &graph, const Requirement &r, std::vector<uint32_t>
         for (size_t i = 0; i < actions.size(); i++) {
             const PassRead pass = passRead(graph, s, actions[i]);
             const uint32_t spacing = graph.options->periods[static_cast<size_t>(graph.periodOf(actions[i]))];
-            const ObserverStep step = observerStep(r, state, propsOf(r, pass, spacing));
+            const ObserverStep step = observerStep(r, state, observerProps(r, pass, spacing));
             if (step.latchedBreak != BREAK_NONE && !state.latched && i + 1 < actions.size()) {
                 closing = "; " + (r.scope == SCOPE_BEFORE ? r.open.text : r.close.text) + " closed the interval " +
                           std::to_string(actions.size() - 1 - i) + " passes later in the run found";
@@ -179,7 +181,7 @@ bool walkProduct(const Graph &graph, const Requirement &r, Product &product, Wal
         for (uint32_t how = 0; how < static_cast<uint32_t>(graph.actions); how++) {
             const PassRead pass = passRead(graph, s, how);
             const uint32_t spacing = graph.options->periods[static_cast<size_t>(graph.periodOf(how))];
-            const ObserverStep step = observerStep(r, state, propsOf(r, pass, spacing));
+            const ObserverStep step = observerStep(r, state, observerProps(r, pass, spacing));
             result.checked++;
             found.triggerMet = found.triggerMet || step.trigger;
             found.scopeMet = found.scopeMet || step.scope;
@@ -192,109 +194,22 @@ bool walkProduct(const Graph &graph, const Requirement &r, Product &product, Wal
             const uint64_t productKey = static_cast<uint64_t>(pass.after) << 32 | observerStatePack(step.next);
             const uint32_t y = productInsert(product, productKey, x, how);
             if (keepEdges) {
-                const bool open = state.pending && state.phase == PHASE_OPEN && step.next.pending &&
-                                  step.next.phase == PHASE_OPEN && !(r.unlessKey && pass.taken >= 0);
-                product.edges.push_back(open ? y : NO_STATE);
+                product.edges.push_back(staysOpen(r, state, step.next, pass.taken >= 0) ? y : NO_STATE);
             }
         }
     }
     return true;
 }
 
-/* Tarjan's strongly connected components over the kept edges, without recursion: a state on a cycle, or NO_STATE. */
-uint32_t stateOnOpenCycle(const Product &product, int actions)
-{
-    const uint32_t n = static_cast<uint32_t>(product.key.size());
-    const uint32_t unseen = NO_STATE;
-    std::vector<uint32_t> index(n, unseen);
-    std::vector<uint32_t> low(n, 0);
-    std::vector<uint32_t> next(n, 0);
-    std::vector<uint8_t> onStack(n, 0);
-    std::vector<uint32_t> stack;
-    std::vector<uint32_t> call;
-    uint32_t counter = 0;
-    for (uint32_t root = 0; root < n; root++) {
-        if (index[root] != unseen) {
-            continue;
-        }
-        call.push_back(root);
-        index[root] = low[root] = counter++;
-        stack.push_back(root);
-        onStack[root] = 1;
-        while (!call.empty()) {
-            const uint32_t v = call.back();
-            if (next[v] < static_cast<uint32_t>(actions)) {
-                const uint32_t w = product.edges[static_cast<uint64_t>(v) * actions + next[v]++];
-                if (w == NO_STATE) {
-                    continue;
-                }
-                if (w == v) {
-                    return v; /* a pass that leaves everything as it was, forever */
-                }
-                if (index[w] == unseen) {
-                    index[w] = low[w] = counter++;
-                    stack.push_back(w);
-                    onStack[w] = 1;
-                    call.push_back(w);
-                } else if (onStack[w] != 0) {
-                    low[v] = std::min(low[v], index[w]);
-                }
-                continue;
-            }
-            call.pop_back();
-            if (!call.empty()) {
-                low[call.back()] = std::min(low[call.back()], low[v]);
-            }
-            if (low[v] == index[v]) {
-                if (stack.back() != v) {
-                    return v; /* a component of more than one state */
-                }
-                stack.pop_back();
-                onStack[v] = 0;
-            }
-        }
-    }
-    return NO_STATE;
-}
-
-/* The actions of a cycle from x back to x through kept edges (x is on one), breadth-first. */
-std::vector<uint32_t> cycleThrough(const Product &product, int actions, uint32_t x)
-{
-    std::vector<uint32_t> from(product.key.size(), NO_STATE);
-    std::vector<uint32_t> how(product.key.size(), 0);
-    std::vector<uint32_t> queue{x};
-    for (size_t head = 0; head < queue.size(); head++) {
-        const uint32_t v = queue[head];
-        for (uint32_t a = 0; a < static_cast<uint32_t>(actions); a++) {
-            const uint32_t w = product.edges[static_cast<uint64_t>(v) * actions + a];
-            if (w == NO_STATE || from[w] != NO_STATE) {
-                continue;
-            }
-            from[w] = v;
-            how[w] = a;
-            if (w == x) {
-                std::vector<uint32_t> cycle;
-                for (uint32_t at = x;; at = from[at]) {
-                    cycle.push_back(how[at]);
-                    if (from[at] == x) {
-                        break;
-                    }
-                }
-                std::reverse(cycle.begin(), cycle.end());
-                return cycle;
-            }
-            queue.push_back(w);
-        }
-    }
-    return {};
-}
-
 /* An obligation that stays open forever: the run to the cycle, once around it, and the expect of what never came. */
-void openCycleResult(const Graph &graph, const Requirement &r, const Product &product, uint32_t x,
-                     PropertyResult &result)
+void openCycleResult(const Graph &graph, const Requirement &r, const Product &product, const EdgeLists &edges,
+                     uint32_t x, PropertyResult &result)
 {
     std::vector<uint32_t> actions = productPath(product, x);
-    const std::vector<uint32_t> cycle = cycleThrough(product, graph.actions, x);
+    std::vector<uint32_t> cycle;
+    for (const uint64_t edge : cycleThrough(edges, x)) {
+        cycle.push_back(static_cast<uint32_t>(edge % static_cast<uint64_t>(graph.actions)));
+    }
     actions.insert(actions.end(), cycle.begin(), cycle.end());
     CounterRun run = runOf(graph, actions);
     const Prop &awaited = r.pattern == PATTERN_EXISTENCE ? r.p : r.q;
@@ -417,9 +332,16 @@ PropertyResult checkRequirement(const Graph &graph, const Requirement &r)
         return result;
     }
     if (waitsForever(r)) {
-        const uint32_t x = stateOnOpenCycle(product, graph.actions);
-        if (x != NO_STATE) {
-            openCycleResult(graph, r, product, x, result);
+        /* Each state's kept edges, one an action: the lists of cycles.h. */
+        EdgeLists edges;
+        edges.first.resize(product.key.size() + 1);
+        for (size_t v = 0; v < edges.first.size(); v++) {
+            edges.first[v] = v * static_cast<uint64_t>(graph.actions);
+        }
+        edges.target = std::move(product.edges);
+        const uint32_t x = stateOnCycle(edges);
+        if (x != NO_CYCLE_STATE) {
+            openCycleResult(graph, r, product, edges, x, result);
             return result;
         }
     }
