@@ -18,13 +18,14 @@ cd "$(dirname "$0")/../.."
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# The counts are those of this run alone: the coverage step reads the
+# suite's status, written when the suite has run (none when the build
+# failed), so that it never judges an earlier run's counts and can say
+# when its counts come from a run that failed.
+rm -f build-asan/coverage-suite.status
 cmake -S . -B build-asan -G Ninja -DDOORLOCK_SANITIZE=ON -DDOORLOCK_COVERAGE=ON -DDOORLOCK_WERROR=ON
 cmake --build build-asan -j2
-# The counts are those of this run alone; the coverage step reads the
-# suite's status, so that it can say when its counts come from a run that
-# failed.
 find build-asan -name '*.gcda' -delete
-rm -f build-asan/coverage-suite.status
 # The tests labelled "long" (the checker's large searches: the agreement
 # of two digits and three, of --spacing and --periods over a whole range,
 # a fault only three digits show, a time-out at 1 ms resolution) run the
