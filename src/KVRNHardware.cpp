@@ -226,13 +226,15 @@ static const int PANEL_TEXT_MAX = 64;
 static void writeText(const char *text, bool lineEnd)
 {
     const char *bytes = text;
-    char converted[PANEL_TEXT_MAX];
+    /* Under the address sanitizer its guard of the array counts as a line of this declaration. */
+    char converted[PANEL_TEXT_MAX]; // GCOVR_EXCL_LINE
     if (platformTextEncoding() == TEXT_CP949) {
         toCp949(text, converted);
         bytes = converted;
     }
     if (lineEnd) {
-        puts(bytes);
+        /* No branch of its own: under the sanitizers their check of the argument counts as one here. */
+        puts(bytes); // GCOVR_EXCL_BR_LINE
     } else {
         printf("%s", bytes);
     }

@@ -8,11 +8,15 @@
 #
 # COMPILER is gcc or clang, TYPE a CMake build type (Debug, Release,
 # RelWithDebInfo, MinSizeRel); without any, all eight. --test also runs the
-# CTest suite of each, all but the tests labelled "long" (the checker's large
-# searches, whose functions the short checker tests run too) and the tests
-# that run nothing of the build (tools/ctest-same-everywhere.sh); the default
-# build runs them. ccache is used when it is installed
-# (CMakeLists.txt picks it up).
+# part of each one's CTest suite that its optimisation and compiler can make
+# differ: the lock's unit tests and scenarios, the programs' command lines,
+# files and terminal, the checker's unit tests. It leaves to the default
+# build the tests labelled "long", "checker" (the checker's runs: their
+# answers come from the same code in every build, and undefined behaviour,
+# the one way a build could change them, is the sanitizer build's to find)
+# and "pages" (the pages and installed files; tests/CMakeLists.txt), and the
+# tests that run nothing of the build (tools/ctest-same-everywhere.sh).
+# ccache is used when it is installed (CMakeLists.txt picks it up).
 # Exit status 0 when every configuration built (and passed), 1 otherwise.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -70,7 +74,7 @@ for config in "${configs[@]}"; do
     tests=
     if [ "$result" = built ] && [ "$run_tests" -eq 1 ]; then
         tests_started=$SECONDS
-        if ctest --test-dir "$dir" -j2 --output-on-failure -LE '^long$' \
+        if ctest --test-dir "$dir" -j2 --output-on-failure -LE '^(long|checker|pages)$' \
                 -E "$(tools/ctest-same-everywhere.sh "$dir")" \
                 >>"$log" 2>&1; then
             tests="tests passed"

@@ -15,8 +15,10 @@
 #   tools/check-style.sh                  check; status 1 on any finding
 #   tools/check-style.sh --fix            rewrite the files to the layout, then check
 #   tools/check-style.sh [--fix] FILE...  the same for these files only (a
-#                                         header's clang-tidy findings come
-#                                         through the sources that include it)
+#                                         header is analysed through one
+#                                         source: its own, NAME.cpp beside
+#                                         it, or else the first that
+#                                         includes it; tools/quick-check.sh)
 #
 # The file list is what git tracks, so new files are checked as they are added.
 set -uo pipefail
@@ -39,7 +41,11 @@ mapfile -t files < <(git ls-files '*.cpp' '*.h')
 mapfile -t sources < <(git ls-files '*.cpp')
 if [ "${#chosen[@]}" -gt 0 ]; then
     # Only the chosen tracked C++ files; for clang-tidy and cppcheck, a
-    # chosen header stands for the sources that include it.
+    # chosen header stands for one source that compiles it: its own, or
+    # else the first that includes it. Analysing every includer would
+    # find nothing more in the header and cost the most of a quick check
+    # (src/Defind.h is included by some 50 sources); the whole check,
+    # without FILE, analyses every source.
     declare -A tracked=()
     for file in "${files[@]}"; do tracked[$file]=1; done
     files=()
@@ -49,7 +55,13 @@ if [ "${#chosen[@]}" -gt 0 ]; then
         files+=("$file")
         case "$file" in
             *.cpp) picked+=("$file") ;;
-            *.h) mapfile -t -O "${#picked[@]}" picked < <(git grep -l -F "$(basename "$file")\"" -- '*.cpp') ;;
+            *.h)
+                if [ -n "${tracked[${file%.h}.cpp]:-}" ]; then
+                    picked+=("${file%.h}.cpp")
+                else
+                    mapfile -t -O "${#picked[@]}" picked < <(git grep -l -F "$(basename "$file")\"" -- '*.cpp' | head -n 1)
+                fi
+                ;;
         esac
     done
     mapfile -t sources < <(printf '%s\n' "${picked[@]}" | sort -u | sed '/^$/d')

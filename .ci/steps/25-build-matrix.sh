@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # The optimised builds a user picks most, besides the default one: GCC and
 # Clang in Release, link-time optimised, each from scratch with warnings as
-# errors (tools/build-matrix.sh, in build-matrix/), and the suite run on
-# each but for the tests labelled "long" (run in the README's test). Clang's
+# errors (tools/build-matrix.sh, in build-matrix/), and on each the part of
+# the suite that optimisation and the compiler can make differ: the lock's
+# unit tests and scenarios, the programs' command lines, files and terminal
+# (timing among them). The checker's runs and the pages' checks (labels
+# "checker" and "pages") give the same answers from the same code in every
+# build, but for undefined behaviour, which the sanitizer build is there to
+# find: they run in the README's test, as do the tests labelled "long". Clang's
 # link-time optimisation needs llvm-ar, which llvm brings; the step fails
 # when either build comes out without it. About six minutes on a fresh
 # machine; tools/build-matrix.sh with no argument builds all eight
