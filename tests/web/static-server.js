@@ -25,6 +25,7 @@ const TYPES = {
   '.vcd': 'text/plain; charset=utf-8',
   '.gtkw': 'text/plain; charset=utf-8',
   '.txt': 'text/plain; charset=utf-8',
+  '.req': 'text/plain; charset=utf-8',
 };
 
 /* The policy the page's meta tag holds (the one place it is written), with what only a header can add. */

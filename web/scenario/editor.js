@@ -1,6 +1,6 @@
 /*
- * editor.js - the scenario's text, its name and line numbers, and the mark
- * on the line a message names.
+ * editor.js - the scenario's text (or the Prove part's requirements), its
+ * name and line numbers, and the mark on the line a message names.
  *
  * A scenario of up to EDIT_LINES_MAX lines is edited in the text area. A
  * longer one (a generated soak, say) is kept as loaded and runs as it is;
@@ -25,12 +25,13 @@ function countLines(text) {
 }
 
 export class Editor {
-  constructor(byId) {
-    this.area = byId('scenario-text');
-    this.gutter = byId('scenario-gutter');
-    this.lineMark = byId('scenario-line-mark');
-    this.note = byId('scenario-editor-note');
-    this.nameView = byId('scenario-name');
+  /* part: the prefix of the elements' ids, the part's own ('scenario', 'prove'). */
+  constructor(byId, part = 'scenario') {
+    this.area = byId(part + '-text');
+    this.gutter = byId(part + '-gutter');
+    this.lineMark = byId(part + '-line-mark');
+    this.note = byId(part + '-editor-note');
+    this.nameView = byId(part + '-name');
     this.name = UNTITLED;
     this.loadedText = '';
     this.longLines = null; /* the lines of a long scenario, or null while the text area holds it */
@@ -134,8 +135,11 @@ export class Editor {
     this.lineMark.style.height = this.lineHeight() + 'px';
   }
 
-  /* Marks a line of the scenario (1-based; 0 for none) and brings it into view. */
-  markLine(line, kind) {
+  /*
+   * Marks a line of the text (1-based; 0 for none) and brings it into view;
+   * the text cursor goes to its column (1-based; its start when not given).
+   */
+  markLine(line, kind, column = 1) {
     this.area.dataset.markedLine = String(line);
     this.lineMark.dataset.kind = kind || '';
     if (line > 0 && this.longLines !== null &&
@@ -150,7 +154,9 @@ export class Editor {
         at = this.area.value.indexOf('\n', at) + 1 || -1;
       }
       if (at >= 0) {
-        this.area.setSelectionRange(at, at);
+        const end = this.area.value.indexOf('\n', at);
+        const place = Math.min(at + Math.max(0, column - 1), end < 0 ? this.area.value.length : end);
+        this.area.setSelectionRange(place, place);
       }
       const height = this.lineHeight();
       const wanted = (this.markedLine - 1) * height;
