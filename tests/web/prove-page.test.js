@@ -28,6 +28,7 @@ const CHROMIUM = process.env.DOORLOCK_CHROMIUM || '/usr/bin/chromium';
 const NATIVE = path.resolve(process.env.DOORLOCK_CHECK || path.join(__dirname, '..', '..', 'build', 'doorlock-check'));
 const SHOTS = process.env.DOORLOCK_PROVE_SCREENSHOTS || '';
 const ENDED = ['passed', 'failed', 'error', 'stopped'];
+const AXE = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 
 /* A requirement the lock breaks: the bolt is out while the door stands open, once the lock is closed with the door open. */
 const BROKEN = 'bolt-only-when-shut: Globally, it is never the case that [lock = CLOSED and door = OPENED] holds.';
@@ -47,6 +48,18 @@ async function openPage(viewport = { width: 1400, height: 1000 }) {
     await main.prove.loaded;
   });
   return page;
+}
+
+/* axe-core's findings of levels A and AA on the page as it is now. */
+async function axeFindings(page) {
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.evaluate(AXE);
+  return page.evaluate(async () => {
+    const result = await window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
+    });
+    return result.violations.map((v) => ({ id: v.id, help: v.help, nodes: v.nodes.slice(0, 5).map((n) => n.target.join(' ')) }));
+  });
 }
 
 /* Presses Prove and waits for the check to end; gives what the page shows and the checker's answer. */
@@ -123,8 +136,15 @@ test('a requirement typed in, that the lock breaks, is proved violated and its c
   assert.ok(result.rows.filter((cells) => cells[0] !== 'bolt-only-when-shut').every((cells) => cells[2] !== 'violated'),
     'only the new requirement is violated: ' + JSON.stringify(result.rows));
 
-  /* Open as scenario: the Scenario part runs it, it fails at its last expect, and the cursor is at that pass. */
-  await page.click('#prove-results button[data-file="bolt-only-when-shut.scn"]');
+  const left = await axeFindings(page);
+  assert.deepEqual(left, [], JSON.stringify(left, null, 2));
+
+  /*
+   * Open as scenario, by the keyboard: the Scenario part runs it, it fails
+   * at its last expect, and the cursor is at that pass.
+   */
+  await page.focus('#prove-results button[data-file="bolt-only-when-shut.scn"]');
+  await page.keyboard.press('Enter');
   await page.waitForFunction((ended) => ended.includes(document.body.dataset.scenarioRun), ENDED, { timeout: 20000 });
   const shown = await page.evaluate(() => {
     const text = document.getElementById('scenario-text').value;

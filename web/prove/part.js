@@ -118,7 +118,7 @@ export function startProvePart(byId, scenario, factsReady) {
         button.type = 'button';
         button.className = 'small-button';
         button.textContent = 'Open as scenario';
-        button.setAttribute('aria-label', 'Open the counterexample of ' + row.name + ' as a scenario');
+        button.setAttribute('aria-label', 'Open as scenario: the counterexample of ' + row.name);
         button.dataset.file = name;
         button.addEventListener('click', () => scenario.openCounterexample(name, byName.get(name)));
         cell.appendChild(button);
