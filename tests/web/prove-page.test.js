@@ -26,6 +26,7 @@ const { launchBrowser, startStaticServer, watchPage } = require('./static-server
 const WEB_DIR = path.resolve(process.env.DOORLOCK_WEB_DIR || path.join(__dirname, '..', '..', 'build-web'));
 const CHROMIUM = process.env.DOORLOCK_CHROMIUM || '/usr/bin/chromium';
 const NATIVE = path.resolve(process.env.DOORLOCK_CHECK || path.join(__dirname, '..', '..', 'build', 'doorlock-check'));
+/* Where the pictures of the Prove part go (desktop and phone); none when not set. */
 const SHOTS = process.env.DOORLOCK_PROVE_SCREENSHOTS || '';
 const ENDED = ['passed', 'failed', 'error', 'stopped'];
 const AXE = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
@@ -37,10 +38,10 @@ let server;
 let browser;
 const problems = [];
 
-async function openPage(viewport = { width: 1400, height: 1000 }) {
-  const page = await browser.newPage({ viewport });
+async function openPage(hash = '') {
+  const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
   await watchPage(page, problems, server.url);
-  await page.goto(server.url, { waitUntil: 'load' });
+  await page.goto(server.url + hash, { waitUntil: 'load' });
   await page.evaluate(async () => {
     const main = await import('/main.js');
     window.doorlockProve = main.prove;
@@ -168,8 +169,9 @@ test('a requirement typed in, that the lock breaks, is proved violated and its c
   assert.equal(shown.cursor, shown.lastPass, 'the waveform cursor is at the pass where it breaks');
   assert.ok(shown.cursor > 0);
   if (SHOTS) {
-    await page.locator('#prove').scrollIntoViewIfNeeded();
-    await page.locator('#prove').screenshot({ path: path.join(SHOTS, 'prove-desktop.png') });
+    await page.locator('#prove').screenshot({ path: path.join(SHOTS, 'web-prove.png') });
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.locator('#prove').screenshot({ path: path.join(SHOTS, 'web-prove-390.png') });
   }
   await page.close();
 });
@@ -239,12 +241,25 @@ test('Stop ends a check at once, and the progress shows states, rate and memory 
   }));
   assert.ok(stoppedIn < 100, 'stopped in ' + stoppedIn + ' ms');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'prove-button', 'the focus goes back to Prove');
-  if (SHOTS) {
-    await page.setViewportSize({ width: 390, height: 844 });
-    await page.locator('#prove').scrollIntoViewIfNeeded();
-    await page.screenshot({ path: path.join(SHOTS, 'prove-phone.png') });
-  }
   await page.close();
+});
+
+test('Share link holds the requirements; a link that cannot be read is refused with the reason', async () => {
+  const page = await openPage();
+  await typeAtEnd(page, '\n' + BROKEN + '\n');
+  const typed = await page.evaluate(() => window.doorlockProve.editor.text());
+  await page.click('#prove-share');
+  await page.waitForFunction(() => !document.getElementById('prove-share-link').hidden);
+  const link = await page.getAttribute('#prove-share-link', 'href');
+  assert.match(link, /#requirements=lock\.req:[A-Za-z0-9_-]+$/);
+  const opened = await openPage(link.slice(link.indexOf('#')));
+  assert.equal(await opened.evaluate(() => window.doorlockProve.editor.text()), typed);
+  assert.match(await opened.textContent('#prove-outcome'), /from a shared link/);
+  const broken = await openPage('#requirements=lock.req:not=base64');
+  assert.match(await broken.textContent('#prove-outcome'), /^the link holds no readable requirements$/);
+  assert.match(await broken.textContent('#prove-message'), /not base64url/);
+  assert.equal(await broken.evaluate(() => window.doorlockProve.editor.text()), await page.evaluate(() => window.doorlockProve.shipped()));
+  await Promise.all([page.close(), opened.close(), broken.close()]);
 });
 
 test('no policy violation, console error, failed load or request elsewhere', () => {

@@ -30,7 +30,7 @@ function caretPlace(area) {
  * of the program's facts (the largest text among them).
  */
 export function startProvePart(byId, scenario, factsReady) {
-  const editor = new Editor(byId, 'prove');
+  const editor = new Editor(byId, 'prove', REQUIREMENTS_FILE);
   const outcome = byId('prove-outcome');
   const message = byId('prove-message');
   const progressView = byId('prove-progress');
@@ -249,6 +249,7 @@ export function startProvePart(byId, scenario, factsReady) {
     }
   });
 
+  /* The requirements of a link in the address; true when they were read into the editor. */
   async function fromAddress() {
     if (!isShareFragment(location.hash, REQUIREMENTS_PREFIX)) {
       return false;
@@ -260,6 +261,7 @@ export function startProvePart(byId, scenario, factsReady) {
       showOutcome('idle', 'from a shared link: press Prove to check them', '');
     } catch (error) {
       showOutcome('error', 'the link holds no readable requirements', error.message);
+      return false;
     }
     return true;
   }
@@ -286,5 +288,6 @@ export function startProvePart(byId, scenario, factsReady) {
     prove: prove,
     running: running,
     last: () => last,
+    shipped: () => shipped,
   };
 }

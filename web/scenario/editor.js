@@ -25,14 +25,18 @@ function countLines(text) {
 }
 
 export class Editor {
-  /* part: the prefix of the elements' ids, the part's own ('scenario', 'prove'). */
-  constructor(byId, part = 'scenario') {
+  /*
+   * part: the prefix of the elements' ids, the part's own ('scenario',
+   * 'prove'); untitled: the name an edited text takes.
+   */
+  constructor(byId, part = 'scenario', untitled = UNTITLED) {
+    this.untitled = untitled;
     this.area = byId(part + '-text');
     this.gutter = byId(part + '-gutter');
     this.lineMark = byId(part + '-line-mark');
     this.note = byId(part + '-editor-note');
     this.nameView = byId(part + '-name');
-    this.name = UNTITLED;
+    this.name = untitled;
     this.loadedText = '';
     this.longLines = null; /* the lines of a long scenario, or null while the text area holds it */
     this.excerptFirst = 0; /* index of the first line the text area shows */
@@ -43,8 +47,8 @@ export class Editor {
       this.markLine(0);
       this.renumber();
       /* Edited, it is no longer the file or the example it was loaded from. */
-      if (this.name !== UNTITLED && this.edited()) {
-        this.setName(UNTITLED);
+      if (this.name !== this.untitled && this.edited()) {
+        this.setName(this.untitled);
       }
       this.onEdit();
     });
