@@ -9,10 +9,11 @@ import { CHECK_FOLDER, OUT_FOLDER, checkRequest, progressLine } from './prove/ch
 let stdoutBytes = [];
 let stderrLine = '';
 let stderrText = '';
-let memory = null;
+let checker = null;
 
+/* The size of the checker's memory now (it grows, and each growth gives it a new buffer). */
 function memoryBytes() {
-  return memory !== null ? memory.buffer.byteLength : 0;
+  return checker !== null && checker.HEAP8 ? checker.HEAP8.buffer.byteLength : 0;
 }
 
 /* Standard error: the progress line, rewritten after each carriage return, and the messages, kept. */
@@ -69,7 +70,7 @@ async function run(request) {
       m.FS.chdir(CHECK_FOLDER);
     }],
   });
-  memory = module.wasmMemory || (module.HEAP8 ? { buffer: module.HEAP8.buffer } : null);
+  checker = module;
   request.files.forEach((file) => module.FS.writeFile(CHECK_FOLDER + '/' + file.name, file.text));
   postMessage({ type: 'started', memoryBytes: memoryBytes() });
   let returned = null;
@@ -78,7 +79,6 @@ async function run(request) {
   } catch (error) {
     aborted = aborted || String(error && error.message ? error.message : error);
   }
-  memory = module.HEAP8 ? { buffer: module.HEAP8.buffer } : memory;
   postMessage({
     type: 'end',
     status: aborted !== null ? null : (exitStatus !== null ? exitStatus : returned),

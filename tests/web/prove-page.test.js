@@ -21,7 +21,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 const { chromium } = require('playwright-core');
-const { launchBrowser, startStaticServer, watchPage } = require('./static-server');
+const { axeFindings, servePageToBrowser, watchPage } = require('./static-server');
 
 const WEB_DIR = path.resolve(process.env.DOORLOCK_WEB_DIR || path.join(__dirname, '..', '..', 'build-web'));
 const CHROMIUM = process.env.DOORLOCK_CHROMIUM || '/usr/bin/chromium';
@@ -34,14 +34,13 @@ const AXE = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 /* A requirement the lock breaks: the bolt is out while the door stands open, once the lock is closed with the door open. */
 const BROKEN = 'bolt-only-when-shut: Globally, it is never the case that [lock = CLOSED and door = OPENED] holds.';
 
-let server;
-let browser;
+const session = servePageToBrowser({ before, after }, chromium, CHROMIUM, WEB_DIR, 'doorlock-check.wasm');
 const problems = [];
 
 async function openPage(hash = '') {
-  const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
-  await watchPage(page, problems, server.url);
-  await page.goto(server.url + hash, { waitUntil: 'load' });
+  const page = await session.browser.newPage({ viewport: { width: 1400, height: 1000 } });
+  await watchPage(page, problems, session.server.url);
+  await page.goto(session.server.url + hash, { waitUntil: 'load' });
   await page.evaluate(async () => {
     const main = await import('/main.js');
     window.doorlockProve = main.prove;
@@ -49,18 +48,6 @@ async function openPage(hash = '') {
     await main.prove.loaded;
   });
   return page;
-}
-
-/* axe-core's findings of levels A and AA on the page as it is now. */
-async function axeFindings(page) {
-  await page.evaluate(() => window.scrollTo(0, 0));
-  await page.evaluate(AXE);
-  return page.evaluate(async () => {
-    const result = await window.axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-    });
-    return result.violations.map((v) => ({ id: v.id, help: v.help, nodes: v.nodes.slice(0, 5).map((n) => n.target.join(' ')) }));
-  });
 }
 
 /* Presses Prove and waits for the check to end; gives what the page shows and the checker's answer. */
@@ -110,21 +97,6 @@ function comparable(report) {
   return drop(report);
 }
 
-before(async () => {
-  assert.ok(fs.existsSync(path.join(WEB_DIR, 'doorlock-check.wasm')), 'no built page in ' + WEB_DIR + ': run web/build.sh first');
-  server = await startStaticServer(WEB_DIR);
-  browser = await launchBrowser(chromium, CHROMIUM);
-});
-
-after(async () => {
-  if (browser) {
-    await browser.close();
-  }
-  if (server) {
-    await server.close();
-  }
-});
-
 test('a requirement typed in, that the lock breaks, is proved violated and its counterexample fails as a scenario', async () => {
   const page = await openPage();
   await typeAtEnd(page, '\n' + BROKEN + '\n');
@@ -137,7 +109,7 @@ test('a requirement typed in, that the lock breaks, is proved violated and its c
   assert.ok(result.rows.filter((cells) => cells[0] !== 'bolt-only-when-shut').every((cells) => cells[2] !== 'violated'),
     'only the new requirement is violated: ' + JSON.stringify(result.rows));
 
-  const left = await axeFindings(page);
+  const left = await axeFindings(page, AXE);
   assert.deepEqual(left, [], JSON.stringify(left, null, 2));
 
   /*
@@ -232,7 +204,7 @@ test('Stop ends a check at once, and the progress shows states, rate and memory 
   await page.click('#prove-button');
   await page.waitForFunction(() => !document.getElementById('prove-progress').hidden, null, { timeout: 60000, polling: 20 });
   const progress = await page.textContent('#prove-progress');
-  assert.match(progress, /^[\d,]+ states, [\d,]+ queued, [\d,]+ passes\/s · memory \d+ MB$/);
+  assert.match(progress, /^[\d,]+ states, [\d,]+ queued, [\d,]+ passes\/s · memory [1-9]\d* MB$/);
   const stoppedIn = await page.evaluate(() => new Promise((resolve) => {
     const started = performance.now();
     document.getElementById('prove-stop').click();
