@@ -23,6 +23,8 @@ export const OUT_FOLDER = CHECK_FOLDER + '/' + OUT_NAME;
 export const REQUIREMENTS_FILE = 'lock.req';
 /* The most the checker's memory may grow to (its link sets the same). */
 export const MEMORY_MAX = 1 << 30;
+/* The message of a check that ran out of it (web/check_terminal.cpp). */
+export const OUT_OF_MEMORY = /^doorlock-check: out of memory\b/m;
 
 /* The choices of the controls, with the checker's defaults and limits. */
 export const KEY_MODELS = ['queued', 'sampled', 'none'];

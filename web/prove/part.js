@@ -14,7 +14,7 @@ import { Editor } from '../scenario/editor.js';
 import { ADDRESS_MAX, REQUIREMENTS_PREFIX, isShareFragment, readShareFragment, shareFragment } from '../scenario/share.js';
 import { tooLong } from '../scenario/text.js';
 import {
-  DEFAULTS, DIGITS_MAX, DIGITS_MAX_KEYS, MEMORY_MAX, REQUIREMENTS_FILE, checkArguments, figuresText, memoryText,
+  DEFAULTS, DIGITS_MAX, DIGITS_MAX_KEYS, MEMORY_MAX, OUT_OF_MEMORY, REQUIREMENTS_FILE, checkArguments, figuresText, memoryText,
   messagePlace, progressText, resultRows,
 } from './check.js';
 
@@ -141,9 +141,7 @@ export function startProvePart(byId, scenario, factsReady) {
     last = { status: answer.status, report: answer.report, files: answer.files, message: text,
       wallMs: performance.now() - check.startedAt, memoryBytes: answer.memoryBytes };
     if (answer.status === null) {
-      const overMemory = answer.memoryBytes >= MEMORY_MAX * 0.9 || /memory|alloc/i.test(answer.aborted || '');
-      end('error', overMemory ? 'stopped: the check needs more than ' + memoryText(MEMORY_MAX) + ' of memory'
-        : 'the checker failed', overMemory ? 'Try fewer digits, a narrower spacing or fewer periods.' : answer.aborted);
+      end('error', 'the checker failed', answer.aborted);
       return;
     }
     let report = null;
@@ -151,6 +149,11 @@ export function startProvePart(byId, scenario, factsReady) {
       report = answer.report.trim() === '' ? null : JSON.parse(answer.report);
     } catch (error) {
       report = null;
+    }
+    if (report === null && OUT_OF_MEMORY.test(text)) {
+      end('error', 'stopped: the check needs more than the page\'s ' + MEMORY_MAX / (1 << 30) + ' GiB of memory',
+        'Try fewer digits, a narrower spacing or fewer periods.\n' + text);
+      return;
     }
     if (report === null) {
       const place = messagePlace(text, REQUIREMENTS_FILE);

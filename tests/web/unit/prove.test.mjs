@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  OUT_NAME, REQUIREMENTS_FILE, checkArguments, checkRequest, figuresText, messagePlace, progressLine, progressText,
+  OUT_NAME, OUT_OF_MEMORY, REQUIREMENTS_FILE, checkArguments, checkRequest, figuresText, messagePlace, progressLine, progressText,
   resultRows,
 } from '../../../web/prove/check.js';
 
@@ -40,6 +40,14 @@ test('the progress line is read, and any other text is not', () => {
   }
   assert.equal(progressText({ states: 120345, queued: 3001, rate: 95000 }, 88e6),
     '120,345 states, 3,001 queued, 95,000 passes/s · memory 88 MB');
+});
+
+test('a check that ran out of memory is told from the other failures', () => {
+  assert.match("doorlock-check: out of memory: the check needs more than the page's limit", OUT_OF_MEMORY);
+  assert.match("first\ndoorlock-check: out of memory: the check needs more than the page's limit", OUT_OF_MEMORY);
+  for (const other of ['doorlock-check: --digits must be 1 to 10', 'lock.req:3:1: error: out of memory']) {
+    assert.doesNotMatch(other, OUT_OF_MEMORY);
+  }
 });
 
 test('a message about the requirements gives its line and column', () => {
