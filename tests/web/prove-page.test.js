@@ -99,7 +99,11 @@ function comparable(report) {
 
 test('a requirement typed in, that the lock breaks, is proved violated and its counterexample fails as a scenario', async () => {
   const page = await openPage();
-  await typeAtEnd(page, '\n' + BROKEN + '\n');
+  await page.waitForFunction(() => document.getElementById('r-password').textContent !== '–');
+  const password = await page.textContent('#r-password');
+  /* The digits go into the editor, not to the live lock. */
+  await typeAtEnd(page, '\n# 0123 typed here\n' + BROKEN + '\n');
+  assert.equal(await page.textContent('#r-password'), password);
   const result = await prove(page);
   assert.equal(result.kind, 'failed', result.title + '\n' + result.message);
   const row = result.rows.find((cells) => cells[0] === 'bolt-only-when-shut');
