@@ -8,9 +8,9 @@
 #include "../src/Defind.h"
 #include "../tables/keys.h"
 
+#include <fcntl.h>
 #include <stdio.h>
-
-#include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -23,24 +23,35 @@ std::string faultMessage;
 
 } // namespace
 
+/*
+ * Whatever reaches standard output while the search runs the lock goes
+ * nowhere (its text is taken by trace_sink.cpp before): the descriptor is
+ * pointed at /dev/null and put back afterwards. The stream itself is left
+ * as it is, as some C libraries declare it constant.
+ */
 void backendRunLoop(PassBoundary boundary, void *search)
 {
     fflush(stdout);
-    FILE *const saved = stdout;
-    FILE *const sink = fopen("/dev/null", "w");
-    std::vector<char> sinkBuffer(1 << 16);
-    if (sink != nullptr) {
-        setvbuf(sink, sinkBuffer.data(), _IOFBF, sinkBuffer.size());
-        stdout = sink;
+    int saved = dup(STDOUT_FILENO);
+    const int sink = saved >= 0 ? open("/dev/null", O_WRONLY) : -1;
+    if (sink < 0 || dup2(sink, STDOUT_FILENO) < 0) {
+        if (saved >= 0) {
+            close(saved);
+        }
+        saved = -1;
+    }
+    if (sink >= 0) {
+        close(sink);
     }
     passBoundary = boundary;
     passSearch = search;
     harnessRunLoop();
     passBoundary = nullptr;
     passSearch = nullptr;
-    if (sink != nullptr) {
-        stdout = saved;
-        fclose(sink);
+    if (saved >= 0) {
+        fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
     }
     if (faultRaised) {
         faultRaised = false;

@@ -4,10 +4,12 @@
 # its modules under Node's test runner, then plays a session, types, walks
 # the page with Tab, runs axe-core and scenarios, uses the page by keyboard
 # as a person does, and opens a bomb of a share link, in Debian's Chromium
-# under the page's Content-Security-Policy (tests/web). Expected
-# duration: about two minutes when the packages are installed; installing
-# emscripten and chromium on a fresh machine adds a few minutes.
-# ci-seconds: 150
+# under the page's Content-Security-Policy (tests/web); the Prove part's
+# checks (the default one, --spacing 150-250 and a violated requirement)
+# are compared with the native doorlock-check's. Expected duration: about
+# three minutes when the packages are installed; installing emscripten and
+# chromium on a fresh machine adds a few minutes.
+# ci-seconds: 200
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
@@ -16,6 +18,8 @@ need_packages emscripten chromium python3-fonttools python3-brotli fonts-dejavu-
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
     need_packages nodejs npm
 fi
+
+need_build doorlock-check
 
 echo "== the page's font holds every Hangul syllable the panel writes"
 tools/make-web-font.sh --check
@@ -46,4 +50,7 @@ export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 echo "== browser test"
 # The test starts and stops its own local server and browser; the time-out
 # is a last resort against a hung browser (the whole group is ended).
-(cd tests/web && DOORLOCK_WEB_DIR="$PWD/../../$page" timeout --kill-after=10 300 node --test --test-timeout=120000 doorlock-page.test.js scenario-page.test.js keyboard-page.test.js person-page.test.js)
+# The Prove part's checks are compared with the native checker of build/.
+(cd tests/web && DOORLOCK_WEB_DIR="$PWD/../../$page" DOORLOCK_CHECK="$PWD/../../build/doorlock-check" DOORLOCK_PROVE_SPACING=1 \
+    timeout --kill-after=10 420 node --test --test-timeout=180000 doorlock-page.test.js scenario-page.test.js keyboard-page.test.js \
+    person-page.test.js prove-page.test.js)

@@ -14,7 +14,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 const { chromium } = require('playwright-core');
-const { launchBrowser, startStaticServer, watchPage } = require('./static-server');
+const { axeFindings: pageAxeFindings, launchBrowser, startStaticServer, watchPage } = require('./static-server');
 
 const WEB_DIR = path.resolve(process.env.DOORLOCK_WEB_DIR || path.join(__dirname, '..', '..', 'build-web'));
 const CHROMIUM = process.env.DOORLOCK_CHROMIUM || '/usr/bin/chromium';
@@ -195,22 +195,9 @@ test('every control is reached with Tab, in order, with its focus shown', async 
   await page.close();
 });
 
-/* axe-core's findings of levels A and AA (WCAG 2.0 to 2.2) on the page as it is now, less those accepted. */
+/* axe-core's findings of levels A and AA on the page as it is now, less those accepted. */
 async function axeFindings(page) {
-  /*
-   * From the top of the page: axe takes a target that the viewport's edge
-   * cuts for one covered by another element (target-size).
-   */
-  await page.evaluate(() => window.scrollTo(0, 0));
-  await page.evaluate(AXE);
-  const violations = await page.evaluate(async () => {
-    const result = await window.axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-    });
-    return result.violations.map((v) => ({ id: v.id, impact: v.impact, help: v.help,
-      nodes: v.nodes.slice(0, 5).map((n) => n.target.join(' ')) }));
-  });
-  return violations.filter((v) => !(v.id in ACCEPTED));
+  return (await pageAxeFindings(page, AXE)).filter((v) => !(v.id in ACCEPTED));
 }
 
 test('axe-core finds no fault of level A or AA: first page, after a run, the cursor placed, on a phone', async (t) => {

@@ -25,6 +25,7 @@ const TYPES = {
   '.vcd': 'text/plain; charset=utf-8',
   '.gtkw': 'text/plain; charset=utf-8',
   '.txt': 'text/plain; charset=utf-8',
+  '.req': 'text/plain; charset=utf-8',
 };
 
 /* The policy the page's meta tag holds (the one place it is written), with what only a header can add. */
@@ -129,4 +130,47 @@ async function watchPage(page, problems, origin) {
   });
 }
 
-module.exports = { startStaticServer, launchBrowser, watchPage, headerPolicy };
+/*
+ * The page served from webDir (which must hold builtFile, or the page is
+ * not built) and a Chromium to open it, for the tests of one file: hooks
+ * are its { before, after }. Gives { server, browser }, set once started.
+ */
+function servePageToBrowser(hooks, chromium, chromiumPath, webDir, builtFile) {
+  const session = { server: null, browser: null };
+  hooks.before(async () => {
+    if (!fs.existsSync(path.join(webDir, builtFile))) {
+      throw new Error('no built page in ' + webDir + ': run web/build.sh first');
+    }
+    session.server = await startStaticServer(webDir);
+    session.browser = await launchBrowser(chromium, chromiumPath);
+  });
+  hooks.after(async () => {
+    if (session.browser) {
+      await session.browser.close();
+    }
+    if (session.server) {
+      await session.server.close();
+    }
+  });
+  return session;
+}
+
+/*
+ * axe-core's findings of levels A and AA (WCAG 2.0 to 2.2) on the page as
+ * it is now; axe is axe-core's script. From the top of the page: axe takes
+ * a target that the viewport's edge cuts for one covered by another element
+ * (target-size).
+ */
+async function axeFindings(page, axe) {
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.evaluate(axe);
+  return page.evaluate(async () => {
+    const result = await window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
+    });
+    return result.violations.map((v) => ({ id: v.id, impact: v.impact, help: v.help,
+      nodes: v.nodes.slice(0, 5).map((n) => n.target.join(' ')) }));
+  });
+}
+
+module.exports = { startStaticServer, launchBrowser, watchPage, headerPolicy, servePageToBrowser, axeFindings };

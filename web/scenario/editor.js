@@ -1,6 +1,6 @@
 /*
- * editor.js - the scenario's text, its name and line numbers, and the mark
- * on the line a message names.
+ * editor.js - the scenario's text (or the Prove part's requirements), its
+ * name and line numbers, and the mark on the line a message names.
  *
  * A scenario of up to EDIT_LINES_MAX lines is edited in the text area. A
  * longer one (a generated soak, say) is kept as loaded and runs as it is;
@@ -25,13 +25,18 @@ function countLines(text) {
 }
 
 export class Editor {
-  constructor(byId) {
-    this.area = byId('scenario-text');
-    this.gutter = byId('scenario-gutter');
-    this.lineMark = byId('scenario-line-mark');
-    this.note = byId('scenario-editor-note');
-    this.nameView = byId('scenario-name');
-    this.name = UNTITLED;
+  /*
+   * part: the prefix of the elements' ids, the part's own ('scenario',
+   * 'prove'); untitled: the name an edited text takes.
+   */
+  constructor(byId, part = 'scenario', untitled = UNTITLED) {
+    this.untitled = untitled;
+    this.area = byId(part + '-text');
+    this.gutter = byId(part + '-gutter');
+    this.lineMark = byId(part + '-line-mark');
+    this.note = byId(part + '-editor-note');
+    this.nameView = byId(part + '-name');
+    this.name = untitled;
     this.loadedText = '';
     this.longLines = null; /* the lines of a long scenario, or null while the text area holds it */
     this.excerptFirst = 0; /* index of the first line the text area shows */
@@ -42,8 +47,8 @@ export class Editor {
       this.markLine(0);
       this.renumber();
       /* Edited, it is no longer the file or the example it was loaded from. */
-      if (this.name !== UNTITLED && this.edited()) {
-        this.setName(UNTITLED);
+      if (this.name !== this.untitled && this.edited()) {
+        this.setName(this.untitled);
       }
       this.onEdit();
     });
@@ -134,8 +139,11 @@ export class Editor {
     this.lineMark.style.height = this.lineHeight() + 'px';
   }
 
-  /* Marks a line of the scenario (1-based; 0 for none) and brings it into view. */
-  markLine(line, kind) {
+  /*
+   * Marks a line of the text (1-based; 0 for none) and brings it into view;
+   * the text cursor goes to its column (1-based; its start when not given).
+   */
+  markLine(line, kind, column = 1) {
     this.area.dataset.markedLine = String(line);
     this.lineMark.dataset.kind = kind || '';
     if (line > 0 && this.longLines !== null &&
@@ -150,7 +158,9 @@ export class Editor {
         at = this.area.value.indexOf('\n', at) + 1 || -1;
       }
       if (at >= 0) {
-        this.area.setSelectionRange(at, at);
+        const end = this.area.value.indexOf('\n', at);
+        const place = Math.min(at + Math.max(0, column - 1), end < 0 ? this.area.value.length : end);
+        this.area.setSelectionRange(place, place);
       }
       const height = this.lineHeight();
       const wanted = (this.markedLine - 1) * height;

@@ -51,6 +51,8 @@ export function startScenarioPart(byId, factsReady) {
     onCursor: (time) => cursor.show(time, runner.run, wave, () => runner.transcriptBytes()),
     groupBar: byId('wave-groups'),
   });
+  /* A counterexample's run puts the waveform's cursor at its last pass, where its last expect fails. */
+  let cursorAtFailure = false;
   runner = new Runner(byId, {
     showOutcome: showOutcome,
     markLine: (line, kind) => editor.markLine(line, kind),
@@ -61,6 +63,12 @@ export function startScenarioPart(byId, factsReady) {
     onWave: () => wave.update(),
     onProgress: (elapsedMs) => wave.setRunEnd(elapsedMs),
     onRunPressed: () => startRun(),
+    onEnd: (run, kind) => {
+      if (cursorAtFailure && kind === 'failed') {
+        wave.setCursor(run.progress.elapsedMs);
+      }
+      cursorAtFailure = false;
+    },
   });
 
   async function startRun() {
@@ -299,6 +307,13 @@ export function startScenarioPart(byId, factsReady) {
     run: () => runner.run,
     setScenario: (name, text) => load(name, text),
     start: startRun,
+    /* A checker's counterexample: loaded, shown and run. */
+    openCounterexample: (name, text) => {
+      load(name, text, 'a counterexample from the Prove part');
+      cursorAtFailure = true;
+      byId('scenario-title').focus();
+      startRun();
+    },
     shareAddress: shareAddress,
     examples: examples,
   };

@@ -117,7 +117,7 @@ class TranscriptView {
 export class Runner {
   /*
    * hooks: showOutcome(kind, title, message), markLine(line, kind),
-   * onStart(run), onWave(), onProgress(elapsedMs), onRunPressed().
+   * onStart(run), onWave(), onProgress(elapsedMs), onRunPressed(), onEnd(run, kind).
    */
   constructor(byId, hooks) {
     this.hooks = hooks;
@@ -295,6 +295,9 @@ export class Runner {
       this.message.textContent += (this.message.textContent ? '\n' : '') + run.reader.error;
     }
     document.body.dataset.scenarioRun = kind;
+    if (this.hooks.onEnd) {
+      this.hooks.onEnd(run, kind);
+    }
   }
 
   /* The whole transcript as one array, made once the run has ended. */

@@ -17,6 +17,8 @@ export const ADDRESS_MAX = 1 << 20;
 export const RUN_AT_ONCE_MAX = 4096;
 const NAME_MAX = 1024;
 const PREFIX = '#scenario=';
+/* The Prove part's links hold its requirements the same way, under a prefix of their own. */
+export const REQUIREMENTS_PREFIX = '#requirements=';
 const ALPHABET = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
 
 export function toBase64Url(bytes) {
@@ -148,26 +150,26 @@ export async function inflateBounded(packed, stream, limit, step = INFLATE_STEP)
   return joined(parts, length);
 }
 
-/* The fragment of a link to the scenario (runAtOnce adds &run). */
-export async function shareFragment(name, text, runAtOnce = false) {
+/* The fragment of a link to the scenario (runAtOnce adds &run); prefix: REQUIREMENTS_PREFIX for requirements. */
+export async function shareFragment(name, text, runAtOnce = false, prefix = PREFIX) {
   const packed = await squeeze(new TextEncoder().encode(text), new CompressionStream('deflate-raw'));
-  return PREFIX + encodeURIComponent(name) + ':' + toBase64Url(packed) + (runAtOnce ? '&run' : '');
+  return prefix + encodeURIComponent(name) + ':' + toBase64Url(packed) + (runAtOnce ? '&run' : '');
 }
 
 /* Whether a fragment is meant as a link to a scenario (readable or not). */
-export function isShareFragment(hash) {
-  return hash.startsWith(PREFIX);
+export function isShareFragment(hash, prefix = PREFIX) {
+  return hash.startsWith(prefix);
 }
 
 /*
  * The scenario of a link's fragment: { name, text, runAtOnce }, or an Error
  * that says what is wrong with the link. maxBytes is the largest scenario.
  */
-export async function readShareFragment(hash, maxBytes) {
+export async function readShareFragment(hash, maxBytes, prefix = PREFIX) {
   if (hash.length > ADDRESS_MAX) {
     throw new Error('the link is ' + hash.length + ' characters long; a link holds at most ' + ADDRESS_MAX);
   }
-  let body = hash.slice(PREFIX.length);
+  let body = hash.slice(prefix.length);
   let runAtOnce = false;
   if (body.endsWith('&run')) {
     body = body.slice(0, -'&run'.length);
