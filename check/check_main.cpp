@@ -13,6 +13,7 @@
 #include "../platform/output_file.h"
 #include "properties.h"
 #include "report.h"
+#include "requirements/builtin.h"
 #include "requirements/parse.h"
 #include "search.h"
 
@@ -266,6 +267,20 @@ int readRequirements(const std::vector<std::string> &files, CheckOptions &option
 {
     /* Under --no-builtin a file may take a built-in property's name: the shipped lock.req takes them all. */
     const std::vector<std::string> reserved = options.noBuiltin ? std::vector<std::string>() : builtinNames();
+    /*
+     * The lock's promises (lock.req's requirements that state no built-in
+     * property) go first, beside the built-in properties, where the explicit
+     * search decides requirements: --spacing decides them only from a file.
+     */
+    if (!options.noBuiltin && options.spacing.empty() && options.digits <= 3) {
+        std::string error;
+        const std::vector<Requirement> *lockReq = builtinRequirements(error);
+        if (lockReq == nullptr) {
+            cliError(program, "the built-in lock.req is refused: %s", error.c_str());
+            return EXIT_STATUS_USAGE;
+        }
+        options.requirements = lockPromises(*lockReq);
+    }
     for (const std::string &file : files) {
         std::string error;
         const int read = readRequirementsFile(file, reserved, options.requirements, error);

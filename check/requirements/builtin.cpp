@@ -35,14 +35,9 @@ size_t runLength(const PropertyResult &result)
     return result.runs.empty() ? 0 : result.runs.front().steps.size();
 }
 
-PropertyResult decideBuiltin(const Graph &graph, const std::vector<Requirement> &lockReq, int property)
+bool builtinRequirementsOf(const std::vector<Requirement> &lockReq, int property,
+                           std::vector<const Requirement *> &list, std::string &missing)
 {
-    PropertyResult combined;
-    combined.where = "passes";
-    PropertyResult broken;
-    bool anyBroken = false;
-    bool allVacuous = true;
-    uint64_t checked = 0;
     for (const char *const name : propertyRow(property).requirements) {
         if (name == nullptr) {
             break;
@@ -52,11 +47,23 @@ PropertyResult decideBuiltin(const Graph &graph, const std::vector<Requirement> 
             requirement = candidate.name == name ? &candidate : requirement;
         }
         if (requirement == nullptr) {
-            combined.verdict = VERDICT_NOT_CHECKED;
-            combined.note = std::string("lock.req states no requirement '") + name + "'";
-            return combined;
+            missing = name;
+            return false;
         }
-        PropertyResult one = checkRequirement(graph, *requirement);
+        list.push_back(requirement);
+    }
+    return true;
+}
+
+PropertyResult combineBuiltin(const std::vector<PropertyResult> &results)
+{
+    PropertyResult combined;
+    combined.where = "passes";
+    PropertyResult broken;
+    bool anyBroken = false;
+    bool allVacuous = true;
+    uint64_t checked = 0;
+    for (const PropertyResult &one : results) {
         checked += one.checked;
         combined.where = one.where;
         if (one.verdict == VERDICT_VACUOUS) {
@@ -83,4 +90,15 @@ PropertyResult decideBuiltin(const Graph &graph, const std::vector<Requirement> 
     }
     combined.checked = checked;
     return combined;
+}
+
+std::vector<Requirement> lockPromises(const std::vector<Requirement> &lockReq)
+{
+    std::vector<Requirement> promises;
+    for (const Requirement &requirement : lockReq) {
+        if (propertyFind(requirement.name) < 0) {
+            promises.push_back(requirement);
+        }
+    }
+    return promises;
 }

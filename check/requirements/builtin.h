@@ -29,9 +29,22 @@ const std::vector<Requirement> *builtinRequirements(std::string &error);
 bool decidedByRequirements(int property);
 
 /*
- * Decides the property from its requirements of lock.req on the stored graph
- * (every action's edge kept); checked counts the passes of every one.
+ * The requirements of lock.req that decide the property, in its row's order,
+ * appended to `list`; false with the missing name when lock.req states none
+ * of that name.
  */
-PropertyResult decideBuiltin(const Graph &graph, const std::vector<Requirement> &lockReq, int property);
+bool builtinRequirementsOf(const std::vector<Requirement> &lockReq, int property,
+                           std::vector<const Requirement *> &list, std::string &missing);
+
+/*
+ * The property's verdict from the verdicts of its requirements (results, in
+ * the order builtinRequirementsOf gave them): it holds when every one holds
+ * (vacuously when every one does), and is violated by the shortest
+ * counterexample of those violated; checked counts the passes of every one.
+ */
+PropertyResult combineBuiltin(const std::vector<PropertyResult> &results);
+
+/* The promises of lock.req: its requirements that decide no built-in property, in the file's order. */
+std::vector<Requirement> lockPromises(const std::vector<Requirement> &lockReq);
 
 #endif

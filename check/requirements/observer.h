@@ -89,4 +89,13 @@ void describeBreak(const Requirement &requirement, int broke, const PassRead &pa
 /* Decides one requirement on the stored graph (every action's edge kept). */
 PropertyResult checkRequirement(const Graph &graph, const Requirement &requirement);
 
+/*
+ * Decides each requirement of the list into results (in the same order), as
+ * checkRequirement would one by one, with the same breaks and counts; those
+ * read pass by pass (never and always, globally) in one sweep of the stored
+ * edges together, each pass read once for all of them.
+ */
+void checkRequirements(const Graph &graph, const std::vector<const Requirement *> &list,
+                       std::vector<PropertyResult> &results);
+
 #endif

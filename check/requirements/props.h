@@ -24,6 +24,7 @@ struct PassRead {
     /* When set, the variables before and after the pass are read from these instead of the graph's states. */
     const SharedSnapshot *beforeValues = nullptr;
     const SharedSnapshot *afterValues = nullptr;
+    bool countMinusOne = false; /* the pass read the count -1 (the stored graph's passes; derivedOf reads it) */
 
     int valueBefore(int variable) const
     {

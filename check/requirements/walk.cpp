@@ -374,62 +374,91 @@ bool passByPass(const Requirement &r)
     return r.scope == SCOPE_GLOBALLY && (r.pattern == PATTERN_ABSENCE || r.pattern == PATTERN_UNIVERSALITY);
 }
 
-PropertyResult checkPassByPass(const Graph &graph, const Requirement &r)
+/*
+ * The pass-by-pass requirements at `sweep` (indices into list), in one sweep
+ * of the stored edges: each pass is read once (its derived terms at most
+ * once) for all of them, and each requirement stops at its first break, the
+ * break and the count of passes it would find alone.
+ */
+void sweepPassByPass(const Graph &graph, const std::vector<const Requirement *> &list, std::vector<size_t> sweep,
+                     std::vector<PropertyResult> &results)
 {
-    PropertyResult result;
-    result.where = "passes";
-    const bool never = r.pattern == PATTERN_ABSENCE;
-    for (uint32_t s = 0; s < graph.states(); s++) {
-        for (uint32_t how = 0; how < static_cast<uint32_t>(graph.actions); how++) {
+    for (const size_t i : sweep) {
+        results[i] = PropertyResult();
+        results[i].where = "passes";
+    }
+    for (uint32_t s = 0; s < graph.states() && !sweep.empty(); s++) {
+        for (uint32_t how = 0; how < static_cast<uint32_t>(graph.actions) && !sweep.empty(); how++) {
             const PassRead pass = passRead(graph, s, how);
             if (pass.taken < 0 && graph.keyOf(how) >= 0) {
                 continue; /* a digit behind the closed cover: the idle pass, read already */
             }
-            result.checked++;
-            if (propHolds(r.p, pass) == never) {
+            for (size_t k = 0; k < sweep.size();) {
+                const Requirement &r = *list[sweep[k]];
+                PropertyResult &result = results[sweep[k]];
+                result.checked++;
+                const bool never = r.pattern == PATTERN_ABSENCE;
+                if (propHolds(r.p, pass) != never) {
+                    k++;
+                    continue;
+                }
                 std::vector<uint32_t> actions = storePathTo(graph.store, s);
                 actions.push_back(how);
                 breakResult(graph, r, actions, never ? BREAK_P_HOLDS : BREAK_P_FAILS, result);
-                return result;
+                sweep.erase(sweep.begin() + static_cast<std::ptrdiff_t>(k));
             }
         }
     }
-    return result;
+}
+
+/* A requirement whose observer remembers something: the walk of its product with the graph. */
+void checkWalked(const Graph &graph, const Requirement &r, PropertyResult &result)
+{
+    Product product;
+    WalkFindings found;
+    if (!walkProduct(graph, r, product, found, result)) {
+        return;
+    }
+    if (waitsForever(r)) {
+        const uint32_t x = stateOnOpenCycle(product, graph.actions);
+        if (x != NO_STATE) {
+            openCycleResult(graph, r, product, x, result);
+            return;
+        }
+    }
+    vacuityResult(r, found.scopeMet, found.triggerMet, result);
 }
 
 } // namespace
 
 PropertyResult checkRequirement(const Graph &graph, const Requirement &r)
 {
-    if (!graph.fullEdges) {
-        PropertyResult result;
-        result.verdict = VERDICT_NOT_CHECKED;
+    std::vector<PropertyResult> results;
+    checkRequirements(graph, {&r}, results);
+    return results.front();
+}
+
+void checkRequirements(const Graph &graph, const std::vector<const Requirement *> &list,
+                       std::vector<PropertyResult> &results)
+{
+    results.assign(list.size(), PropertyResult());
+    std::vector<size_t> sweep;
+    for (size_t i = 0; i < list.size(); i++) {
+        const Requirement &r = *list[i];
+        PropertyResult &result = results[i];
         result.where = "passes";
-        result.note = "requirements are decided on every edge of the graph, which is not kept above 3 digits";
-        return result;
-    }
-    if (r.pattern == PATTERN_RECOVERABLE) {
-        return checkRecoverableProp(graph, r);
-    }
-    if (passByPass(r)) {
-        return checkPassByPass(graph, r);
-    }
-    PropertyResult result;
-    result.where = "passes";
-    Product product;
-    WalkFindings found;
-    if (!walkProduct(graph, r, product, found, result)) {
-        return result;
-    }
-    if (waitsForever(r)) {
-        const uint32_t x = stateOnOpenCycle(product, graph.actions);
-        if (x != NO_STATE) {
-            openCycleResult(graph, r, product, x, result);
-            return result;
+        if (!graph.fullEdges) {
+            result.verdict = VERDICT_NOT_CHECKED;
+            result.note = "requirements are decided on every edge of the graph, which is not kept above 3 digits";
+        } else if (r.pattern == PATTERN_RECOVERABLE) {
+            result = checkRecoverableProp(graph, r);
+        } else if (passByPass(r)) {
+            sweep.push_back(i);
+        } else {
+            checkWalked(graph, r, result);
         }
     }
-    vacuityResult(r, found.scopeMet, found.triggerMet, result);
-    return result;
+    sweepPassByPass(graph, list, sweep, results);
 }
 
 void vacuityResult(const Requirement &r, bool scopeMet, bool triggerMet, PropertyResult &result)
