@@ -20,12 +20,16 @@ check_run(the_sampled_key_query_reorders_a_burst_as_a_known_limit
 check_run(strict_counts_the_known_limit_as_a_violation
   -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=--keys|sampled|--strict"
   -DSTATUS=1 -DPROPERTY=opens-only-by-typed-password "-DVERDICT=known limit")
+# --promises: the lock's promises of lock.req beside the built-in properties.
 check_run(the_count_minus_one_at_a_pass_keeps_every_promise
   -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
-  "-DARGS=--keys|none|--start|4294966295" -DSTATUS=0)
+  "-DARGS=--keys|none|--start|4294966295|--promises" -DSTATUS=0)
 check_run(every_listed_spacing_keeps_every_promise
   -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
-  "-DARGS=--keys|none|--periods|200,2999" -DSTATUS=0)
+  "-DARGS=--keys|none|--periods|200,2999|--promises" -DSTATUS=0)
+check_run(the_promises_are_listed_after_the_built_in_properties_with_their_lines
+  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--promises" -DSTATUS=0
+  "-DSTDOUT_CONTAINS=11 recoverable                    holds;12 right-password-opens           holds          612497 passes (lock.req:;light-stays-lit-after-the-last-key holds")
 
 # The checker's sources keep their shape (tools/check-layout.py): no module
 # of check/ includes one that leads back to it, no file is over 600 lines and
@@ -85,7 +89,7 @@ check_run(property_checks_only_the_named_ones
   -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--property|alarms-end|--property|recoverable" -DSTATUS=0
   "-DSTDOUT_CONTAINS=alarms-end                     holds;recoverable                    holds;opens-only-by-right            skipped;reveals-only-at-fourth         skipped")
 check_run(help_documents_every_option -DCHECK=$<TARGET_FILE:doorlock-check> -DARGS=--help -DSTATUS=0
-  "-DSTDOUT_CONTAINS=--digits;--periods;--spacing;--start;--keys;--burst;--property;--requirements;--no-builtin;--out;--json;--strict;--help")
+  "-DSTDOUT_CONTAINS=--digits;--periods;--spacing;--start;--keys;--burst;--property;--requirements;--no-builtin;--promises;--out;--json;--strict;--help")
 
 # Requirements files: each requirement read is listed with its file:line and,
 # as nothing decides them yet, the verdict not checked (status 4); a file
