@@ -6,7 +6,7 @@
 #include "properties.h"
 
 #include "monitors/pass.h"
-#include "monitors/response.h"
+#include "../src/Defind.h"
 #include "options.h"
 
 namespace {
@@ -23,7 +23,7 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      EVERY_MODEL,
      "docs/checker.md#1-opens-only-by-right",
      opensOnlyByRight,
-     nullptr,
+     0,
      {"opens-only-by-right"}},
     {2,
      "opens-only-by-typed-password",
@@ -33,7 +33,7 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      TYPING_MODELS,
      "docs/checker.md#2-opens-only-by-typed-password",
      nullptr,
-     nullptr,
+     0,
      {}},
     {3,
      "reveals-only-at-fourth",
@@ -42,7 +42,7 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      EVERY_MODEL,
      "docs/checker.md#3-reveals-only-at-fourth",
      nullptr,
-     nullptr,
+     0,
      {}},
     {4,
      "password-fixed",
@@ -52,7 +52,7 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      EVERY_MODEL,
      "docs/checker.md#4-password-fixed",
      passwordFixed,
-     nullptr,
+     0,
      {"password-fixed"}},
     {5,
      "lock-agrees",
@@ -61,7 +61,7 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      EVERY_MODEL,
      "docs/checker.md#5-lock-agrees",
      lockAgrees,
-     nullptr,
+     0,
      {"lock-agrees"}},
     {6,
      "alarms-end",
@@ -71,8 +71,8 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      EVERY_MODEL,
      "docs/checker.md#6-to-9-the-responses",
      nullptr,
-     &ALARMS_END,
-     {}},
+     ALARM_TIMEOUT_MS,
+     {"alarms-end", "alarms-end-after-a-time-out"}},
     {7,
      "entry-times-out",
      "with no key pressed, an unfinished entry (digits the lock took with the device closed, fewer than four) is "
@@ -81,8 +81,8 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      EVERY_MODEL,
      "docs/checker.md#6-to-9-the-responses",
      nullptr,
-     &ENTRY_TIMES_OUT,
-     {}},
+     ENTRY_TIMEOUT_MS,
+     {"entry-times-out"}},
     {8,
      "auto-locks",
      "with no key pressed, an open lock with the door closed closes within %d ms of the next pass, rounded up",
@@ -90,8 +90,8 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      EVERY_MODEL,
      "docs/checker.md#6-to-9-the-responses",
      nullptr,
-     &AUTO_LOCKS,
-     {}},
+     AUTO_LOCK_MS,
+     {"auto-locks"}},
     {9,
      "backlight-dims",
      "with no key pressed, the keypad light of the normal phase goes out within %d ms, rounded up",
@@ -99,8 +99,8 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      EVERY_MODEL,
      "docs/checker.md#6-to-9-the-responses",
      nullptr,
-     &BACKLIGHT_DIMS,
-     {}},
+     BACKLIGHT_MS,
+     {"backlight-dims"}},
     {10,
      "key-always-opens",
      "in the normal phase a pass that takes the key sensor leaves the lock open",
@@ -108,7 +108,7 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      EVERY_MODEL,
      "docs/checker.md#10-key-always-opens",
      keyAlwaysOpens,
-     nullptr,
+     0,
      {"key-always-opens"}},
     {11,
      "recoverable",
@@ -117,7 +117,7 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      EVERY_MODEL,
      "docs/checker.md#11-recoverable",
      nullptr,
-     nullptr,
+     0,
      {"recoverable"}},
 };
 
@@ -136,13 +136,13 @@ const char *propertyName(int property)
 std::string propertySentence(int property)
 {
     const PropertyRow &row = rows[property];
-    if (row.response == nullptr) {
+    if (row.limitMs == 0) {
         return row.sentence;
     }
     /* A response's limit is the system's own, written into its sentence. */
     std::string text = row.sentence;
     const size_t at = text.find("%d");
-    return text.replace(at, 2, std::to_string(row.response->limitMs));
+    return text.replace(at, 2, std::to_string(row.limitMs));
 }
 
 int propertyFind(const std::string &name)

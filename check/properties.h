@@ -10,8 +10,6 @@
 
 #include <string>
 
-struct ResponseMonitor;
-
 /* The most requirements of lock.req that decide one property. */
 const int PROPERTY_REQUIREMENTS_MAX = 3;
 
@@ -22,13 +20,14 @@ struct PropertyRow {
     int kind;                        /* MonitorKind */
     unsigned keyModels;              /* the key models it is checked under: bit (1 << KeyModel) each */
     const char *docs;                /* where its soundness argument is */
-    PassMonitor pass;                /* MONITOR_PASS: its monitor */
-    const ResponseMonitor *response; /* MONITOR_RESPONSE: its monitor */
+    PassMonitor pass;                /* MONITOR_PASS: its monitor (the timed search's) */
+    int limitMs;                     /* MONITOR_RESPONSE: its timer's limit, the system's own (Defind.h); else 0 */
     /*
      * The requirements of requirements/lock.req that decide it in the
      * explicit search, in order (null after the last; none: its monitor
      * decides it). The timed search (--spacing) still runs the monitor that
-     * kind names.
+     * kind names (for a response, monitors/bounds.h, which the explicit
+     * search also runs on every pass).
      */
     const char *requirements[PROPERTY_REQUIREMENTS_MAX];
 };

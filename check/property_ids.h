@@ -28,7 +28,7 @@ enum MonitorKind {
     MONITOR_PASS,       /* on every pass of the input-code search (monitors/pass.h) */
     MONITOR_KEYSTROKES, /* by the key model's own check (keystrokes.h) */
     MONITOR_PRODUCT,    /* on pairs of runs over the stored graph (monitors/product.h) */
-    MONITOR_RESPONSE,   /* along the idle passes of the stored graph (monitors/response.h) */
+    MONITOR_RESPONSE,   /* a response: its bounds on every pass (monitors/bounds.h), in both searches */
     MONITOR_RECOVERABLE /* backwards over the stored graph (monitors/recoverable.h) */
 };
 

@@ -10,7 +10,6 @@
 #include "explore.h"
 #include "keystrokes.h"
 #include "monitors/product.h"
-#include "monitors/response.h"
 #include "progress.h"
 #include "properties.h"
 #include "requirements/builtin.h"
@@ -139,7 +138,6 @@ void decideRequirementsOnGraph(const Graph &graph, const std::vector<Requirement
 void decideOnGraph(const Graph &graph, const std::vector<Requirement> &lockReq, const PassFindings &findings,
                    Progress &progress, CheckReport &report)
 {
-    decideRequirementsOnGraph(graph, lockReq, report);
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         const PropertyRow &row = propertyRow(p);
         PropertyResult &result = report.properties[p];
@@ -147,19 +145,9 @@ void decideOnGraph(const Graph &graph, const std::vector<Requirement> &lockReq, 
             continue;
         }
         if (decidedByRequirements(p)) {
-            continue; /* decideRequirementsOnGraph */
+            continue; /* below */
         }
         switch (row.kind) {
-        case MONITOR_RESPONSE:
-            /* Along the idle passes, and from both sides on every pass (as the timed search checks it). */
-            result = checkResponse(graph, *row.response);
-            if (result.verdict != VERDICT_VIOLATED && findings.first[p].found) {
-                const uint64_t checked = result.checked;
-                result = passFindingResult(graph, findings.first[p]);
-                result.checked = checked;
-                result.where = "states";
-            }
-            break;
         case MONITOR_PRODUCT:
             if (graph.fullEdges) {
                 result = checkRevealsOnlyAtFourth(graph, progress, report.pairs);
@@ -172,6 +160,20 @@ void decideOnGraph(const Graph &graph, const std::vector<Requirement> &lockReq, 
             result.verdict = VERDICT_BY_DIGITS;
             result.where = "states";
             result.note = "holds for ten digits iff for two: see the digit argument";
+        }
+    }
+    /* After the pair search, which needs the most memory: what the walks let go of stays with the process. */
+    decideRequirementsOnGraph(graph, lockReq, report);
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        PropertyResult &result = report.properties[p];
+        if (needed(*graph.options, p) && propertyRow(p).kind == MONITOR_RESPONSE &&
+            result.verdict != VERDICT_VIOLATED && findings.first[p].found) {
+            /* Decided from lock.req, and from both sides on every pass (as the timed search checks it). */
+            const uint64_t checked = result.checked;
+            const std::string where = result.where;
+            result = passFindingResult(graph, findings.first[p]);
+            result.checked = checked;
+            result.where = where;
         }
     }
     progressEnd(progress);

@@ -86,6 +86,13 @@ struct PassRead;
 void describeBreak(const Requirement &requirement, int broke, const PassRead &pass, PropertyResult &result,
                    CounterRun &run);
 
+/*
+ * The verdict VIOLATED of a break of kind `broke` at the last of these
+ * actions (from start-up), with its run and the expect that shows it.
+ */
+void breakAt(const Graph &graph, const Requirement &requirement, std::vector<uint32_t> actions, int broke,
+             PropertyResult &result);
+
 /* Decides one requirement on the stored graph (every action's edge kept). */
 PropertyResult checkRequirement(const Graph &graph, const Requirement &requirement);
 

@@ -7,10 +7,12 @@
  */
 #include "../store.h"
 #include "../trace.h"
+#include "idle_walk.h"
 #include "observer.h"
 #include "props.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -121,16 +123,14 @@ void describeBreak(const Requirement &r, int broke, const PassRead &pass, Proper
     }
 }
 
-namespace {
-
 /*
  * The verdict of a break at the last of these actions. A break shown when an
  * interval closes (Before, Between) is shown where it happened inside the
  * interval: the run ends there, in its expect, and the note says that the
  * closing prop came after it.
  */
-void breakResult(const Graph &graph, const Requirement &r, std::vector<uint32_t> actions, int broke,
-                 PropertyResult &result)
+void breakAt(const Graph &graph, const Requirement &r, std::vector<uint32_t> actions, int broke,
+             PropertyResult &result)
 {
     result.verdict = VERDICT_VIOLATED;
     std::string closing;
@@ -162,6 +162,8 @@ void breakResult(const Graph &graph, const Requirement &r, std::vector<uint32_t>
     result.runs.push_back(run);
 }
 
+namespace {
+
 struct WalkFindings {
     bool triggerMet = false;
     bool scopeMet = false;
@@ -186,7 +188,7 @@ bool walkProduct(const Graph &graph, const Requirement &r, Product &product, Wal
             if (step.broke != BREAK_NONE) {
                 std::vector<uint32_t> actions = productPath(product, x);
                 actions.push_back(how);
-                breakResult(graph, r, actions, step.broke, result);
+                breakAt(graph, r, actions, step.broke, result);
                 return false;
             }
             const uint64_t productKey = static_cast<uint64_t>(pass.after) << 32 | observerStatePack(step.next);
@@ -374,19 +376,49 @@ bool passByPass(const Requirement &r)
     return r.scope == SCOPE_GLOBALLY && (r.pattern == PATTERN_ABSENCE || r.pattern == PATTERN_UNIVERSALITY);
 }
 
-/*
- * The pass-by-pass requirements at `sweep` (indices into list), in one sweep
- * of the stored edges: each pass is read once (its derived terms at most
- * once) for all of them, and each requirement stops at its first break, the
- * break and the count of passes it would find alone.
- */
-void sweepPassByPass(const Graph &graph, const std::vector<const Requirement *> &list, std::vector<size_t> sweep,
-                     std::vector<PropertyResult> &results)
+/* A requirement the sweep reads: pass by pass, or the triggers of one decided along the idle passes. */
+struct Swept {
+    size_t index;       /* in the list */
+    bool idle;          /* decided along the idle passes (idle_walk.h) */
+    IdleChains chains;  /* idle: its chains */
+    bool triggerMet;    /* idle: its trigger held on a pass */
+};
+
+/* The sweep's verdict on one pass for one requirement: true when it broke there (result filled). */
+bool sweptBreaks(const Graph &graph, const Requirement &r, Swept &one, uint32_t s, uint32_t how, const PassRead &pass,
+                 PropertyResult &result)
 {
-    for (const size_t i : sweep) {
-        results[i] = PropertyResult();
-        results[i].where = "passes";
+    result.checked++;
+    if (one.idle) {
+        if (!propHolds(r.p, pass)) {
+            return false;
+        }
+        one.triggerMet = true;
+        if (!idleTriggerBreaks(r, one.chains, pass)) {
+            return false;
+        }
+        idleBreak(graph, r, one.chains, s, how, result);
+        return true;
     }
+    const bool never = r.pattern == PATTERN_ABSENCE;
+    if (propHolds(r.p, pass) != never) {
+        return false;
+    }
+    std::vector<uint32_t> actions = storePathTo(graph.store, s);
+    actions.push_back(how);
+    breakAt(graph, r, actions, never ? BREAK_P_HOLDS : BREAK_P_FAILS, result);
+    return true;
+}
+
+/*
+ * The requirements of `sweep` in one sweep of the stored edges: each pass
+ * is read once (its variables and derived terms at most once) for all of
+ * them, and each stops at its first break, the break and the count of
+ * passes it would find alone.
+ */
+void sweepEdges(const Graph &graph, const std::vector<const Requirement *> &list, std::vector<Swept> sweep,
+                std::vector<PropertyResult> &results)
+{
     for (uint32_t s = 0; s < graph.states() && !sweep.empty(); s++) {
         for (uint32_t how = 0; how < static_cast<uint32_t>(graph.actions) && !sweep.empty(); how++) {
             const PassRead pass = passRead(graph, s, how);
@@ -394,19 +426,17 @@ void sweepPassByPass(const Graph &graph, const std::vector<const Requirement *> 
                 continue; /* a digit behind the closed cover: the idle pass, read already */
             }
             for (size_t k = 0; k < sweep.size();) {
-                const Requirement &r = *list[sweep[k]];
-                PropertyResult &result = results[sweep[k]];
-                result.checked++;
-                const bool never = r.pattern == PATTERN_ABSENCE;
-                if (propHolds(r.p, pass) != never) {
+                if (sweptBreaks(graph, *list[sweep[k].index], sweep[k], s, how, pass, results[sweep[k].index])) {
+                    sweep.erase(sweep.begin() + static_cast<std::ptrdiff_t>(k));
+                } else {
                     k++;
-                    continue;
                 }
-                std::vector<uint32_t> actions = storePathTo(graph.store, s);
-                actions.push_back(how);
-                breakResult(graph, r, actions, never ? BREAK_P_HOLDS : BREAK_P_FAILS, result);
-                sweep.erase(sweep.begin() + static_cast<std::ptrdiff_t>(k));
             }
+        }
+    }
+    for (const Swept &one : sweep) {
+        if (one.idle) {
+            vacuityResult(*list[one.index], false, one.triggerMet, results[one.index]);
         }
     }
 }
@@ -442,7 +472,7 @@ void checkRequirements(const Graph &graph, const std::vector<const Requirement *
                        std::vector<PropertyResult> &results)
 {
     results.assign(list.size(), PropertyResult());
-    std::vector<size_t> sweep;
+    std::vector<Swept> sweep;
     for (size_t i = 0; i < list.size(); i++) {
         const Requirement &r = *list[i];
         PropertyResult &result = results[i];
@@ -453,12 +483,14 @@ void checkRequirements(const Graph &graph, const std::vector<const Requirement *
         } else if (r.pattern == PATTERN_RECOVERABLE) {
             result = checkRecoverableProp(graph, r);
         } else if (passByPass(r)) {
-            sweep.push_back(i);
+            sweep.push_back(Swept{i, false, IdleChains(), false});
+        } else if (decidedAlongIdlePasses(graph, r)) {
+            sweep.push_back(Swept{i, true, idleChains(graph, r), false});
         } else {
             checkWalked(graph, r, result);
         }
     }
-    sweepPassByPass(graph, list, sweep, results);
+    sweepEdges(graph, list, std::move(sweep), results);
 }
 
 void vacuityResult(const Requirement &r, bool scopeMet, bool triggerMet, PropertyResult &result)

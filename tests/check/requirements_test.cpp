@@ -361,6 +361,39 @@ TEST(RequirementsOnTheRealLock, requirementsDecidedTogetherBreakWhereEachBreaksA
     EXPECT_EQ(report.requirements[4].verdict, VERDICT_VIOLATED);
 }
 
+TEST(RequirementsOnTheRealLock, aBoundedResponseThatAKeyEndsIsDecidedAlongTheIdlePassesAsTheWalkDecidesIt)
+{
+    /* At one spacing it is decided along the idle passes; the same spacing listed twice makes the walk decide it. */
+    const Prop lightOn = both(is("backlight", ON), derived("passwordSet"));
+    const std::vector<Requirement> responses = {
+        unlessKey(requirement("light-dims-too-soon", SCOPE_GLOBALLY, PATTERN_BOUNDED_RESPONSE, lightOn,
+                              is("backlight", OFF), BACKLIGHT_MS - 200)),
+        unlessKey(requirement("light-dims", SCOPE_GLOBALLY, PATTERN_BOUNDED_RESPONSE, lightOn, is("backlight", OFF),
+                              BACKLIGHT_MS)),
+        unlessKey(requirement("tone-ends-at-once", SCOPE_GLOBALLY, PATTERN_BOUNDED_RESPONSE, is("h_alarm1", ON),
+                              is("h_alarm1", OFF), 1)),
+        unlessKey(requirement("never-triggered", SCOPE_GLOBALLY, PATTERN_BOUNDED_RESPONSE,
+                              both(is("lock", OPENED), is("lock_state", STATE_LOCK_CLOSE)), is("lock", OPENED), 200)),
+    };
+    const CheckReport alongIdle = checkRealLock(responses, {200});
+    const CheckReport walked = checkRealLock(responses, {200, 200});
+    const int wanted[] = {VERDICT_VIOLATED, VERDICT_HOLDS, VERDICT_VIOLATED, VERDICT_VACUOUS};
+    for (size_t i = 0; i < responses.size(); i++) {
+        const PropertyResult &a = alongIdle.requirements.at(i);
+        const PropertyResult &b = walked.requirements.at(i);
+        EXPECT_EQ(a.verdict, wanted[i]) << responses[i].name;
+        EXPECT_EQ(b.verdict, wanted[i]) << responses[i].name;
+        EXPECT_EQ(a.note, b.note) << responses[i].name;
+        ASSERT_EQ(a.runs.size(), b.runs.size()) << responses[i].name;
+        if (!a.runs.empty()) {
+            /* The shortest run: as long as the walk's, ending in the same expect. */
+            EXPECT_EQ(a.runs[0].steps.size(), b.runs[0].steps.size()) << responses[i].name;
+            EXPECT_EQ(a.runs[0].expectName, b.runs[0].expectName) << responses[i].name;
+            EXPECT_EQ(a.runs[0].expectValue, b.runs[0].expectValue) << responses[i].name;
+        }
+    }
+}
+
 TEST(RequirementsOnTheRealLock, aSearchThatKeepsNoEdgesLeavesThemNotChecked)
 {
     const CheckReport report =
