@@ -14,14 +14,14 @@
 const int PROPERTY_REQUIREMENTS_MAX = 3;
 
 struct PropertyRow {
-    int number;                      /* 1 to 11 */
-    const char *name;                /* as in the report, --property and the counterexample's file */
-    const char *sentence;            /* what it says; a response's "%d" is its timer's limit */
-    int kind;                        /* MonitorKind */
-    unsigned keyModels;              /* the key models it is checked under: bit (1 << KeyModel) each */
-    const char *docs;                /* where its soundness argument is */
-    PassMonitor pass;                /* MONITOR_PASS: its monitor (the timed search's) */
-    int limitMs;                     /* MONITOR_RESPONSE: its timer's limit, the system's own (Defind.h); else 0 */
+    int number;           /* 1 to 11 */
+    const char *name;     /* as in the report, --property and the counterexample's file */
+    const char *sentence; /* what it says; a response's "%d" is its timer's limit */
+    int kind;             /* MonitorKind */
+    unsigned keyModels;   /* the key models it is checked under: bit (1 << KeyModel) each */
+    const char *docs;     /* where its soundness argument is */
+    PassMonitor pass;     /* MONITOR_PASS: its monitor (the timed search's) */
+    int limitMs;          /* MONITOR_RESPONSE: its timer's limit, the system's own (Defind.h); else 0 */
     /*
      * The requirements of requirements/lock.req that decide it in the
      * explicit search, in order (null after the last; none: its monitor
