@@ -13,6 +13,7 @@
 #include "../platform/output_file.h"
 #include "properties.h"
 #include "report.h"
+#include "requirements/builtin.h"
 #include "requirements/parse.h"
 #include "search.h"
 
@@ -58,6 +59,9 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "                   (under --spacing: not checked yet)\n"
                      "  --no-builtin     leave the built-in properties out (reported skipped):\n"
                      "                   only the requirements of the files are listed\n"
+                     "  --promises       also check the lock's promises that no built-in property\n"
+                     "                   states (the rest of the built-in lock.req), listed after\n"
+                     "                   the properties and before the files' requirements\n"
                      "  --out DIR        where counterexamples are written (default check-out)\n"
                      "  --json           the report as JSON\n"
                      "  --strict         the known limit of the sampled key model counts as a\n"
@@ -82,6 +86,7 @@ enum {
     OPTION_PROPERTY,
     OPTION_REQUIREMENTS,
     OPTION_NO_BUILTIN,
+    OPTION_PROMISES,
     OPTION_COUNT
 };
 /* Each may be given once, but --property and --requirements, given once per item. */
@@ -92,6 +97,7 @@ const CliOption optionTable[OPTION_COUNT] = {
     {"--json", nullptr, nullptr, false},         {"--strict", nullptr, nullptr, false},
     {"--spacing", nullptr, "a range", false},    {"--property", nullptr, "a property's name", true},
     {"--requirements", nullptr, "a file", true}, {"--no-builtin", nullptr, nullptr, false},
+    {"--promises", nullptr, nullptr, false},
 };
 const CliProgram program = {"doorlock-check", usage, optionTable, OPTION_COUNT, EXIT_STATUS_USAGE};
 
@@ -226,8 +232,8 @@ int parseOptions(int argc, char **argv, CheckOptions &options, std::vector<std::
         const std::string value = parser.value != nullptr ? parser.value : "";
         if (parser.option == OPTION_JSON || parser.option == OPTION_STRICT) {
             (parser.option == OPTION_JSON ? options.json : options.strict) = true;
-        } else if (parser.option == OPTION_NO_BUILTIN) {
-            options.noBuiltin = true;
+        } else if (parser.option == OPTION_NO_BUILTIN || parser.option == OPTION_PROMISES) {
+            (parser.option == OPTION_NO_BUILTIN ? options.noBuiltin : options.promises) = true;
         } else if (parser.option == OPTION_REQUIREMENTS) {
             requirementFiles.push_back(value);
         } else if (parser.option == OPTION_PROPERTY) {
@@ -266,6 +272,16 @@ int readRequirements(const std::vector<std::string> &files, CheckOptions &option
 {
     /* Under --no-builtin a file may take a built-in property's name: the shipped lock.req takes them all. */
     const std::vector<std::string> reserved = options.noBuiltin ? std::vector<std::string>() : builtinNames();
+    /* --promises: the lock's promises (lock.req's requirements that state no built-in property) go first. */
+    if (options.promises) {
+        std::string error;
+        const std::vector<Requirement> *lockReq = builtinRequirements(error);
+        if (lockReq == nullptr) {
+            cliError(program, "the built-in lock.req is refused: %s", error.c_str());
+            return EXIT_STATUS_USAGE;
+        }
+        options.requirements = lockPromises(*lockReq);
+    }
     for (const std::string &file : files) {
         std::string error;
         const int read = readRequirementsFile(file, reserved, options.requirements, error);

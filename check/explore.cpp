@@ -91,7 +91,8 @@ void monitorBounds(CodeSearch &search, int taken, const SharedSnapshot &after, u
                         timersStarted(search.stamps, search.before, after), ages, ages, checked, search.broken);
     for (const TimedBreak &b : search.broken) {
         PassFindings::First &first = search.findings->first[b.property];
-        /* A response due with its timer not running has no expect here: the idle passes show it (response.h). */
+        /* A response due with its timer not running has no expect here: lock.req's requirement shows it (idle passes).
+         */
         if (!first.found && b.expectName[0] != '\0') {
             first.found = true;
             first.source = search.source;

@@ -40,6 +40,7 @@ struct CheckOptions {
     /* --requirements: the requirements read from files, checked besides the built-in properties */
     std::vector<Requirement> requirements;
     bool noBuiltin = false; /* --no-builtin: the built-in properties are left out (reported skipped) */
+    bool promises = false;  /* --promises: lock.req's promises lead the requirements (check_main.cpp) */
 };
 
 #endif

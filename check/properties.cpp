@@ -5,7 +5,7 @@
  */
 #include "properties.h"
 
-#include "monitors/response.h"
+#include "../src/Defind.h"
 #include "options.h"
 
 namespace {
@@ -21,7 +21,7 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      MONITOR_REQUIREMENTS,
      EVERY_MODEL,
      "docs/checker.md#1-opens-only-by-right",
-     nullptr,
+     0,
      {"opens-only-by-right"}},
     {2,
      "opens-only-by-typed-password",
@@ -30,7 +30,7 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      MONITOR_KEYSTROKES,
      TYPING_MODELS,
      "docs/checker.md#2-opens-only-by-typed-password",
-     nullptr,
+     0,
      {}},
     {3,
      "reveals-only-at-fourth",
@@ -38,7 +38,7 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      MONITOR_PRODUCT,
      EVERY_MODEL,
      "docs/checker.md#3-reveals-only-at-fourth",
-     nullptr,
+     0,
      {}},
     {4,
      "password-fixed",
@@ -47,7 +47,7 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      MONITOR_REQUIREMENTS,
      EVERY_MODEL,
      "docs/checker.md#4-password-fixed",
-     nullptr,
+     0,
      {"password-fixed"}},
     {5,
      "lock-agrees",
@@ -55,7 +55,7 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      MONITOR_REQUIREMENTS,
      EVERY_MODEL,
      "docs/checker.md#5-lock-agrees",
-     nullptr,
+     0,
      {"lock-agrees"}},
     {6,
      "alarms-end",
@@ -64,8 +64,8 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      MONITOR_RESPONSE,
      EVERY_MODEL,
      "docs/checker.md#6-to-9-the-responses",
-     &ALARMS_END,
-     {}},
+     ALARM_TIMEOUT_MS,
+     {"alarms-end", "alarms-end-after-a-time-out"}},
     {7,
      "entry-times-out",
      "with no key pressed, an unfinished entry (digits the lock took with the device closed, fewer than four) is "
@@ -73,31 +73,31 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      MONITOR_RESPONSE,
      EVERY_MODEL,
      "docs/checker.md#6-to-9-the-responses",
-     &ENTRY_TIMES_OUT,
-     {}},
+     ENTRY_TIMEOUT_MS,
+     {"entry-times-out"}},
     {8,
      "auto-locks",
      "with no key pressed, an open lock with the door closed closes within %d ms of the next pass, rounded up",
      MONITOR_RESPONSE,
      EVERY_MODEL,
      "docs/checker.md#6-to-9-the-responses",
-     &AUTO_LOCKS,
-     {}},
+     AUTO_LOCK_MS,
+     {"auto-locks"}},
     {9,
      "backlight-dims",
      "with no key pressed, the keypad light of the normal phase goes out within %d ms, rounded up",
      MONITOR_RESPONSE,
      EVERY_MODEL,
      "docs/checker.md#6-to-9-the-responses",
-     &BACKLIGHT_DIMS,
-     {}},
+     BACKLIGHT_MS,
+     {"backlight-dims"}},
     {10,
      "key-always-opens",
      "in the normal phase a pass that takes the key sensor leaves the lock open",
      MONITOR_REQUIREMENTS,
      EVERY_MODEL,
      "docs/checker.md#10-key-always-opens",
-     nullptr,
+     0,
      {"key-always-opens"}},
     {11,
      "recoverable",
@@ -105,7 +105,7 @@ const PropertyRow rows[PROPERTY_COUNT] = {
      MONITOR_REQUIREMENTS,
      EVERY_MODEL,
      "docs/checker.md#11-recoverable",
-     nullptr,
+     0,
      {"recoverable"}},
 };
 
@@ -124,13 +124,13 @@ const char *propertyName(int property)
 std::string propertySentence(int property)
 {
     const PropertyRow &row = rows[property];
-    if (row.response == nullptr) {
+    if (row.limitMs == 0) {
         return row.sentence;
     }
     /* A response's limit is the system's own, written into its sentence. */
     std::string text = row.sentence;
     const size_t at = text.find("%d");
-    return text.replace(at, 2, std::to_string(row.response->limitMs));
+    return text.replace(at, 2, std::to_string(row.limitMs));
 }
 
 int propertyFind(const std::string &name)

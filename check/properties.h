@@ -10,23 +10,23 @@
 
 #include <string>
 
-struct ResponseMonitor;
-
 /* The most requirements of lock.req that decide one property. */
 const int PROPERTY_REQUIREMENTS_MAX = 3;
 
 struct PropertyRow {
-    int number;                      /* 1 to 11 */
-    const char *name;                /* as in the report, --property and the counterexample's file */
-    const char *sentence;            /* what it says; a response's "%d" is its timer's limit */
-    int kind;                        /* MonitorKind */
-    unsigned keyModels;              /* the key models it is checked under: bit (1 << KeyModel) each */
-    const char *docs;                /* where its soundness argument is */
-    const ResponseMonitor *response; /* MONITOR_RESPONSE: its monitor */
+    int number;           /* 1 to 11 */
+    const char *name;     /* as in the report, --property and the counterexample's file */
+    const char *sentence; /* what it says; a response's "%d" is its timer's limit */
+    int kind;             /* MonitorKind */
+    unsigned keyModels;   /* the key models it is checked under: bit (1 << KeyModel) each */
+    const char *docs;     /* where its soundness argument is */
+    int limitMs;          /* MONITOR_RESPONSE: its timer's limit, the system's own (Defind.h); else 0 */
     /*
-     * The requirements of requirements/lock.req that decide it in both
-     * searches, in order (null after the last; none: the monitor that kind
-     * names decides it).
+     * The requirements of requirements/lock.req that decide it, in order
+     * (null after the last; none: the monitor that kind names decides it):
+     * in both searches, but for a response, which the timed search
+     * (--spacing) still decides by its bounds on every pass
+     * (monitors/bounds.h), which the explicit search also runs.
      */
     const char *requirements[PROPERTY_REQUIREMENTS_MAX];
 };

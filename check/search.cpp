@@ -10,7 +10,6 @@
 #include "explore.h"
 #include "keystrokes.h"
 #include "monitors/product.h"
-#include "monitors/response.h"
 #include "progress.h"
 #include "properties.h"
 #include "requirements/builtin.h"
@@ -43,44 +42,96 @@ bool selectsBuiltinRequirements(const CheckOptions &options)
     return false;
 }
 
+/* A requirement of the options (lock.req's promises, the files') is to be decided. */
+bool selectsRequirements(const CheckOptions &options)
+{
+    for (const Requirement &requirement : options.requirements) {
+        if (requirement.selected) {
+            return true;
+        }
+    }
+    return false;
+}
+
 /* The monitor of the product and the requirements' observers read every edge of the graph. */
 bool needsFullEdges(const CheckOptions &options)
 {
     return options.digits <= 3 && (selected(options, P_REVEALS_ONLY_AT_FOURTH) || selectsBuiltinRequirements(options) ||
-                                   !options.requirements.empty());
+                                   selectsRequirements(options));
 }
 
-/* Each requirement read from files, by the walk of the graph with its observer. */
-void decideRequirements(const Graph &graph, CheckReport &report)
-{
-    report.requirements.clear();
-    for (const Requirement &requirement : graph.options->requirements) {
-        if (!requirement.selected) {
-            /* --property named others: reported as skipped, as a built-in left out is. */
-            PropertyResult skipped;
-            skipped.verdict = VERDICT_SKIPPED;
-            report.requirements.push_back(skipped);
-            continue;
-        }
-        report.requirements.push_back(checkRequirement(graph, requirement));
-    }
-}
+/* Where the requirements of one built-in property lie in the list decided together. */
+struct BuiltinSpan {
+    int property;
+    size_t begin, end;
+};
 
 /*
  * A built-in property that lock.req states, from its requirements; above
  * three digits the graph keeps only the idle edges, and the verdict is the
- * digit argument's, as for the product.
+ * digit argument's, as for the product. False when its requirements go into
+ * the list to decide (span says where).
  */
-void decideFromLockReq(const Graph &graph, const std::vector<Requirement> &lockReq, int property, CheckReport &report)
+bool builtinAtOnce(const Graph &graph, const std::vector<Requirement> &lockReq, int property,
+                   std::vector<const Requirement *> &list, BuiltinSpan &span, CheckReport &report)
 {
     PropertyResult &result = report.properties[property];
     if (!graph.fullEdges) {
         result.verdict = VERDICT_BY_DIGITS;
         result.where = "states";
         result.note = "holds for ten digits iff for two: see the digit argument";
-        return;
+        return true;
     }
-    result = decideBuiltin(graph, lockReq, property);
+    span = BuiltinSpan{property, list.size(), 0};
+    std::string missing;
+    if (!builtinRequirementsOf(lockReq, property, list, missing)) {
+        list.resize(span.begin);
+        result.verdict = VERDICT_NOT_CHECKED;
+        result.where = "passes";
+        result.note = "lock.req states no requirement '" + missing + "'";
+        return true;
+    }
+    span.end = list.size();
+    return false;
+}
+
+/*
+ * Every requirement decided on the stored graph, together (those read pass
+ * by pass in one sweep of its edges): lock.req's for the built-in properties
+ * needed, then the selected ones of the options (lock.req's promises and the
+ * files'), each of these reported in its place.
+ */
+void decideRequirementsOnGraph(const Graph &graph, const std::vector<Requirement> &lockReq, CheckReport &report)
+{
+    std::vector<const Requirement *> list;
+    std::vector<BuiltinSpan> spans;
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        BuiltinSpan span{};
+        if (needed(*graph.options, p) && decidedByRequirements(p) &&
+            !builtinAtOnce(graph, lockReq, p, list, span, report)) {
+            spans.push_back(span);
+        }
+    }
+    const size_t ownFrom = list.size();
+    for (const Requirement &requirement : graph.options->requirements) {
+        if (requirement.selected) {
+            list.push_back(&requirement);
+        }
+    }
+    std::vector<PropertyResult> results;
+    checkRequirements(graph, list, results);
+    for (const BuiltinSpan &span : spans) {
+        report.properties[span.property] = combineBuiltin(std::vector<PropertyResult>(
+            results.begin() + static_cast<std::ptrdiff_t>(span.begin), results.begin() + static_cast<std::ptrdiff_t>(span.end)));
+    }
+    report.requirements.clear();
+    size_t at = ownFrom;
+    for (const Requirement &requirement : graph.options->requirements) {
+        /* --property named others: reported as skipped, as a built-in left out is. */
+        PropertyResult skipped;
+        skipped.verdict = VERDICT_SKIPPED;
+        report.requirements.push_back(requirement.selected ? results[at++] : skipped);
+    }
 }
 
 /* The verdicts decided on the stored graph, each by lock.req's requirements or the monitor its row names. */
@@ -94,20 +145,9 @@ void decideOnGraph(const Graph &graph, const std::vector<Requirement> &lockReq, 
             continue;
         }
         if (decidedByRequirements(p)) {
-            decideFromLockReq(graph, lockReq, p, report);
-            continue;
+            continue; /* below */
         }
         switch (row.kind) {
-        case MONITOR_RESPONSE:
-            /* Along the idle passes, and from both sides on every pass (as the timed search checks it). */
-            result = checkResponse(graph, *row.response);
-            if (result.verdict != VERDICT_VIOLATED && findings.first[p].found) {
-                const uint64_t checked = result.checked;
-                result = passFindingResult(graph, findings.first[p]);
-                result.checked = checked;
-                result.where = "states";
-            }
-            break;
         case MONITOR_PRODUCT:
             if (graph.fullEdges) {
                 result = checkRevealsOnlyAtFourth(graph, progress, report.pairs);
@@ -120,6 +160,20 @@ void decideOnGraph(const Graph &graph, const std::vector<Requirement> &lockReq, 
             result.verdict = VERDICT_BY_DIGITS;
             result.where = "states";
             result.note = "holds for ten digits iff for two: see the digit argument";
+        }
+    }
+    /* After the pair search, which needs the most memory: what the walks let go of stays with the process. */
+    decideRequirementsOnGraph(graph, lockReq, report);
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        PropertyResult &result = report.properties[p];
+        if (needed(*graph.options, p) && propertyRow(p).kind == MONITOR_RESPONSE &&
+            result.verdict != VERDICT_VIOLATED && findings.first[p].found) {
+            /* Decided from lock.req, and from both sides on every pass (as the timed search checks it). */
+            const uint64_t checked = result.checked;
+            const std::string where = result.where;
+            result = passFindingResult(graph, findings.first[p]);
+            result.checked = checked;
+            result.where = where;
         }
     }
     progressEnd(progress);
@@ -212,7 +266,6 @@ void runSearches(const CheckOptions &options, CheckReport &report)
     report.storeBytes = storeBytes(graph.store);
 
     decideOnGraph(graph, lockReq, findings, progress, report);
-    decideRequirements(graph, report);
     report.peakBytes = peakBytes();
     if (selected(options, P_OPENS_ONLY_BY_TYPED_PASSWORD)) {
         decideTyping(graph, findings, progress, report);

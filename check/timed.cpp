@@ -426,10 +426,15 @@ void reportViolations(TimedSearch &s)
     }
 }
 
-/* A selected built-in property decided from its requirements of lock.req (its row names them). */
+/*
+ * A selected built-in property decided from its requirements of lock.req (its
+ * row names them); not a response, which this search decides by its bounds on
+ * every pass (monitors/bounds.h).
+ */
 bool fromLockReq(const CheckOptions &options, int property)
 {
-    return selected(options, property) && decidedByRequirements(property);
+    return selected(options, property) && decidedByRequirements(property) &&
+           propertyRow(property).kind != MONITOR_RESPONSE;
 }
 
 /*
@@ -448,10 +453,18 @@ void planRequirements(TimedSearch &s, const std::vector<Requirement> &lockReq)
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         s.builtinFrom[p] = s.plan.planned.size();
         std::vector<const Requirement *> its;
-        if (fromLockReq(*s.options, p) && requirementsOf(lockReq, p, its, s.report->properties[p])) {
-            for (const Requirement *r : its) {
-                timedPlanAdd(s.plan, s.trace, r);
-            }
+        std::string missing;
+        if (!fromLockReq(*s.options, p)) {
+            continue;
+        }
+        if (!builtinRequirementsOf(lockReq, p, its, missing)) {
+            PropertyResult &result = s.report->properties[p];
+            result.verdict = VERDICT_NOT_CHECKED;
+            result.note = "lock.req states no requirement '" + missing + "'";
+            continue;
+        }
+        for (const Requirement *r : its) {
+            timedPlanAdd(s.plan, s.trace, r);
         }
     }
     s.builtinFrom[PROPERTY_COUNT] = s.plan.planned.size();
@@ -479,7 +492,7 @@ void decideRequirements(TimedSearch &s)
         const size_t from = s.builtinFrom[p];
         const size_t to = s.builtinFrom[p + 1];
         if (to > from) {
-            s.report->properties[p] = combineRequirements(std::vector<PropertyResult>(
+            s.report->properties[p] = combineBuiltin(std::vector<PropertyResult>(
                 results.begin() + static_cast<long>(from), results.begin() + static_cast<long>(to)));
         }
     }

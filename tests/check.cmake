@@ -20,12 +20,16 @@ check_run(the_sampled_key_query_reorders_a_burst_as_a_known_limit
 check_run(strict_counts_the_known_limit_as_a_violation
   -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=--keys|sampled|--strict"
   -DSTATUS=1 -DPROPERTY=opens-only-by-typed-password "-DVERDICT=known limit")
+# --promises: the lock's promises of lock.req beside the built-in properties.
 check_run(the_count_minus_one_at_a_pass_keeps_every_promise
   -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
-  "-DARGS=--keys|none|--start|4294966295" -DSTATUS=0)
+  "-DARGS=--keys|none|--start|4294966295|--promises" -DSTATUS=0)
 check_run(every_listed_spacing_keeps_every_promise
   -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
-  "-DARGS=--keys|none|--periods|200,2999" -DSTATUS=0)
+  "-DARGS=--keys|none|--periods|200,2999|--promises" -DSTATUS=0)
+check_run(the_promises_are_listed_after_the_built_in_properties_with_their_lines
+  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--promises" -DSTATUS=0
+  "-DSTDOUT_CONTAINS=11 recoverable                    holds;12 right-password-opens           holds          612497 passes (lock.req:;light-stays-lit-after-the-last-key holds")
 
 # The checker's sources keep their shape (tools/check-layout.py): no module
 # of check/ includes one that leads back to it, no file is over 600 lines and
@@ -85,7 +89,7 @@ check_run(property_checks_only_the_named_ones
   -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--property|alarms-end|--property|recoverable" -DSTATUS=0
   "-DSTDOUT_CONTAINS=alarms-end                     holds;recoverable                    holds;opens-only-by-right            skipped;reveals-only-at-fourth         skipped")
 check_run(help_documents_every_option -DCHECK=$<TARGET_FILE:doorlock-check> -DARGS=--help -DSTATUS=0
-  "-DSTDOUT_CONTAINS=--digits;--periods;--spacing;--start;--keys;--burst;--property;--requirements;--no-builtin;--out;--json;--strict;--help")
+  "-DSTDOUT_CONTAINS=--digits;--periods;--spacing;--start;--keys;--burst;--property;--requirements;--no-builtin;--promises;--out;--json;--strict;--help")
 
 # Requirements files: each requirement read is listed with its file:line and,
 # as nothing decides them yet, the verdict not checked (status 4); a file
@@ -564,7 +568,7 @@ if(planted_faults)
       "wrong_entry_sounds_cancel_channel|wrong-entry-sounds-channel-2|only-a-wrong-entry-sounds-channel-2,entry-times-out,channel-3-waits-for-the-entry-time"
       "password_tone_tells|a-compared-digit-sounds-the-tone|"
       "dropped_digit_sounds_tone|only-a-compared-digit-sounds-the-tone|"
-      "entry_cancelled_silently|a-timed-out-entry-sounds-channel-3|right-password-opens,wrong-entry-sounds-channel-2,a-compared-digit-sounds-the-tone"
+      "entry_cancelled_silently|a-timed-out-entry-sounds-channel-3|right-password-opens,wrong-entry-sounds-channel-2,a-compared-digit-sounds-the-tone,entry-times-out"
       "closing_cover_sounds_channel_3|channel-3-waits-for-the-entry-time|"
       "locked_door_opens_with_cover_open|a-locked-door-stays-shut|"
       "door_open_keeps_auto_lock_time|auto-lock-never-bolts-an-open-door|auto-lock-waits-after-the-door-last-closed,a-locked-door-stays-shut"

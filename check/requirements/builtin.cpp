@@ -29,10 +29,15 @@ bool decidedByRequirements(int property)
     return propertyRow(property).requirements[0] != nullptr;
 }
 
-bool requirementsOf(const std::vector<Requirement> &lockReq, int property, std::vector<const Requirement *> &out,
-                    PropertyResult &missing)
+/* The steps of a violation's first counterexample (the shorter breaks first). */
+size_t runLength(const PropertyResult &result)
 {
-    out.clear();
+    return result.runs.empty() ? 0 : result.runs.front().steps.size();
+}
+
+bool builtinRequirementsOf(const std::vector<Requirement> &lockReq, int property,
+                           std::vector<const Requirement *> &list, std::string &missing)
+{
     for (const char *const name : propertyRow(property).requirements) {
         if (name == nullptr) {
             break;
@@ -42,27 +47,15 @@ bool requirementsOf(const std::vector<Requirement> &lockReq, int property, std::
             requirement = candidate.name == name ? &candidate : requirement;
         }
         if (requirement == nullptr) {
-            missing = PropertyResult();
-            missing.verdict = VERDICT_NOT_CHECKED;
-            missing.note = std::string("lock.req states no requirement '") + name + "'";
+            missing = name;
             return false;
         }
-        out.push_back(requirement);
+        list.push_back(requirement);
     }
     return true;
 }
 
-namespace {
-
-/* The steps of a violation's first counterexample (the shorter breaks first). */
-size_t runLength(const PropertyResult &result)
-{
-    return result.runs.empty() ? 0 : result.runs.front().steps.size();
-}
-
-} // namespace
-
-PropertyResult combineRequirements(const std::vector<PropertyResult> &ones)
+PropertyResult combineBuiltin(const std::vector<PropertyResult> &results)
 {
     PropertyResult combined;
     combined.where = "passes";
@@ -70,7 +63,7 @@ PropertyResult combineRequirements(const std::vector<PropertyResult> &ones)
     bool anyBroken = false;
     bool allVacuous = true;
     uint64_t checked = 0;
-    for (const PropertyResult &one : ones) {
+    for (const PropertyResult &one : results) {
         checked += one.checked;
         combined.where = one.where;
         if (one.verdict == VERDICT_VACUOUS) {
@@ -99,18 +92,13 @@ PropertyResult combineRequirements(const std::vector<PropertyResult> &ones)
     return combined;
 }
 
-PropertyResult decideBuiltin(const Graph &graph, const std::vector<Requirement> &lockReq, int property)
+std::vector<Requirement> lockPromises(const std::vector<Requirement> &lockReq)
 {
-    std::vector<const Requirement *> requirements;
-    PropertyResult missing;
-    if (!requirementsOf(lockReq, property, requirements, missing)) {
-        missing.where = "passes";
-        return missing;
+    std::vector<Requirement> promises;
+    for (const Requirement &requirement : lockReq) {
+        if (propertyFind(requirement.name) < 0) {
+            promises.push_back(requirement);
+        }
     }
-    std::vector<PropertyResult> ones;
-    ones.reserve(requirements.size());
-    for (const Requirement *requirement : requirements) {
-        ones.push_back(checkRequirement(graph, *requirement));
-    }
-    return combineRequirements(ones);
+    return promises;
 }

@@ -25,28 +25,26 @@ extern const char LOCK_REQ_NAME[];
 /* The requirements of lock.req, parsed once; null with the parser's error when it is refused. */
 const std::vector<Requirement> *builtinRequirements(std::string &error);
 
-/* The property is decided from lock.req (its row names requirements), in both searches. */
+/* The property is decided from lock.req (its row names requirements). */
 bool decidedByRequirements(int property);
 
 /*
- * The requirements of lock.req that state the property, in its row's order;
- * false, with the verdict `not checked` and why in missing, when lock.req
- * lacks one.
+ * The requirements of lock.req that decide the property, in its row's order,
+ * appended to `list`; false with the missing name when lock.req states none
+ * of that name.
  */
-bool requirementsOf(const std::vector<Requirement> &lockReq, int property, std::vector<const Requirement *> &out,
-                    PropertyResult &missing);
+bool builtinRequirementsOf(const std::vector<Requirement> &lockReq, int property,
+                           std::vector<const Requirement *> &list, std::string &missing);
 
 /*
- * The property's verdict from the verdicts of its requirements: holds when
- * every one holds, vacuously when every one does, else the first broken
- * (the violation with the shortest run); checked counts the passes of all.
+ * The property's verdict from the verdicts of its requirements (results, in
+ * the order builtinRequirementsOf gave them): it holds when every one holds
+ * (vacuously when every one does), and is violated by the shortest
+ * counterexample of those violated; checked counts the passes of every one.
  */
-PropertyResult combineRequirements(const std::vector<PropertyResult> &ones);
+PropertyResult combineBuiltin(const std::vector<PropertyResult> &results);
 
-/*
- * Decides the property from its requirements of lock.req on the stored graph
- * (every action's edge kept); checked counts the passes of every one.
- */
-PropertyResult decideBuiltin(const Graph &graph, const std::vector<Requirement> &lockReq, int property);
+/* The promises of lock.req: its requirements that decide no built-in property, in the file's order. */
+std::vector<Requirement> lockPromises(const std::vector<Requirement> &lockReq);
 
 #endif

@@ -83,6 +83,16 @@ bool entryIdle(const DerivedPass &pass)
     return pass.after.normalPhase() && pass.after.entryDigits == 0;
 }
 
+/*
+ * The pass read the count -1: a timer it starts is stamped 0 (timerStart)
+ * and runs 1 ms longer, once every 2^32 ms. Not what the person did but
+ * when: the clock's, never the controllers'.
+ */
+bool countMinusOne(const DerivedPass &pass)
+{
+    return pass.countMinusOne;
+}
+
 /* Both members are read through DERIVED_TERMS below, which cppcheck does not follow. */
 struct DerivedTerm {
     // cppcheck-suppress unusedStructMember
@@ -106,6 +116,7 @@ const DerivedTerm DERIVED_TERMS[] = {
     {"setsPassword2", setsPassword2}, /* the third, which password[2] stores */
     {"setsPassword3", setsPassword3}, /* the fourth, which password[3] stores */
     {"entryIdle", entryIdle},         /* after the pass the password is set and no entry runs */
+    {"countMinusOne", countMinusOne}, /* the pass read the count -1: a timer it starts runs 1 ms longer */
 };
 const int DERIVED_TERM_COUNT = static_cast<int>(sizeof DERIVED_TERMS / sizeof DERIVED_TERMS[0]);
 

@@ -26,6 +26,7 @@ struct DerivedPass {
     int taken;                           /* the key the pass took (a row of KEY_TABLE), -1 for none */
     int lockBefore;                      /* the locking device before the pass */
     int passwordBefore[PASSWORD_DIGITS]; /* the stored digits before the pass (fixed once set: password-fixed) */
+    bool countMinusOne;                  /* the pass read the count 4294967295 (-1), as the search ran it */
 };
 
 /* Whether term number `term` holds on the pass. */

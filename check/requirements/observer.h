@@ -98,7 +98,23 @@ struct PassRead;
 void describeBreak(const Requirement &requirement, int broke, const PassRead &pass, PropertyResult &result,
                    CounterRun &run);
 
+/*
+ * The verdict VIOLATED of a break of kind `broke` at the last of these
+ * actions (from start-up), with its run and the expect that shows it.
+ */
+void breakAt(const Graph &graph, const Requirement &requirement, std::vector<uint32_t> actions, int broke,
+             PropertyResult &result);
+
 /* Decides one requirement on the stored graph (every action's edge kept). */
 PropertyResult checkRequirement(const Graph &graph, const Requirement &requirement);
+
+/*
+ * Decides each requirement of the list into results (in the same order), as
+ * checkRequirement would one by one, with the same breaks and counts; those
+ * read pass by pass (never and always, globally) in one sweep of the stored
+ * edges together, each pass read once for all of them.
+ */
+void checkRequirements(const Graph &graph, const std::vector<const Requirement *> &list,
+                       std::vector<PropertyResult> &results);
 
 #endif

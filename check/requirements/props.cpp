@@ -38,6 +38,7 @@ const DerivedPass &derivedOf(const PassRead &pass)
             observerUnpack(stateBitsGet(graph.store.states[pass.after], graph.observerOffset, OBSERVER_BITS));
         derived.taken = pass.taken;
         derived.lockBefore = graph.value(pass.before, graph.vars.lock);
+        derived.countMinusOne = pass.countMinusOne;
         for (int i = 0; i < PASSWORD_DIGITS; i++) {
             derived.passwordBefore[i] = graph.value(pass.before, graph.vars.password[i]);
         }
@@ -146,7 +147,10 @@ PassRead passRead(const Graph &graph, uint32_t s, uint32_t how)
         taken = -1;
     }
     const uint32_t after = graph.edgeTarget[graph.edge(s, how)];
-    return PassRead{graph, s, after, taken, DerivedPass{}, false, nullptr, nullptr};
+    /* The count the search ran the pass at (explore.cpp): the first pass at --start, each other its spacing on. */
+    const uint32_t count = s == 0 ? graph.options->start
+                                  : graph.store.count[s] + graph.options->periods[static_cast<size_t>(graph.periodOf(how))];
+    return PassRead{graph, s, after, taken, DerivedPass{}, false, nullptr, nullptr, count == 0xFFFFFFFFu};
 }
 
 bool propHolds(const Prop &prop, const PassRead &pass)

@@ -24,14 +24,29 @@ struct PassRead {
     /* When set, the variables before and after the pass are read from these instead of the graph's states. */
     const SharedSnapshot *beforeValues = nullptr;
     const SharedSnapshot *afterValues = nullptr;
+    bool countMinusOne = false; /* the pass read the count -1 (the stored graph's passes; derivedOf reads it) */
+
+    /* The variables read from the graph's states so far (bit per variable, before and after), kept for the next prop. */
+    mutable uint64_t readBefore = 0, readAfter = 0;
+    mutable int keptBefore[SHARED_VARIABLE_COUNT] = {};
+    mutable int keptAfter[SHARED_VARIABLE_COUNT] = {};
 
     int valueBefore(int variable) const
     {
-        return beforeValues != nullptr ? beforeValues->values[variable] : graph.value(before, variable);
+        return beforeValues != nullptr ? beforeValues->values[variable] : kept(before, variable, readBefore, keptBefore);
     }
     int valueAfter(int variable) const
     {
-        return afterValues != nullptr ? afterValues->values[variable] : graph.value(after, variable);
+        return afterValues != nullptr ? afterValues->values[variable] : kept(after, variable, readAfter, keptAfter);
+    }
+    int kept(uint32_t state, int variable, uint64_t &read, int *values) const
+    {
+        const uint64_t bit = uint64_t{1} << variable;
+        if ((read & bit) == 0) {
+            values[variable] = graph.value(state, variable);
+            read |= bit;
+        }
+        return values[variable];
     }
 };
 

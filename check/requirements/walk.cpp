@@ -8,10 +8,12 @@
 #include "../store.h"
 #include "../trace.h"
 #include "cycles.h"
+#include "idle_walk.h"
 #include "observer.h"
 #include "props.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -123,16 +125,14 @@ void describeBreak(const Requirement &r, int broke, const PassRead &pass, Proper
     }
 }
 
-namespace {
-
 /*
  * The verdict of a break at the last of these actions. A break shown when an
  * interval closes (Before, Between) is shown where it happened inside the
  * interval: the run ends there, in its expect, and the note says that the
  * closing prop came after it.
  */
-void breakResult(const Graph &graph, const Requirement &r, std::vector<uint32_t> actions, int broke,
-                 PropertyResult &result)
+void breakAt(const Graph &graph, const Requirement &r, std::vector<uint32_t> actions, int broke,
+             PropertyResult &result)
 {
     result.verdict = VERDICT_VIOLATED;
     std::string closing;
@@ -164,6 +164,8 @@ void breakResult(const Graph &graph, const Requirement &r, std::vector<uint32_t>
     result.runs.push_back(run);
 }
 
+namespace {
+
 struct WalkFindings {
     bool triggerMet = false;
     bool scopeMet = false;
@@ -188,7 +190,7 @@ bool walkProduct(const Graph &graph, const Requirement &r, Product &product, Wal
             if (step.broke != BREAK_NONE) {
                 std::vector<uint32_t> actions = productPath(product, x);
                 actions.push_back(how);
-                breakResult(graph, r, actions, step.broke, result);
+                breakAt(graph, r, actions, step.broke, result);
                 return false;
             }
             const uint64_t productKey = static_cast<uint64_t>(pass.after) << 32 | observerStatePack(step.next);
@@ -279,57 +281,78 @@ PropertyResult checkRecoverableProp(const Graph &graph, const Requirement &r)
     return result;
 }
 
-/*
- * Globally, never p or always p (passByPass): the product with the graph is
- * the graph, walked in the order its states were found (breadth-first): the
- * first break is at the end of a shortest run.
- */
-PropertyResult checkPassByPass(const Graph &graph, const Requirement &r)
+/* A requirement the sweep reads: pass by pass, or the triggers of one decided along the idle passes. */
+struct Swept {
+    size_t index;       /* in the list */
+    bool idle;          /* decided along the idle passes (idle_walk.h) */
+    IdleChains chains;  /* idle: its chains */
+    bool triggerMet;    /* idle: its trigger held on a pass */
+};
+
+/* The sweep's verdict on one pass for one requirement: true when it broke there (result filled). */
+bool sweptBreaks(const Graph &graph, const Requirement &r, Swept &one, uint32_t s, uint32_t how, const PassRead &pass,
+                 PropertyResult &result)
 {
-    PropertyResult result;
-    result.where = "passes";
+    result.checked++;
+    if (one.idle) {
+        if (!propHolds(r.p, pass)) {
+            return false;
+        }
+        one.triggerMet = true;
+        if (!idleTriggerBreaks(r, one.chains, pass)) {
+            return false;
+        }
+        idleBreak(graph, r, one.chains, s, how, result);
+        return true;
+    }
     const bool never = r.pattern == PATTERN_ABSENCE;
-    for (uint32_t s = 0; s < graph.states(); s++) {
-        for (uint32_t how = 0; how < static_cast<uint32_t>(graph.actions); how++) {
+    if (propHolds(r.p, pass) != never) {
+        return false;
+    }
+    std::vector<uint32_t> actions = storePathTo(graph.store, s);
+    actions.push_back(how);
+    breakAt(graph, r, actions, never ? BREAK_P_HOLDS : BREAK_P_FAILS, result);
+    return true;
+}
+
+/*
+ * The requirements of `sweep` in one sweep of the stored edges: each pass
+ * is read once (its variables and derived terms at most once) for all of
+ * them, and each stops at its first break, the break and the count of
+ * passes it would find alone.
+ */
+void sweepEdges(const Graph &graph, const std::vector<const Requirement *> &list, std::vector<Swept> sweep,
+                std::vector<PropertyResult> &results)
+{
+    for (uint32_t s = 0; s < graph.states() && !sweep.empty(); s++) {
+        for (uint32_t how = 0; how < static_cast<uint32_t>(graph.actions) && !sweep.empty(); how++) {
             const PassRead pass = passRead(graph, s, how);
             if (pass.taken < 0 && graph.keyOf(how) >= 0) {
                 continue; /* a digit behind the closed cover: the idle pass, read already */
             }
-            result.checked++;
-            if (propHolds(r.p, pass) == never) {
-                std::vector<uint32_t> actions = storePathTo(graph.store, s);
-                actions.push_back(how);
-                breakResult(graph, r, actions, never ? BREAK_P_HOLDS : BREAK_P_FAILS, result);
-                return result;
+            for (size_t k = 0; k < sweep.size();) {
+                if (sweptBreaks(graph, *list[sweep[k].index], sweep[k], s, how, pass, results[sweep[k].index])) {
+                    sweep.erase(sweep.begin() + static_cast<std::ptrdiff_t>(k));
+                } else {
+                    k++;
+                }
             }
         }
     }
-    return result;
+    for (const Swept &one : sweep) {
+        if (one.idle) {
+            vacuityResult(*list[one.index], false, one.triggerMet, results[one.index]);
+        }
+    }
 }
 
-} // namespace
-
-PropertyResult checkRequirement(const Graph &graph, const Requirement &r)
+/* A requirement whose observer remembers something: the walk of its product with the graph. */
+void checkWalked(const Graph &graph, const Requirement &r, PropertyResult &result)
 {
-    if (!graph.fullEdges) {
-        PropertyResult result;
-        result.verdict = VERDICT_NOT_CHECKED;
-        result.where = "passes";
-        result.note = "requirements are decided on every edge of the graph, which is not kept above 3 digits";
-        return result;
-    }
-    if (r.pattern == PATTERN_RECOVERABLE) {
-        return checkRecoverableProp(graph, r);
-    }
-    if (passByPass(r)) {
-        return checkPassByPass(graph, r);
-    }
-    PropertyResult result;
-    result.where = "passes";
     Product product;
     WalkFindings found;
     if (!walkProduct(graph, r, product, found, result)) {
-        return result;
+        return;
     }
     if (waitsForever(r)) {
         /* Each state's kept edges, one an action: the lists of cycles.h. */
@@ -342,11 +365,44 @@ PropertyResult checkRequirement(const Graph &graph, const Requirement &r)
         const uint32_t x = stateOnCycle(edges);
         if (x != NO_CYCLE_STATE) {
             openCycleResult(graph, r, product, edges, x, result);
-            return result;
+            return;
         }
     }
     vacuityResult(r, found.scopeMet, found.triggerMet, result);
-    return result;
+}
+
+} // namespace
+
+PropertyResult checkRequirement(const Graph &graph, const Requirement &r)
+{
+    std::vector<PropertyResult> results;
+    checkRequirements(graph, {&r}, results);
+    return results.front();
+}
+
+void checkRequirements(const Graph &graph, const std::vector<const Requirement *> &list,
+                       std::vector<PropertyResult> &results)
+{
+    results.assign(list.size(), PropertyResult());
+    std::vector<Swept> sweep;
+    for (size_t i = 0; i < list.size(); i++) {
+        const Requirement &r = *list[i];
+        PropertyResult &result = results[i];
+        result.where = "passes";
+        if (!graph.fullEdges) {
+            result.verdict = VERDICT_NOT_CHECKED;
+            result.note = "requirements are decided on every edge of the graph, which is not kept above 3 digits";
+        } else if (r.pattern == PATTERN_RECOVERABLE) {
+            result = checkRecoverableProp(graph, r);
+        } else if (passByPass(r)) {
+            sweep.push_back(Swept{i, false, IdleChains(), false});
+        } else if (decidedAlongIdlePasses(graph, r)) {
+            sweep.push_back(Swept{i, true, idleChains(graph, r), false});
+        } else {
+            checkWalked(graph, r, result);
+        }
+    }
+    sweepEdges(graph, list, std::move(sweep), results);
 }
 
 void vacuityResult(const Requirement &r, bool scopeMet, bool triggerMet, PropertyResult &result)

@@ -346,9 +346,9 @@ TEST(RequirementsParser, ReadsTheShippedFileOfTheLocksOwnPromisesUnderTheBuiltIn
     ASSERT_EQ(readRequirementsFile(DOORLOCK_SOURCE_DIR "/requirements/lock.req", {}, requirements, error),
               REQUIREMENTS_READ)
         << error;
-    const char *const names[] = {"opens-only-by-right", "password-fixed",   "lock-agrees",
-                                 "alarms-end",          "entry-times-out",  "auto-locks",
-                                 "backlight-dims",      "key-always-opens", "recoverable"};
+    const char *const names[] = {
+        "opens-only-by-right", "password-fixed", "lock-agrees",    "alarms-end",       "alarms-end-after-a-time-out",
+        "entry-times-out",     "auto-locks",     "backlight-dims", "key-always-opens", "recoverable"};
     /* The built-in properties' sentences come first; the promises no built-in property states follow. */
     ASSERT_GT(requirements.size(), sizeof names / sizeof names[0]);
     for (size_t r = 0; r < sizeof names / sizeof names[0]; r++) {
@@ -357,7 +357,7 @@ TEST(RequirementsParser, ReadsTheShippedFileOfTheLocksOwnPromisesUnderTheBuiltIn
     EXPECT_EQ(requirements[3].pattern, PATTERN_BOUNDED_RESPONSE);
     EXPECT_EQ(requirements[3].timeMs, 500);
     EXPECT_TRUE(requirements[3].unlessKey);
-    EXPECT_EQ(requirements[8].pattern, PATTERN_RECOVERABLE);
+    EXPECT_EQ(requirements[9].pattern, PATTERN_RECOVERABLE);
 }
 
 TEST(RequirementsParser, SaysWhyAFileCannotBeRead)

@@ -341,6 +341,81 @@ TEST(RequirementsOnTheRealLock, recoverabilityAndEveryListedSpacingAreDecided)
     EXPECT_EQ(report.requirements[2].verdict, VERDICT_HOLDS);
 }
 
+TEST(RequirementsOnTheRealLock, requirementsDecidedTogetherBreakWhereEachBreaksAlone)
+{
+    /* Read pass by pass in one sweep (never and always, globally), walked, and one left out by --property. */
+    std::vector<Requirement> together = {
+        requirement("never-open-with-door-shut", SCOPE_GLOBALLY, PATTERN_ABSENCE,
+                    both(is("lock", OPENED), is("door", CLOSED))),
+        requirement("light-never-on", SCOPE_GLOBALLY, PATTERN_ABSENCE,
+                    both(is("backlight", ON), derived("passwordSet"))),
+        requirement("lock-agrees-too", SCOPE_GLOBALLY, PATTERN_UNIVERSALITY,
+                    either(is("lock", OPENED), is("lock_state", STATE_LOCK_CLOSE))),
+        requirement("left-out", SCOPE_GLOBALLY, PATTERN_ABSENCE, is("lock", OPENED)),
+        requirement("always-closed", SCOPE_GLOBALLY, PATTERN_UNIVERSALITY, is("lock", CLOSED)),
+        requirement("tone-shorter-than-it-is", SCOPE_GLOBALLY, PATTERN_MAXIMUM_DURATION, is("h_alarm1", ON), Prop(),
+                    ALARM_TIMEOUT_MS - 200),
+    };
+    together[3].selected = false;
+    const CheckReport report = checkRealLock(together);
+    ASSERT_EQ(report.requirements.size(), together.size());
+    EXPECT_EQ(report.requirements[3].verdict, VERDICT_SKIPPED);
+    for (size_t i = 0; i < together.size(); i++) {
+        if (!together[i].selected) {
+            continue;
+        }
+        const CheckReport alone = checkRealLock({together[i]});
+        const PropertyResult &a = alone.requirements.at(0);
+        const PropertyResult &b = report.requirements[i];
+        EXPECT_EQ(b.verdict, a.verdict) << together[i].name;
+        EXPECT_EQ(b.checked, a.checked) << together[i].name;
+        EXPECT_EQ(b.note, a.note) << together[i].name;
+        ASSERT_EQ(b.runs.size(), a.runs.size()) << together[i].name;
+        for (size_t k = 0; k < a.runs.size(); k++) {
+            EXPECT_EQ(b.runs[k].steps.size(), a.runs[k].steps.size()) << together[i].name;
+            EXPECT_EQ(b.runs[k].expectName, a.runs[k].expectName) << together[i].name;
+            EXPECT_EQ(b.runs[k].expectValue, a.runs[k].expectValue) << together[i].name;
+        }
+    }
+    /* The sweep reads on past the first break for the others: the one that holds counted every pass. */
+    EXPECT_EQ(report.requirements[2].verdict, VERDICT_HOLDS);
+    EXPECT_EQ(report.requirements[0].verdict, VERDICT_VIOLATED);
+    EXPECT_EQ(report.requirements[4].verdict, VERDICT_VIOLATED);
+}
+
+TEST(RequirementsOnTheRealLock, aBoundedResponseThatAKeyEndsIsDecidedAlongTheIdlePassesAsTheWalkDecidesIt)
+{
+    /* At one spacing it is decided along the idle passes; the same spacing listed twice makes the walk decide it. */
+    const Prop lightOn = both(is("backlight", ON), derived("passwordSet"));
+    const std::vector<Requirement> responses = {
+        unlessKey(requirement("light-dims-too-soon", SCOPE_GLOBALLY, PATTERN_BOUNDED_RESPONSE, lightOn,
+                              is("backlight", OFF), BACKLIGHT_MS - 200)),
+        unlessKey(requirement("light-dims", SCOPE_GLOBALLY, PATTERN_BOUNDED_RESPONSE, lightOn, is("backlight", OFF),
+                              BACKLIGHT_MS)),
+        unlessKey(requirement("tone-ends-at-once", SCOPE_GLOBALLY, PATTERN_BOUNDED_RESPONSE, is("h_alarm1", ON),
+                              is("h_alarm1", OFF), 1)),
+        unlessKey(requirement("never-triggered", SCOPE_GLOBALLY, PATTERN_BOUNDED_RESPONSE,
+                              both(is("lock", OPENED), is("lock_state", STATE_LOCK_CLOSE)), is("lock", OPENED), 200)),
+    };
+    const CheckReport alongIdle = checkRealLock(responses, {200});
+    const CheckReport walked = checkRealLock(responses, {200, 200});
+    const int wanted[] = {VERDICT_VIOLATED, VERDICT_HOLDS, VERDICT_VIOLATED, VERDICT_VACUOUS};
+    for (size_t i = 0; i < responses.size(); i++) {
+        const PropertyResult &a = alongIdle.requirements.at(i);
+        const PropertyResult &b = walked.requirements.at(i);
+        EXPECT_EQ(a.verdict, wanted[i]) << responses[i].name;
+        EXPECT_EQ(b.verdict, wanted[i]) << responses[i].name;
+        EXPECT_EQ(a.note, b.note) << responses[i].name;
+        ASSERT_EQ(a.runs.size(), b.runs.size()) << responses[i].name;
+        if (!a.runs.empty()) {
+            /* The shortest run: as long as the walk's, ending in the same expect. */
+            EXPECT_EQ(a.runs[0].steps.size(), b.runs[0].steps.size()) << responses[i].name;
+            EXPECT_EQ(a.runs[0].expectName, b.runs[0].expectName) << responses[i].name;
+            EXPECT_EQ(a.runs[0].expectValue, b.runs[0].expectValue) << responses[i].name;
+        }
+    }
+}
+
 TEST(RequirementsOnTheRealLock, aSearchThatKeepsNoEdgesLeavesThemNotChecked)
 {
     const CheckReport report =
