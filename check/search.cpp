@@ -86,9 +86,7 @@ bool builtinAtOnce(const Graph &graph, const std::vector<Requirement> &lockReq, 
     std::string missing;
     if (!builtinRequirementsOf(lockReq, property, list, missing)) {
         list.resize(span.begin);
-        result.verdict = VERDICT_NOT_CHECKED;
-        result.where = "passes";
-        result.note = "lock.req states no requirement '" + missing + "'";
+        result = lockReqLacks(missing);
         return true;
     }
     span.end = list.size();
@@ -121,8 +119,9 @@ void decideRequirementsOnGraph(const Graph &graph, const std::vector<Requirement
     std::vector<PropertyResult> results;
     checkRequirements(graph, list, results);
     for (const BuiltinSpan &span : spans) {
-        report.properties[span.property] = combineBuiltin(std::vector<PropertyResult>(
-            results.begin() + static_cast<std::ptrdiff_t>(span.begin), results.begin() + static_cast<std::ptrdiff_t>(span.end)));
+        report.properties[span.property] =
+            combineBuiltin(std::vector<PropertyResult>(results.begin() + static_cast<std::ptrdiff_t>(span.begin),
+                                                       results.begin() + static_cast<std::ptrdiff_t>(span.end)));
     }
     report.requirements.clear();
     size_t at = ownFrom;

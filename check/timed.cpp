@@ -426,11 +426,7 @@ void reportViolations(TimedSearch &s)
     }
 }
 
-/*
- * A selected built-in property decided from its requirements of lock.req (its
- * row names them); not a response, which this search decides by its bounds on
- * every pass (monitors/bounds.h).
- */
+/* A selected built-in decided from its requirements of lock.req; not a response (its bounds decide it here). */
 bool fromLockReq(const CheckOptions &options, int property)
 {
     return selected(options, property) && decidedByRequirements(property) &&
@@ -454,14 +450,9 @@ void planRequirements(TimedSearch &s, const std::vector<Requirement> &lockReq)
         s.builtinFrom[p] = s.plan.planned.size();
         std::vector<const Requirement *> its;
         std::string missing;
-        if (!fromLockReq(*s.options, p)) {
-            continue;
-        }
-        if (!builtinRequirementsOf(lockReq, p, its, missing)) {
-            PropertyResult &result = s.report->properties[p];
-            result.verdict = VERDICT_NOT_CHECKED;
-            result.note = "lock.req states no requirement '" + missing + "'";
-            continue;
+        if (fromLockReq(*s.options, p) && !builtinRequirementsOf(lockReq, p, its, missing)) {
+            s.report->properties[p] = lockReqLacks(missing);
+            its.clear();
         }
         for (const Requirement *r : its) {
             timedPlanAdd(s.plan, s.trace, r);
@@ -473,11 +464,7 @@ void planRequirements(TimedSearch &s, const std::vector<Requirement> &lockReq)
 /* The verdicts of the planned requirements, into the report: the files' in order, the built-ins' combined. */
 void decideRequirements(TimedSearch &s)
 {
-    TimedWalkInput input;
-    input.context = &s.context;
-    input.store = &s.store;
-    input.knownOf = &s.knownOf;
-    input.knownRuns = &s.knownRuns;
+    TimedWalkInput input{&s.context, &s.store, &s.knownOf, &s.knownRuns};
     const std::vector<PropertyResult> results = timedPlanDecide(s.plan, input, s.edges);
     s.edges = TimedEdges();
     s.report->requirements.assign(s.options->requirements.size(), PropertyResult());
@@ -489,11 +476,10 @@ void decideRequirements(TimedSearch &s)
         }
     }
     for (int p = 0; p < PROPERTY_COUNT; p++) {
-        const size_t from = s.builtinFrom[p];
-        const size_t to = s.builtinFrom[p + 1];
+        const auto from = results.begin() + static_cast<long>(s.builtinFrom[p]);
+        const auto to = results.begin() + static_cast<long>(s.builtinFrom[p + 1]);
         if (to > from) {
-            s.report->properties[p] = combineBuiltin(std::vector<PropertyResult>(
-                results.begin() + static_cast<long>(from), results.begin() + static_cast<long>(to)));
+            s.report->properties[p] = combineBuiltin(std::vector<PropertyResult>(from, to));
         }
     }
 }

@@ -55,6 +55,15 @@ bool builtinRequirementsOf(const std::vector<Requirement> &lockReq, int property
     return true;
 }
 
+PropertyResult lockReqLacks(const std::string &name)
+{
+    PropertyResult result;
+    result.verdict = VERDICT_NOT_CHECKED;
+    result.where = "passes";
+    result.note = "lock.req states no requirement '" + name + "'";
+    return result;
+}
+
 PropertyResult combineBuiltin(const std::vector<PropertyResult> &results)
 {
     PropertyResult combined;

@@ -36,6 +36,9 @@ bool decidedByRequirements(int property);
 bool builtinRequirementsOf(const std::vector<Requirement> &lockReq, int property,
                            std::vector<const Requirement *> &list, std::string &missing);
 
+/* The verdict of a property whose requirement lock.req lacks: not checked, saying which. */
+PropertyResult lockReqLacks(const std::string &name);
+
 /*
  * The property's verdict from the verdicts of its requirements (results, in
  * the order builtinRequirementsOf gave them): it holds when every one holds
