@@ -432,6 +432,7 @@ endforeach()
 # The reader of requirements files makes what each sentence says, and refuses bad input with the line and a caret.
 add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.cpp check/dbm_test.cpp
   check/timing_premise_test.cpp check/zone_stores_test.cpp ${PROJECT_SOURCE_DIR}/check/premise.cpp
+  ${PROJECT_SOURCE_DIR}/check/source_tokens.cpp
   ${PROJECT_SOURCE_DIR}/check/state.cpp ${PROJECT_SOURCE_DIR}/check/queue_order.cpp
   ${PROJECT_SOURCE_DIR}/check/dbm.cpp ${PROJECT_SOURCE_DIR}/check/zones.cpp ${PROJECT_SOURCE_DIR}/check/pair_store.cpp
   ${PROJECT_SOURCE_DIR}/platform/key_queue.cpp
