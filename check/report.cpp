@@ -306,11 +306,16 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
     }
     printRequirements(out, options, report);
     if (options.digits < 10) {
-        /* What was explored: the digit argument that extends it to ten values is not checked by the search. */
-        fprintf(out,
-                "checked for passwords over %d digit values (0 to %d); the other digits by the digit argument "
-                "(docs/checker.md), which the search does not check\n",
-                options.digits, options.digits - 1);
+        /* What was explored, and what extends it to ten values: the digit argument, whose premise is checked. */
+        fprintf(out, "checked for passwords over %d digit values (0 to %d); ", options.digits, options.digits - 1);
+        if (options.noSymmetry || !options.spacing.empty()) {
+            fputs("the other digits by the digit argument (docs/checker.md), its premise scanned in the build\n", out);
+        } else {
+            fprintf(out,
+                    "the other digits by the digit argument (docs/checker.md), its premise scanned in the build "
+                    "and checked on %u states under %d swaps of digit values\n",
+                    report.symmetryStates, report.symmetrySwaps);
+        }
     } else {
         fputs("checked for passwords over all 10 digit values\n", out);
     }
