@@ -58,6 +58,8 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "                   (under --spacing: not checked yet)\n"
                      "  --no-builtin     leave the built-in properties out (reported skipped):\n"
                      "                   only the requirements of the files are listed\n"
+                     "  --no-symmetry    leave out the run-time check that digit values behave\n"
+                     "                   alike: the verdicts then cover the searched digits only\n"
                      "  --out DIR        where counterexamples are written (default check-out)\n"
                      "  --json           the report as JSON\n"
                      "  --strict         the known limit of the sampled key model counts as a\n"
@@ -82,6 +84,7 @@ enum {
     OPTION_PROPERTY,
     OPTION_REQUIREMENTS,
     OPTION_NO_BUILTIN,
+    OPTION_NO_SYMMETRY,
     OPTION_COUNT
 };
 /* Each may be given once, but --property and --requirements, given once per item. */
@@ -92,6 +95,7 @@ const CliOption optionTable[OPTION_COUNT] = {
     {"--json", nullptr, nullptr, false},         {"--strict", nullptr, nullptr, false},
     {"--spacing", nullptr, "a range", false},    {"--property", nullptr, "a property's name", true},
     {"--requirements", nullptr, "a file", true}, {"--no-builtin", nullptr, nullptr, false},
+    {"--no-symmetry", nullptr, nullptr, false},
 };
 const CliProgram program = {"doorlock-check", usage, optionTable, OPTION_COUNT, EXIT_STATUS_USAGE};
 
@@ -228,6 +232,8 @@ int parseOptions(int argc, char **argv, CheckOptions &options, std::vector<std::
             (parser.option == OPTION_JSON ? options.json : options.strict) = true;
         } else if (parser.option == OPTION_NO_BUILTIN) {
             options.noBuiltin = true;
+        } else if (parser.option == OPTION_NO_SYMMETRY) {
+            options.noSymmetry = true;
         } else if (parser.option == OPTION_REQUIREMENTS) {
             requirementFiles.push_back(value);
         } else if (parser.option == OPTION_PROPERTY) {
