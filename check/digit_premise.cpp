@@ -12,6 +12,8 @@
  */
 #include "digit_premise.h"
 
+#include "../sim/registry.h"
+
 #include <ctype.h>
 
 #include <algorithm>
@@ -567,4 +569,27 @@ std::vector<DigitBreak> digitPremiseScan(const std::vector<SourceFile> &sources,
         }
     }
     return unique;
+}
+
+DigitVocabulary digitVocabularyFromRegistry()
+{
+    DigitVocabulary words;
+    for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
+        if (sharedVariable(v).kind == SHARED_DIGIT) {
+            std::string name = sharedVariable(v).name;
+            name = name.substr(0, name.find('['));
+            if (!isIn(words.digitVariables, name)) {
+                words.digitVariables.push_back(name);
+            }
+        }
+    }
+    /* The enumeration begins with the ten digit keys' codes, each key's digit as its value. */
+    for (int code = 0; codeName(code) != nullptr; code++) {
+        (code <= 9 ? words.digitCodes : words.otherCodes).push_back(codeName(code));
+    }
+    for (int digit = 0; digit <= 9; digit++) {
+        words.keyLevels.push_back("num_" + std::to_string(digit));
+    }
+    words.firstKeyCode = "KEYCODE_0";
+    return words;
 }

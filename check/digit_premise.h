@@ -51,6 +51,12 @@ struct DigitVocabulary {
     std::string firstKeyCode;                /* KEYCODE_0: the key code of digit key 0 */
 };
 
+/*
+ * The system's names: the registry's digit variables and codes, the digit
+ * keys' levels num_0 to num_9 (as the registry names them) and KEYCODE_0.
+ */
+DigitVocabulary digitVocabularyFromRegistry();
+
 /* A use of a digit value the premise does not allow. */
 struct DigitBreak {
     std::string file;

@@ -17,41 +17,13 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-/* The names the scan starts from: the registry's digit variables, codes and digit keys' levels. */
-DigitVocabulary vocabulary()
-{
-    DigitVocabulary words;
-    for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
-        if (sharedVariable(v).kind == SHARED_DIGIT) {
-            std::string name = sharedVariable(v).name;
-            name = name.substr(0, name.find('['));
-            if (words.digitVariables.empty() || words.digitVariables.back() != name) {
-                words.digitVariables.push_back(name);
-            }
-        }
-    }
-    /* The enumeration begins with the ten digit keys' codes, the key's digit as its value. */
-    for (int code = 0; codeName(code) != nullptr; code++) {
-        (code <= 9 ? words.digitCodes : words.otherCodes).push_back(codeName(code));
-    }
-    for (int digit = 0; digit <= 9; digit++) {
-        words.keyLevels.push_back("num_" + std::to_string(digit));
-    }
-    words.firstKeyCode = "KEYCODE_0";
-    return words;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     if (argc != 3) {
         fprintf(stderr, "usage: doorlock-check-digits SOURCE_DIR STAMP\n");
         return 2;
     }
-    const DigitVocabulary words = vocabulary();
+    const DigitVocabulary words = digitVocabularyFromRegistry();
     for (const std::string &level : words.keyLevels) {
         if (sharedVariableFind(level.c_str()) < 0) {
             fprintf(stderr, "doorlock-check-digits: error: the registry has no digit key level %s\n", level.c_str());

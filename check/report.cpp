@@ -308,8 +308,12 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
     if (options.digits < 10) {
         /* What was explored, and what extends it to ten values: the digit argument, whose premise is checked. */
         fprintf(out, "checked for passwords over %d digit values (0 to %d); ", options.digits, options.digits - 1);
-        if (options.noSymmetry || !options.spacing.empty()) {
+        if (!options.spacing.empty()) {
             fputs("the other digits by the digit argument (docs/checker.md), its premise scanned in the build\n", out);
+        } else if (options.noSymmetry) {
+            fputs("the other digits by the digit argument (docs/checker.md), its premise scanned in the build and, "
+                  "under --no-symmetry, not checked at run time\n",
+                  out);
         } else {
             fprintf(out,
                     "the other digits by the digit argument (docs/checker.md), its premise scanned in the build "
@@ -374,6 +378,10 @@ void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &
                 static_cast<unsigned long long>(report.timedLockStates),
                 static_cast<unsigned long long>(report.concreteStates),
                 static_cast<unsigned long long>(report.timedPasses));
+    }
+    if (report.symmetryStates > 0) {
+        fprintf(out, "  \"symmetry\": {\"states\": %u, \"swaps\": %d, \"passes\": %llu},\n", report.symmetryStates,
+                report.symmetrySwaps, static_cast<unsigned long long>(report.symmetryPasses));
     }
     fprintf(out,
             "  \"states\": %llu,\n  \"transitions\": %llu,\n  \"pairs\": %llu,\n  \"keystroke_states\": %llu,\n"

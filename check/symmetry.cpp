@@ -89,20 +89,28 @@ std::string describeState(const Graph &graph, uint32_t state)
     return "state " + std::to_string(state) + " (keys from start-up: " + (keys.empty() ? "none" : keys) + ")";
 }
 
+/* A variable's value by its name where it has one (a state, a level), else as a number. */
+std::string valueText(int variable, int value)
+{
+    const char *name = sharedValueName(sharedVariable(variable), value);
+    return name != nullptr ? name : std::to_string(value);
+}
+
 /* The first difference between the swapped outcome and the outcome of the swapped pass, or "". */
 std::string difference(const SymmetryRun &run, const Outcome &expected, const Outcome &got)
 {
     for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
         if (expected.after.values[v] != got.after.values[v]) {
-            return std::string(sharedVariable(v).name) + " is " + std::to_string(got.after.values[v]) +
-                   " where the swapped pass would leave " + std::to_string(expected.after.values[v]);
+            return "it leaves " + std::string(sharedVariable(v).name) + " " + valueText(v, got.after.values[v]) +
+                   ", where the pass from the state as stored leaves, swapped, " +
+                   valueText(v, expected.after.values[v]);
         }
     }
     if (expected.observer != got.observer) {
-        return "the observer of the entry differs";
+        return "it leaves another observer of the entry than the pass from the state as stored";
     }
     if (expected.trace != got.trace) {
-        return "the trace lines differ";
+        return "its trace lines differ from those of the pass from the state as stored";
     }
     (void)run;
     return "";
@@ -130,8 +138,8 @@ void finishPass(SymmetryRun &run)
         const int key = run.keys[run.keyAt];
         checkFault("the digit values do not behave alike: from " + describeState(graph, run.sample[run.sampleAt]) +
                    " with the digits " + std::to_string(swap.a) + " and " + std::to_string(swap.b) +
-                   " swapped, the pass that takes key " + keyName(swappedKey(swap, key)) + " (for " + keyName(key) +
-                   "): " + differs);
+                   " swapped, the pass that takes key " + keyName(swappedKey(swap, key)) + " (key " + keyName(key) +
+                   " before the swap): " + differs);
     }
 }
 
