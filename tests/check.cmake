@@ -349,7 +349,7 @@ if(planted_faults)
     add_test(NAME check.the_build_refuses_${name}
       COMMAND ${CMAKE_COMMAND} -DSCAN=$<TARGET_FILE:doorlock-check-digits>
               -DSOURCES=${CMAKE_CURRENT_BINARY_DIR}/faults/${fault} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/refuse_${name}
-              "-DMESSAGE=${message}" -P ${check_dir}/refuse_digits.cmake)
+              "-DMESSAGE=${message}" -P ${check_dir}/refuse_premise.cmake)
   endforeach()
   check_run(a_decision_on_one_digit_stops_the_check_of_three_digits
     -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> "-DARGS=--digits|3|--keys|none" -DSTATUS=2
