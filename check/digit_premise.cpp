@@ -48,10 +48,10 @@ bool isTypeWord(const std::string &text)
 }
 
 /* The operators the tokenizer leaves as two tokens are joined where written together. */
-std::vector<Token> joinOperators(const std::vector<Token> &tokens)
+std::vector<SourceToken> joinOperators(const std::vector<SourceToken> &tokens)
 {
-    std::vector<Token> out;
-    for (const Token &t : tokens) {
+    std::vector<SourceToken> out;
+    for (const SourceToken &t : tokens) {
         if (!out.empty() && !t.spaced && t.text.size() == 1 && out.back().text.size() == 1) {
             const std::string two = out.back().text + t.text;
             if (isOneOf(two, {"<=", ">=", "&&", "||", "++", "--", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<",
@@ -73,7 +73,7 @@ struct Function {
 /* One file, as the scan reads it. */
 struct Scanned {
     std::string file;
-    std::vector<Token> t;
+    std::vector<SourceToken> t;
     std::vector<long> match;            /* the other bracket of ( [ { ) ] }, else -1 */
     std::vector<std::string> fn;        /* the function a token is in, "" outside */
     std::vector<char> skip;             /* enumerations and parameter lists */

@@ -8,7 +8,7 @@
 
 namespace {
 
-bool isDeclaration(const std::vector<Token> &t, size_t at)
+bool isDeclaration(const std::vector<SourceToken> &t, size_t at)
 {
     /* "extern int X;" or "int X;" or "int ..., X;" among the shared variables' definitions. */
     return (wordsAt(t, at, -1, {"int"}) || wordsAt(t, at, -1, {","})) &&
@@ -67,7 +67,7 @@ bool isOtherClock(const std::string &word)
 }
 
 /* Whether the statement holding token at begins with "tick =". */
-bool inStoreToTick(const std::vector<Token> &t, size_t at)
+bool inStoreToTick(const std::vector<SourceToken> &t, size_t at)
 {
     size_t start = at;
     while (start > 0 && t[start - 1].text != ";" && t[start - 1].text != "{" && t[start - 1].text != "}") {
@@ -77,7 +77,7 @@ bool inStoreToTick(const std::vector<Token> &t, size_t at)
 }
 
 /* The rules for one token outside the timer helpers' bodies: what it may be, and the limit tests it makes. */
-void checkToken(const std::vector<Token> &t, size_t i, const std::string &file, const std::vector<std::string> &stamps,
+void checkToken(const std::vector<SourceToken> &t, size_t i, const std::string &file, const std::vector<std::string> &stamps,
                 PremiseScan &scan)
 {
     const std::string &w = t[i].text;
@@ -142,7 +142,7 @@ void checkToken(const std::vector<Token> &t, size_t i, const std::string &file, 
 void premiseScan(const std::string &source, const std::string &file, const std::vector<std::string> &stamps,
                  PremiseScan &scan)
 {
-    const std::vector<Token> t = tokenize(source);
+    const std::vector<SourceToken> t = tokenize(source);
     int depth = 0;
     int helperDepth = -1; /* brace depth at which a timer helper's body ends; -1 outside one */
     bool helperAhead = false;

@@ -12,9 +12,9 @@
 #include <sstream>
 
 /* Identifiers, numbers and punctuation (==, != kept whole), without comments and strings. */
-std::vector<Token> tokenize(const std::string &source)
+std::vector<SourceToken> tokenize(const std::string &source)
 {
-    std::vector<Token> tokens;
+    std::vector<SourceToken> tokens;
     int line = 1;
     size_t i = 0;
     const size_t n = source.size();
@@ -74,7 +74,7 @@ std::vector<Token> tokenize(const std::string &source)
 }
 
 /* The tokens at [at + offset ...] read as the words given. */
-bool wordsAt(const std::vector<Token> &t, size_t at, int offset, std::initializer_list<const char *> words)
+bool wordsAt(const std::vector<SourceToken> &t, size_t at, int offset, std::initializer_list<const char *> words)
 {
     const long start = static_cast<long>(at) + offset;
     if (start < 0 || static_cast<size_t>(start) + words.size() > t.size()) {

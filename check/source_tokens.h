@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-struct Token {
+struct SourceToken {
     std::string text;
     int line;
     bool spaced; /* white space or a comment stood before it */
 };
 
 /* Identifiers, numbers and punctuation (==, != kept whole), without comments and strings. */
-std::vector<Token> tokenize(const std::string &source);
+std::vector<SourceToken> tokenize(const std::string &source);
 
 /* The tokens at [at + offset ...] read as the words given. */
-bool wordsAt(const std::vector<Token> &t, size_t at, int offset, std::initializer_list<const char *> words);
+bool wordsAt(const std::vector<SourceToken> &t, size_t at, int offset, std::initializer_list<const char *> words);
 
 /* Whether the name ends with end. */
 bool endsWith(const std::string &name, const std::string &end);

@@ -97,7 +97,7 @@ std::string valueText(int variable, int value)
 }
 
 /* The first difference between the swapped outcome and the outcome of the swapped pass, or "". */
-std::string difference(const SymmetryRun &run, const Outcome &expected, const Outcome &got)
+std::string difference(const Outcome &expected, const Outcome &got)
 {
     for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
         if (expected.after.values[v] != got.after.values[v]) {
@@ -112,7 +112,6 @@ std::string difference(const SymmetryRun &run, const Outcome &expected, const Ou
     if (expected.trace != got.trace) {
         return "its trace lines differ from those of the pass from the state as stored";
     }
-    (void)run;
     return "";
 }
 
@@ -133,7 +132,7 @@ void finishPass(SymmetryRun &run)
     const Swap &swap = run.swaps[static_cast<size_t>(run.swapAt)];
     Outcome expected = run.unswapped[run.keyAt];
     swapState(run, swap, expected.after);
-    const std::string differs = difference(run, expected, outcome);
+    const std::string differs = difference(expected, outcome);
     if (!differs.empty()) {
         const int key = run.keys[run.keyAt];
         checkFault("the digit values do not behave alike: from " + describeState(graph, run.sample[run.sampleAt]) +
