@@ -74,12 +74,12 @@ struct Function {
 struct Scanned {
     std::string file;
     std::vector<SourceToken> t;
-    std::vector<long> match;            /* the other bracket of ( [ { ) ] }, else -1 */
-    std::vector<std::string> fn;        /* the function a token is in, "" outside */
-    std::vector<char> skip;             /* enumerations and parameter lists */
-    std::vector<std::string> keyIndex;  /* the index of the loop over the ten digit keys the token is in */
-    std::set<size_t> allowedCodes;      /* the digit codes of the range tests */
-    std::set<size_t> rangeSecondTerms;  /* the second term of each range test */
+    std::vector<long> match;           /* the other bracket of ( [ { ) ] }, else -1 */
+    std::vector<std::string> fn;       /* the function a token is in, "" outside */
+    std::vector<char> skip;            /* enumerations and parameter lists */
+    std::vector<std::string> keyIndex; /* the index of the loop over the ten digit keys the token is in */
+    std::set<size_t> allowedCodes;     /* the digit codes of the range tests */
+    std::set<size_t> rangeSecondTerms; /* the second term of each range test */
 };
 
 /* What the scan knows, across files. */
@@ -204,8 +204,7 @@ void sweep(Scanned &s, Flow &flow)
 std::string scopeKey(const Flow &flow, const std::string &function, const std::string &name)
 {
     const auto found = flow.functions.find(function);
-    if (found != flow.functions.end() &&
-        (isIn(found->second.params, name) || found->second.locals.count(name) != 0)) {
+    if (found != flow.functions.end() && (isIn(found->second.params, name) || found->second.locals.count(name) != 0)) {
         return function + "::" + name;
     }
     return "::" + name;
@@ -309,8 +308,8 @@ std::string switchFault(const Flow &flow, const Scanned &s, size_t close)
     for (size_t k = body + 1; k < static_cast<size_t>(s.match[body]); k++) {
         if (s.t[k].text == "{" && s.match[k] > 0) {
             k = static_cast<size_t>(s.match[k]);
-        } else if (s.t[k].text == "case" && !(k + 2 < s.t.size() && isIn(flow.words->otherCodes, s.t[k + 1].text) &&
-                                              s.t[k + 2].text == ":")) {
+        } else if (s.t[k].text == "case" &&
+                   !(k + 2 < s.t.size() && isIn(flow.words->otherCodes, s.t[k + 1].text) && s.t[k + 2].text == ":")) {
             return "switched on with the case " + textOf(s, k + 1, operandEnd(s, k + 1));
         }
     }
@@ -325,7 +324,7 @@ std::string argumentFault(Flow &flow, const Scanned &s, size_t start, size_t end
     while (s.t[open].text != "(") {
         commas += s.t[open].text == "," ? 1 : 0;
         open = isOneOf(s.t[open].text, {")", "]", "}"}) && s.match[open] >= 0 ? static_cast<size_t>(s.match[open]) - 1
-                                                                                 : open - 1;
+                                                                              : open - 1;
     }
     const std::string callee = open > 0 ? s.t[open - 1].text : "";
     if (callee == "switch" && s.t[end].text == ")") {
@@ -399,8 +398,8 @@ std::string neighbourFault(const std::string &prev, const std::string &next)
         }
     }
     for (const std::string &op : {prev, next}) {
-        if (isOneOf(op, {"+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>", "~", "++", "--", "+=", "-=", "*=", "/=",
-                         "%=", "&=", "|=", "^="})) {
+        if (isOneOf(op, {"+",  "-",  "*",  "/",  "%",  "&",  "|",  "^",  "<<", ">>", "~",
+                         "++", "--", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^="})) {
             return "used in arithmetic (" + op + ")";
         }
     }
@@ -479,27 +478,29 @@ void checkNames(Flow &flow, const Scanned &s, size_t i)
     const DigitVocabulary &words = *flow.words;
     const std::string &w = s.t[i].text;
     const std::string prev = i > 0 ? s.t[i - 1].text : "";
-    const bool keyed = i + 2 < s.t.size() && s.t[i + 1].text == "+" && !s.keyIndex[i].empty() &&
-                       s.t[i + 2].text == s.keyIndex[i];
+    const bool keyed =
+        i + 2 < s.t.size() && s.t[i + 1].text == "+" && !s.keyIndex[i].empty() && s.t[i + 2].text == s.keyIndex[i];
     if (isIn(words.digitCodes, w) && s.allowedCodes.count(i) == 0 && !(w == words.digitCodes[0] && keyed)) {
         refuse(flow, s, i, "the digit code " + w + " is used: a decision on one particular digit");
     } else if (w == words.firstKeyCode && !keyed && !isTypeWord(prev)) {
         refuse(flow, s, i, "the key code " + w + " is used other than as KEYCODE_0 + the index of a digit key");
     } else if (isIn(words.keyLevels, w)) {
         const bool declared = isTypeWord(prev) || (prev == "," && s.fn[i].empty());
-        const bool setToConstant = isOneOf(prev, {";", "{", "}"}) && wordsAt(s.t, i, 1, {"="}) &&
-                                   i + 3 < s.t.size() && isName(s.t[i + 2].text) && s.t[i + 3].text == ";";
+        const bool setToConstant = isOneOf(prev, {";", "{", "}"}) && wordsAt(s.t, i, 1, {"="}) && i + 3 < s.t.size() &&
+                                   isName(s.t[i + 2].text) && s.t[i + 3].text == ";";
         if (!declared && !setToConstant && prev != "&") {
             refuse(flow, s, i, "the level of one digit key, " + w + ", is used by name");
         }
     } else if (!s.keyIndex[i].empty() && w == s.keyIndex[i]) {
-        const bool allowed = (i >= 2 && (s.t[i - 2].text == words.digitCodes[0] || s.t[i - 2].text == words.firstKeyCode) &&
-                              prev == "+") ||
-                             (prev == "[" && i + 1 < s.t.size() && s.t[i + 1].text == "]" && i >= 2 &&
-                              isName(s.t[i - 2].text));
+        const bool allowed =
+            (i >= 2 && (s.t[i - 2].text == words.digitCodes[0] || s.t[i - 2].text == words.firstKeyCode) &&
+             prev == "+") ||
+            (prev == "[" && i + 1 < s.t.size() && s.t[i + 1].text == "]" && i >= 2 && isName(s.t[i - 2].text));
         if (!allowed) {
-            refuse(flow, s, i, "the index " + w + " of a digit key is used other than for its key code, its digit "
-                                   "code or its entry in a table of the ten");
+            refuse(flow, s, i,
+                   "the index " + w +
+                       " of a digit key is used other than for its key code, its digit "
+                       "code or its entry in a table of the ten");
         }
     }
 }

@@ -39,7 +39,7 @@ struct CheckOptions {
     bool progress = false;
     /* --requirements: the requirements read from files, checked besides the built-in properties */
     std::vector<Requirement> requirements;
-    bool noBuiltin = false; /* --no-builtin: the built-in properties are left out (reported skipped) */
+    bool noBuiltin = false;  /* --no-builtin: the built-in properties are left out (reported skipped) */
     bool noSymmetry = false; /* --no-symmetry: no run-time check that digit values behave alike (symmetry.h) */
 };
 

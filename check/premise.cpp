@@ -77,8 +77,8 @@ bool inStoreToTick(const std::vector<SourceToken> &t, size_t at)
 }
 
 /* The rules for one token outside the timer helpers' bodies: what it may be, and the limit tests it makes. */
-void checkToken(const std::vector<SourceToken> &t, size_t i, const std::string &file, const std::vector<std::string> &stamps,
-                PremiseScan &scan)
+void checkToken(const std::vector<SourceToken> &t, size_t i, const std::string &file,
+                const std::vector<std::string> &stamps, PremiseScan &scan)
 {
     const std::string &w = t[i].text;
     const auto refuse = [&](size_t at, const std::string &what) { scan.breaks.push_back({file, t[at].line, what}); };
