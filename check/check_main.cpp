@@ -62,6 +62,8 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "  --promises       also check the lock's promises that no built-in property\n"
                      "                   states (the rest of the built-in lock.req), listed after\n"
                      "                   the properties and before the files' requirements\n"
+                     "  --no-symmetry    leave out the run-time check that digit values behave\n"
+                     "                   alike: the verdicts then cover the searched digits only\n"
                      "  --out DIR        where counterexamples are written (default check-out)\n"
                      "  --json           the report as JSON\n"
                      "  --strict         the known limit of the sampled key model counts as a\n"
@@ -87,6 +89,7 @@ enum {
     OPTION_REQUIREMENTS,
     OPTION_NO_BUILTIN,
     OPTION_PROMISES,
+    OPTION_NO_SYMMETRY,
     OPTION_COUNT
 };
 /* Each may be given once, but --property and --requirements, given once per item. */
@@ -98,6 +101,7 @@ const CliOption optionTable[OPTION_COUNT] = {
     {"--spacing", nullptr, "a range", false},    {"--property", nullptr, "a property's name", true},
     {"--requirements", nullptr, "a file", true}, {"--no-builtin", nullptr, nullptr, false},
     {"--promises", nullptr, nullptr, false},
+    {"--no-symmetry", nullptr, nullptr, false},
 };
 const CliProgram program = {"doorlock-check", usage, optionTable, OPTION_COUNT, EXIT_STATUS_USAGE};
 
@@ -234,6 +238,8 @@ int parseOptions(int argc, char **argv, CheckOptions &options, std::vector<std::
             (parser.option == OPTION_JSON ? options.json : options.strict) = true;
         } else if (parser.option == OPTION_NO_BUILTIN || parser.option == OPTION_PROMISES) {
             (parser.option == OPTION_NO_BUILTIN ? options.noBuiltin : options.promises) = true;
+        } else if (parser.option == OPTION_NO_SYMMETRY) {
+            options.noSymmetry = true;
         } else if (parser.option == OPTION_REQUIREMENTS) {
             requirementFiles.push_back(value);
         } else if (parser.option == OPTION_PROPERTY) {

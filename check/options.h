@@ -39,8 +39,9 @@ struct CheckOptions {
     bool progress = false;
     /* --requirements: the requirements read from files, checked besides the built-in properties */
     std::vector<Requirement> requirements;
-    bool noBuiltin = false; /* --no-builtin: the built-in properties are left out (reported skipped) */
-    bool promises = false;  /* --promises: lock.req's promises lead the requirements (check_main.cpp) */
+    bool noBuiltin = false;  /* --no-builtin: the built-in properties are left out (reported skipped) */
+    bool promises = false;   /* --promises: lock.req's promises lead the requirements (check_main.cpp) */
+    bool noSymmetry = false; /* --no-symmetry: no run-time check that digit values behave alike (symmetry.h) */
 };
 
 #endif

@@ -4,97 +4,11 @@
  */
 #include "premise.h"
 
-#include <ctype.h>
-
-#include <initializer_list>
+#include "source_tokens.h"
 
 namespace {
 
-struct Token {
-    std::string text;
-    int line;
-    bool spaced; /* white space or a comment stood before it */
-};
-
-/* Identifiers, numbers and punctuation (==, != kept whole), without comments and strings. */
-std::vector<Token> tokenize(const std::string &source)
-{
-    std::vector<Token> tokens;
-    int line = 1;
-    size_t i = 0;
-    const size_t n = source.size();
-    bool spaced = false; /* white space or a comment since the last token */
-    const auto push = [&](const std::string &text) {
-        tokens.push_back({text, line, spaced});
-        spaced = false;
-    };
-    while (i < n) {
-        const char c = source[i];
-        if (c == '\n') {
-            line++;
-            i++;
-            spaced = true;
-        } else if (c == '/' && i + 1 < n && source[i + 1] == '/') {
-            while (i < n && source[i] != '\n') {
-                i++;
-            }
-            spaced = true;
-        } else if (c == '/' && i + 1 < n && source[i + 1] == '*') {
-            i += 2;
-            while (i + 1 < n && !(source[i] == '*' && source[i + 1] == '/')) {
-                line += source[i] == '\n' ? 1 : 0;
-                i++;
-            }
-            i += 2;
-            spaced = true;
-        } else if (c == '"' || c == '\'') {
-            i++;
-            while (i < n && source[i] != c) {
-                i += source[i] == '\\' ? 2 : 1;
-            }
-            i++;
-            push("\"\"");
-        } else if (isalnum(static_cast<unsigned char>(c)) != 0 || c == '_') {
-            size_t end = i;
-            while (end < n && (isalnum(static_cast<unsigned char>(source[end])) != 0 || source[end] == '_')) {
-                end++;
-            }
-            push(source.substr(i, end - i));
-            i = end;
-        } else if (isspace(static_cast<unsigned char>(c)) != 0) {
-            i++;
-            spaced = true;
-        } else {
-            const std::string two = source.substr(i, 2);
-            if (two == "==" || two == "!=" || two == "->" || two == "::") {
-                push(two);
-                i += 2;
-            } else {
-                push(std::string(1, c));
-                i++;
-            }
-        }
-    }
-    return tokens;
-}
-
-/* The tokens at [at + offset ...] read as the words given. */
-bool wordsAt(const std::vector<Token> &t, size_t at, int offset, std::initializer_list<const char *> words)
-{
-    const long start = static_cast<long>(at) + offset;
-    if (start < 0 || static_cast<size_t>(start) + words.size() > t.size()) {
-        return false;
-    }
-    size_t k = static_cast<size_t>(start);
-    for (const char *w : words) {
-        if (t[k++].text != w) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool isDeclaration(const std::vector<Token> &t, size_t at)
+bool isDeclaration(const std::vector<SourceToken> &t, size_t at)
 {
     /* "extern int X;" or "int X;" or "int ..., X;" among the shared variables' definitions. */
     return (wordsAt(t, at, -1, {"int"}) || wordsAt(t, at, -1, {","})) &&
@@ -109,11 +23,6 @@ bool isStamp(const std::vector<std::string> &stamps, const std::string &word)
         }
     }
     return false;
-}
-
-bool endsWith(const std::string &name, const std::string &end)
-{
-    return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
 }
 
 /* Clocks other than the system's own: the C and POSIX clocks, C++'s, Windows', and boards' usual ones. */
@@ -158,7 +67,7 @@ bool isOtherClock(const std::string &word)
 }
 
 /* Whether the statement holding token at begins with "tick =". */
-bool inStoreToTick(const std::vector<Token> &t, size_t at)
+bool inStoreToTick(const std::vector<SourceToken> &t, size_t at)
 {
     size_t start = at;
     while (start > 0 && t[start - 1].text != ";" && t[start - 1].text != "{" && t[start - 1].text != "}") {
@@ -168,8 +77,8 @@ bool inStoreToTick(const std::vector<Token> &t, size_t at)
 }
 
 /* The rules for one token outside the timer helpers' bodies: what it may be, and the limit tests it makes. */
-void checkToken(const std::vector<Token> &t, size_t i, const std::string &file, const std::vector<std::string> &stamps,
-                PremiseScan &scan)
+void checkToken(const std::vector<SourceToken> &t, size_t i, const std::string &file,
+                const std::vector<std::string> &stamps, PremiseScan &scan)
 {
     const std::string &w = t[i].text;
     const auto refuse = [&](size_t at, const std::string &what) { scan.breaks.push_back({file, t[at].line, what}); };
@@ -233,7 +142,7 @@ void checkToken(const std::vector<Token> &t, size_t i, const std::string &file, 
 void premiseScan(const std::string &source, const std::string &file, const std::vector<std::string> &stamps,
                  PremiseScan &scan)
 {
-    const std::vector<Token> t = tokenize(source);
+    const std::vector<SourceToken> t = tokenize(source);
     int depth = 0;
     int helperDepth = -1; /* brace depth at which a timer helper's body ends; -1 outside one */
     bool helperAhead = false;

@@ -10,10 +10,10 @@
  * usage: doorlock-check-premise SOURCE_DIR SITES_HEADER OUTPUT
  */
 #include "premise.h"
+#include "source_tokens.h"
 
 #include "../sim/registry.h"
 
-#include <dirent.h>
 #include <stdio.h>
 
 #include <algorithm>
@@ -23,11 +23,6 @@
 #include <vector>
 
 namespace {
-
-bool endsWith(const std::string &name, const std::string &end)
-{
-    return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
-}
 
 /* The text as a C string literal's body. */
 std::string quoted(const std::string &text)
@@ -57,34 +52,15 @@ std::vector<std::string> stampNames()
 /* Scans every .cpp and .h file of the folder, in name order; false, with the error written, when one cannot be read. */
 bool scanFolder(const std::string &dir, PremiseScan &scan)
 {
-    DIR *folder = opendir(dir.c_str());
-    if (folder == nullptr) {
-        fprintf(stderr, "doorlock-check-premise: error: cannot read the folder %s\n", dir.c_str());
+    std::vector<SourceFile> files;
+    std::string error;
+    if (!readSourceFolder(dir, files, error)) {
+        fprintf(stderr, "doorlock-check-premise: error: %s\n", error.c_str());
         return false;
     }
-    std::vector<std::string> names;
-    // cppcheck-suppress readdirCalled ; one thread lists the folder (readdir_r is deprecated)
-    while (dirent *entry = readdir(folder)) {
-        const std::string name = entry->d_name;
-        if (endsWith(name, ".cpp") || endsWith(name, ".h")) {
-            names.push_back(name);
-        }
-    }
-    closedir(folder);
-    std::sort(names.begin(), names.end());
     const std::vector<std::string> stamps = stampNames();
-    for (const std::string &name : names) {
-        std::string path = dir;
-        path += "/";
-        path += name;
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in) {
-            fprintf(stderr, "doorlock-check-premise: error: cannot read %s\n", path.c_str());
-            return false;
-        }
-        premiseScan(text.str(), path, stamps, scan);
+    for (const SourceFile &file : files) {
+        premiseScan(file.text, file.path, stamps, scan);
     }
     return true;
 }

@@ -306,11 +306,20 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
     }
     printRequirements(out, options, report);
     if (options.digits < 10) {
-        /* What was explored: the digit argument that extends it to ten values is not checked by the search. */
-        fprintf(out,
-                "checked for passwords over %d digit values (0 to %d); the other digits by the digit argument "
-                "(docs/checker.md), which the search does not check\n",
-                options.digits, options.digits - 1);
+        /* What was explored, and what extends it to ten values: the digit argument, whose premise is checked. */
+        fprintf(out, "checked for passwords over %d digit values (0 to %d); ", options.digits, options.digits - 1);
+        if (!options.spacing.empty()) {
+            fputs("the other digits by the digit argument (docs/checker.md), its premise scanned in the build\n", out);
+        } else if (options.noSymmetry) {
+            fputs("the other digits by the digit argument (docs/checker.md), its premise scanned in the build and, "
+                  "under --no-symmetry, not checked at run time\n",
+                  out);
+        } else {
+            fprintf(out,
+                    "the other digits by the digit argument (docs/checker.md), its premise scanned in the build "
+                    "and checked on %u states under %d swaps of digit values\n",
+                    report.symmetryStates, report.symmetrySwaps);
+        }
     } else {
         fputs("checked for passwords over all 10 digit values\n", out);
     }
@@ -369,6 +378,10 @@ void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &
                 static_cast<unsigned long long>(report.timedLockStates),
                 static_cast<unsigned long long>(report.concreteStates),
                 static_cast<unsigned long long>(report.timedPasses));
+    }
+    if (report.symmetryStates > 0) {
+        fprintf(out, "  \"symmetry\": {\"states\": %u, \"swaps\": %d, \"passes\": %llu},\n", report.symmetryStates,
+                report.symmetrySwaps, static_cast<unsigned long long>(report.symmetryPasses));
     }
     fprintf(out,
             "  \"states\": %llu,\n  \"transitions\": %llu,\n  \"pairs\": %llu,\n  \"keystroke_states\": %llu,\n"

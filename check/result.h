@@ -67,6 +67,11 @@ struct CheckReport {
     uint64_t timedPasses = 0;     /* real passes run */
     uint64_t concreteStates = 0;  /* states with whole-ms ages the symbolic ones stand for */
 
+    /* The run-time check that digit values behave alike (symmetry.h): states sampled, swaps, passes run. */
+    uint32_t symmetryStates = 0;
+    int symmetrySwaps = 0;
+    uint64_t symmetryPasses = 0;
+
     /* The requirements read from files (CheckOptions::requirements), in the same order. */
     std::vector<PropertyResult> requirements;
     std::vector<std::vector<std::string>> requirementFiles; /* their counterexamples, as the report wrote them */

@@ -14,6 +14,7 @@
 #include "properties.h"
 #include "requirements/builtin.h"
 #include "requirements/observer.h"
+#include "symmetry.h"
 #include "timed.h"
 #include "trace.h"
 
@@ -260,6 +261,12 @@ void runSearches(const CheckOptions &options, CheckReport &report)
     PassFindings findings;
     exploreInputCodes(graph, findings, progress);
     report.searchSeconds = secondsNow() - progress.startSeconds;
+    if (!options.noSymmetry) {
+        const SymmetryFigures symmetry = checkDigitSymmetry(graph);
+        report.symmetryStates = symmetry.states;
+        report.symmetrySwaps = symmetry.swaps;
+        report.symmetryPasses = symmetry.passes;
+    }
     report.states = graph.states();
     report.transitions = graph.transitions;
     report.storeBytes = storeBytes(graph.store);

@@ -89,7 +89,7 @@ check_run(property_checks_only_the_named_ones
   -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--property|alarms-end|--property|recoverable" -DSTATUS=0
   "-DSTDOUT_CONTAINS=alarms-end                     holds;recoverable                    holds;opens-only-by-right            skipped;reveals-only-at-fourth         skipped")
 check_run(help_documents_every_option -DCHECK=$<TARGET_FILE:doorlock-check> -DARGS=--help -DSTATUS=0
-  "-DSTDOUT_CONTAINS=--digits;--periods;--spacing;--start;--keys;--burst;--property;--requirements;--no-builtin;--promises;--out;--json;--strict;--help")
+  "-DSTDOUT_CONTAINS=--digits;--periods;--spacing;--start;--keys;--burst;--property;--requirements;--no-builtin;--promises;--no-symmetry;--out;--json;--strict;--help")
 
 # Requirements files: each requirement read is listed with its file:line and,
 # as nothing decides them yet, the verdict not checked (status 4); a file
@@ -236,7 +236,7 @@ else()
     "key_tone_waits_for_entry|alarms-end|"
     "alarm_lasts_longer|alarms-end||--digits+1+--keys+none+--spacing+190,210"
     "alarm_restarts_unprompted|alarms-end|entry-times-out,opens-only-by-right|--digits+1+--keys+none+--spacing+150-250"
-    "third_comparison_swapped|opens-only-by-right|opens-only-by-typed-password|--digits+3"
+    "third_comparison_swapped|opens-only-by-right|opens-only-by-typed-password|--digits+3+--no-symmetry"
     "password_wrong_position|opens-only-by-typed-password|opens-only-by-right|--keys+sampled")
 endif()
 file(GLOB system_files ${PROJECT_SOURCE_DIR}/src/*)
@@ -308,8 +308,9 @@ if(TARGET doorlock-check-password_tone_tells)
     -DCHECK=$<TARGET_FILE:doorlock-check-password_tone_tells> "-DARGS=--keys|none|--spacing|200-200" -DSTATUS=4
     "-DSTDOUT_CONTAINS=reveals-only-at-fourth         not checked")
 endif()
-# The digit argument is not checked by the search: a fault that only a third
-# digit value shows holds by default, and the report says what its digits cover.
+# A fault that only a third digit value shows, in a checker built without the
+# digit scan (which refuses it, below), passes the one swap of two digit
+# values: it holds by default, and the report says what its digits cover.
 if(TARGET doorlock-check-third_comparison_swapped)
   check_run(a_fault_only_three_digits_show_holds_over_two_digit_values
     -DCHECK=$<TARGET_FILE:doorlock-check-third_comparison_swapped> -DSTATUS=0
@@ -381,6 +382,41 @@ if(planted_faults)
   check_run(a_pass_that_reads_the_counts_parity_stops_the_timed_search
     -DCHECK=$<TARGET_FILE:doorlock-check-helper_reads_parity> "-DARGS=--keys|none|--digits|1|--spacing|200-200"
     -DSTATUS=2 "-DSTDERR_CONTAINS=a pass does different things at two counts with the same timer ages: the ")
+endif()
+
+# The digit premise is part of the checker's build too: a system that orders
+# digit values, uses one as an index or decides on one particular digit is
+# refused by the scan, naming file and line (the planted copies are scanned
+# as the build of doorlock-check would scan src/; their own checkers are
+# built without it). Built without the scan, a decision on the digit 2 is
+# stopped at run time, status 2, by the swaps of three searched digit
+# values, and --no-symmetry finds the opening it makes, with a counterexample
+# that replays.
+if(planted_faults)
+  plant_fault(lock_opens_on_2222)
+  foreach(refused_case
+      "a_digit_compared_by_order|digit_compared_by_order|KVRNPassword.cpp:42: error: the digit value inputValue (a digit value given to advanceEntry at KVRNPassword.cpp:50) is compared by order (<)"
+      "a_digit_used_as_an_index|third_comparison_swapped|KVRNPassword.cpp:42: error: the digit value position (a digit value given to advanceEntry at KVRNPassword.cpp:58) is used as an index"
+      "a_decision_on_one_particular_digit|lock_opens_on_2222|KVRNPassword.cpp:42: error: the digit value inputValue (a digit value given to advanceEntry at KVRNPassword.cpp:50) is compared with the particular digit INPUT_2")
+    string(REPLACE "|" ";" parts "${refused_case}")
+    list(GET parts 0 name)
+    list(GET parts 1 fault)
+    list(GET parts 2 message)
+    if(NOT TARGET plant_${fault})
+      plant_copy(${fault})
+    endif()
+    add_test(NAME check.the_build_refuses_${name}
+      COMMAND ${CMAKE_COMMAND} -DSCAN=$<TARGET_FILE:doorlock-check-digits>
+              -DSOURCES=${CMAKE_CURRENT_BINARY_DIR}/faults/${fault} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/refuse_${name}
+              "-DMESSAGE=${message}" -P ${check_dir}/refuse_premise.cmake)
+  endforeach()
+  check_run(a_decision_on_one_digit_stops_the_check_of_three_digits
+    -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> "-DARGS=--digits|3|--keys|none" -DSTATUS=2
+    "-DSTDERR_CONTAINS=the digit values do not behave alike: from state ")
+  check_run(a_decision_on_one_digit_is_found_by_three_digits_without_the_swaps
+    -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> -DREPLAY=$<TARGET_FILE:doorlock-replay-lock_opens_on_2222>
+    -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=--digits|3|--keys|none|--no-symmetry|--property|opens-only-by-right" -DSTATUS=1
+    -DPROPERTY=opens-only-by-right -DVERDICT=VIOLATED)
 endif()
 
 # A planted fault is caught by its property when only that one is asked for.
@@ -486,11 +522,13 @@ endforeach()
 # The shared key queue delivers the typed order (what reduces the keystroke
 # property under the queued model to the input codes).
 # The difference-bound matrices of the timed search mean the point sets they stand for;
-# the system uses time only through its timer stamps (the timed search's premise);
+# the system uses time only through its timer stamps (the timed search's premise),
+# and treats every digit value alike (the digit premise);
 # the timed searches' stores lose no point.
 # The reader of requirements files makes what each sentence says, and refuses bad input with the line and a caret.
 add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.cpp check/dbm_test.cpp
   check/timing_premise_test.cpp check/zone_stores_test.cpp ${PROJECT_SOURCE_DIR}/check/premise.cpp
+  ${PROJECT_SOURCE_DIR}/check/source_tokens.cpp check/digit_premise_test.cpp ${PROJECT_SOURCE_DIR}/check/digit_premise.cpp
   ${PROJECT_SOURCE_DIR}/check/state.cpp ${PROJECT_SOURCE_DIR}/check/queue_order.cpp
   ${PROJECT_SOURCE_DIR}/check/dbm.cpp ${PROJECT_SOURCE_DIR}/check/zones.cpp ${PROJECT_SOURCE_DIR}/check/pair_store.cpp
   ${PROJECT_SOURCE_DIR}/platform/key_queue.cpp
@@ -499,7 +537,7 @@ add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.
   ${PROJECT_SOURCE_DIR}/check/requirements/derived.cpp)
 target_link_libraries(doorlock_check_tests PRIVATE doorlock_sim GTest::gtest GTest::gtest_main)
 # The timed search's premise is read from the system's own sources.
-set_property(SOURCE check/timing_premise_test.cpp check/requirements_parse_test.cpp check/requirements_test.cpp APPEND PROPERTY
+set_property(SOURCE check/timing_premise_test.cpp check/digit_premise_test.cpp check/requirements_parse_test.cpp check/requirements_test.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS DOORLOCK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(doorlock_check_tests)
 

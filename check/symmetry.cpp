@@ -1,0 +1,233 @@
+/*
+ * symmetry.cpp - the digit premise checked at run time; see symmetry.h.
+ *
+ * Like the search, the check runs inside the system's own main loop: the
+ * clock read at the start of every pass records what the previous pass
+ * left and loads the next (state, swap, key). For each sampled state the
+ * passes of every key run first on the state as stored, then on each swap
+ * of it, compared key by key with the first ones swapped.
+ */
+#include "symmetry.h"
+
+#include "../sim/harness.h"
+#include "../tables/keys.h"
+#include "check_backend.h"
+#include "monitors/pass.h"
+#include "trace_sink.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+/* What one pass left: the system's variables, the observer of the entry, the trace lines' hash. */
+struct Outcome {
+    SharedSnapshot after{};
+    uint32_t observer = 0;
+    uint64_t trace = 0;
+};
+
+struct Swap {
+    int a;
+    int b;
+};
+
+struct SymmetryRun {
+    const Graph *graph = nullptr;
+    std::vector<uint32_t> sample;
+    std::vector<int> keys; /* scenario keys, -1 for none */
+    std::vector<Swap> swaps;
+    std::vector<int> digitVariables; /* the registry's password digits */
+    int keyLevels[10] = {};          /* the registry's levels of the digit keys */
+
+    /* The cursor: the sampled state, the swap (-1: none), the key. */
+    size_t sampleAt = 0;
+    int swapAt = -1;
+    size_t keyAt = 0;
+    std::vector<Outcome> unswapped; /* per key, from the state as stored */
+
+    bool passRunning = false;
+    SharedSnapshot before{};
+    uint32_t beforeObserver = 0;
+    uint64_t passes = 0;
+};
+
+int swapped(const Swap &swap, int digit)
+{
+    return digit == swap.a ? swap.b : digit == swap.b ? swap.a : digit;
+}
+
+/* The state's variables with the two digit values swapped: password digits and the two keys' levels. */
+void swapState(const SymmetryRun &run, const Swap &swap, SharedSnapshot &state)
+{
+    for (const int v : run.digitVariables) {
+        state.values[v] = swapped(swap, state.values[v]);
+    }
+    const int levelA = state.values[run.keyLevels[swap.a]];
+    state.values[run.keyLevels[swap.a]] = state.values[run.keyLevels[swap.b]];
+    state.values[run.keyLevels[swap.b]] = levelA;
+}
+
+int swappedKey(const Swap &swap, int key)
+{
+    return key >= 0 && key <= 9 ? swapped(swap, key) : key;
+}
+
+const char *keyName(int key)
+{
+    return key < 0 ? "none" : KEY_TABLE[key].name;
+}
+
+/* The sampled state as a person reaches it: the keys from start-up. */
+std::string describeState(const Graph &graph, uint32_t state)
+{
+    std::string keys;
+    for (const uint32_t how : storePathTo(graph.store, state)) {
+        keys += keys.empty() ? "" : " ";
+        keys += keyName(graph.keyOf(how));
+    }
+    return "state " + std::to_string(state) + " (keys from start-up: " + (keys.empty() ? "none" : keys) + ")";
+}
+
+/* A variable's value by its name where it has one (a state, a level), else as a number. */
+std::string valueText(int variable, int value)
+{
+    const char *name = sharedValueName(sharedVariable(variable), value);
+    return name != nullptr ? name : std::to_string(value);
+}
+
+/* The first difference between the swapped outcome and the outcome of the swapped pass, or "". */
+std::string difference(const Outcome &expected, const Outcome &got)
+{
+    for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
+        if (expected.after.values[v] != got.after.values[v]) {
+            return "it leaves " + std::string(sharedVariable(v).name) + " " + valueText(v, got.after.values[v]) +
+                   ", where the pass from the state as stored leaves, swapped, " +
+                   valueText(v, expected.after.values[v]);
+        }
+    }
+    if (expected.observer != got.observer) {
+        return "it leaves another observer of the entry than the pass from the state as stored";
+    }
+    if (expected.trace != got.trace) {
+        return "its trace lines differ from those of the pass from the state as stored";
+    }
+    return "";
+}
+
+void finishPass(SymmetryRun &run)
+{
+    const Graph &graph = *run.graph;
+    Outcome outcome;
+    sharedSnapshotTake(outcome.after);
+    bool rightFourth = false;
+    outcome.observer =
+        observeEntry(graph.vars, run.before, run.beforeObserver, backendTakenKey(), outcome.after, rightFourth);
+    outcome.trace = traceSinkHash();
+    run.passes++;
+    if (run.swapAt < 0) {
+        run.unswapped[run.keyAt] = outcome;
+        return;
+    }
+    const Swap &swap = run.swaps[static_cast<size_t>(run.swapAt)];
+    Outcome expected = run.unswapped[run.keyAt];
+    swapState(run, swap, expected.after);
+    const std::string differs = difference(expected, outcome);
+    if (!differs.empty()) {
+        const int key = run.keys[run.keyAt];
+        checkFault("the digit values do not behave alike: from " + describeState(graph, run.sample[run.sampleAt]) +
+                   " with the digits " + std::to_string(swap.a) + " and " + std::to_string(swap.b) +
+                   " swapped, the pass that takes key " + keyName(swappedKey(swap, key)) + " (key " + keyName(key) +
+                   " before the swap): " + differs);
+    }
+}
+
+/* The cursor one job on: the next key, the next swap, the next sampled state. */
+void advance(SymmetryRun &run)
+{
+    if (++run.keyAt < run.keys.size()) {
+        return;
+    }
+    run.keyAt = 0;
+    if (++run.swapAt < static_cast<int>(run.swaps.size())) {
+        return;
+    }
+    run.swapAt = -1;
+    run.sampleAt++;
+}
+
+uint32_t symmetryBoundary(void *context)
+{
+    SymmetryRun &run = *static_cast<SymmetryRun *>(context);
+    const Graph &graph = *run.graph;
+    if (run.passRunning) {
+        finishPass(run);
+        run.passRunning = false;
+        advance(run);
+    }
+    if (run.sampleAt >= run.sample.size()) {
+        harnessEnd(0);
+    }
+    const uint32_t s = run.sample[run.sampleAt];
+    stateUnpack(graph.store.states[s], graph.store.count[s], run.before);
+    run.beforeObserver = stateBitsGet(graph.store.states[s], graph.observerOffset, OBSERVER_BITS);
+    int key = run.keys[run.keyAt];
+    if (run.swapAt >= 0) {
+        const Swap &swap = run.swaps[static_cast<size_t>(run.swapAt)];
+        swapState(run, swap, run.before);
+        key = swappedKey(swap, key);
+    }
+    sharedSnapshotRestore(run.before);
+    backendSetMarks(key < 0 ? 0 : 1u << key);
+    traceSinkBeginPass();
+    run.passRunning = true;
+    /* As the search runs it: the first pass at the start count, every other a period after its state's. */
+    return s == 0 ? graph.options->start : graph.store.count[s] + graph.options->periods[0];
+}
+
+} // namespace
+
+SymmetryFigures checkDigitSymmetry(const Graph &graph)
+{
+    SymmetryFigures figures;
+    SymmetryRun run;
+    run.graph = &graph;
+    const int digits = graph.options->digits;
+    for (int a = 0; a < digits; a++) {
+        for (int b = a + 1; b < digits; b++) {
+            run.swaps.push_back({a, b});
+        }
+    }
+    if (run.swaps.empty() || graph.states() == 0) {
+        return figures;
+    }
+    for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
+        if (sharedVariable(v).kind == SHARED_DIGIT) {
+            run.digitVariables.push_back(v);
+        }
+    }
+    for (int d = 0; d <= 9; d++) {
+        run.keyLevels[d] = sharedVariableFind(("num_" + std::to_string(d)).c_str());
+        if (run.keyLevels[d] < 0) {
+            checkFault("the registry has no level of the digit key " + std::to_string(d));
+        }
+    }
+    const uint64_t states = graph.states();
+    const uint64_t taken = states < SYMMETRY_SAMPLE ? states : SYMMETRY_SAMPLE;
+    for (uint64_t k = 0; k < taken; k++) {
+        run.sample.push_back(static_cast<uint32_t>(k * states / taken));
+    }
+    run.keys.push_back(-1);
+    for (int d = 0; d < digits; d++) {
+        run.keys.push_back(d);
+    }
+    for (int k = SCENARIO_KEY_LEFT; k <= SCENARIO_KEY_RIGHT; k++) {
+        run.keys.push_back(k);
+    }
+    run.unswapped.resize(run.keys.size());
+    backendRunLoop(symmetryBoundary, &run);
+    figures.states = static_cast<uint32_t>(run.sample.size());
+    figures.swaps = static_cast<int>(run.swaps.size());
+    figures.passes = run.passes;
+    return figures;
+}
