@@ -100,8 +100,7 @@ const CliOption optionTable[OPTION_COUNT] = {
     {"--json", nullptr, nullptr, false},         {"--strict", nullptr, nullptr, false},
     {"--spacing", nullptr, "a range", false},    {"--property", nullptr, "a property's name", true},
     {"--requirements", nullptr, "a file", true}, {"--no-builtin", nullptr, nullptr, false},
-    {"--promises", nullptr, nullptr, false},
-    {"--no-symmetry", nullptr, nullptr, false},
+    {"--promises", nullptr, nullptr, false},     {"--no-symmetry", nullptr, nullptr, false},
 };
 const CliProgram program = {"doorlock-check", usage, optionTable, OPTION_COUNT, EXIT_STATUS_USAGE};
 

@@ -14,8 +14,8 @@
  * search found the states) whose chain breaks gives a shortest run: the run
  * to its pass, then `due` idle passes.
  */
-#include "../trace.h"
 #include "idle_walk.h"
+#include "../trace.h"
 #include "props.h"
 
 namespace {
@@ -58,8 +58,7 @@ std::vector<int32_t> passesToResponse(const Graph &graph, const Requirement &r, 
 
 bool decidedAlongIdlePasses(const Graph &graph, const Requirement &r)
 {
-    return graph.periodCount == 1 && r.scope == SCOPE_GLOBALLY && r.pattern == PATTERN_BOUNDED_RESPONSE &&
-           r.unlessKey;
+    return graph.periodCount == 1 && r.scope == SCOPE_GLOBALLY && r.pattern == PATTERN_BOUNDED_RESPONSE && r.unlessKey;
 }
 
 IdleChains idleChains(const Graph &graph, const Requirement &r)

@@ -148,8 +148,9 @@ PassRead passRead(const Graph &graph, uint32_t s, uint32_t how)
     }
     const uint32_t after = graph.edgeTarget[graph.edge(s, how)];
     /* The count the search ran the pass at (explore.cpp): the first pass at --start, each other its spacing on. */
-    const uint32_t count = s == 0 ? graph.options->start
-                                  : graph.store.count[s] + graph.options->periods[static_cast<size_t>(graph.periodOf(how))];
+    const uint32_t count =
+        s == 0 ? graph.options->start
+               : graph.store.count[s] + graph.options->periods[static_cast<size_t>(graph.periodOf(how))];
     return PassRead{graph, s, after, taken, DerivedPass{}, false, nullptr, nullptr, count == 0xFFFFFFFFu};
 }
 

@@ -26,14 +26,16 @@ struct PassRead {
     const SharedSnapshot *afterValues = nullptr;
     bool countMinusOne = false; /* the pass read the count -1 (the stored graph's passes; derivedOf reads it) */
 
-    /* The variables read from the graph's states so far (bit per variable, before and after), kept for the next prop. */
+    /* The variables read from the graph's states so far (bit per variable, before and after), kept for the next prop.
+     */
     mutable uint64_t readBefore = 0, readAfter = 0;
     mutable int keptBefore[SHARED_VARIABLE_COUNT] = {};
     mutable int keptAfter[SHARED_VARIABLE_COUNT] = {};
 
     int valueBefore(int variable) const
     {
-        return beforeValues != nullptr ? beforeValues->values[variable] : kept(before, variable, readBefore, keptBefore);
+        return beforeValues != nullptr ? beforeValues->values[variable]
+                                       : kept(before, variable, readBefore, keptBefore);
     }
     int valueAfter(int variable) const
     {

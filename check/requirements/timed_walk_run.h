@@ -62,5 +62,4 @@ struct PassRead;
 /* Pass j of a real run as a prop reads it. */
 PassRead realPassRead(const TimedTrace &trace, const RealPasses &passes, size_t j);
 
-
 #endif

@@ -131,8 +131,7 @@ void describeBreak(const Requirement &r, int broke, const PassRead &pass, Proper
  * interval: the run ends there, in its expect, and the note says that the
  * closing prop came after it.
  */
-void breakAt(const Graph &graph, const Requirement &r, std::vector<uint32_t> actions, int broke,
-             PropertyResult &result)
+void breakAt(const Graph &graph, const Requirement &r, std::vector<uint32_t> actions, int broke, PropertyResult &result)
 {
     result.verdict = VERDICT_VIOLATED;
     std::string closing;
@@ -283,10 +282,10 @@ PropertyResult checkRecoverableProp(const Graph &graph, const Requirement &r)
 
 /* A requirement the sweep reads: pass by pass, or the triggers of one decided along the idle passes. */
 struct Swept {
-    size_t index;       /* in the list */
-    bool idle;          /* decided along the idle passes (idle_walk.h) */
-    IdleChains chains;  /* idle: its chains */
-    bool triggerMet;    /* idle: its trigger held on a pass */
+    size_t index;      /* in the list */
+    bool idle;         /* decided along the idle passes (idle_walk.h) */
+    IdleChains chains; /* idle: its chains */
+    bool triggerMet;   /* idle: its trigger held on a pass */
 };
 
 /* The sweep's verdict on one pass for one requirement: true when it broke there (result filled). */
