@@ -276,8 +276,9 @@ bool partnerOk(const Flow &flow, const Scanned &s, size_t from, size_t to)
 std::string partnerFault(const Flow &flow, const Scanned &s, size_t from, size_t to)
 {
     const std::string text = textOf(s, from, to);
-    const bool digitConstant = to == from + 1 && (isIn(flow.words->digitCodes, text) ||
-                                                  (text.size() == 1 && isdigit(static_cast<unsigned char>(text[0]))));
+    const bool digitConstant =
+        to == from + 1 &&
+        (isIn(flow.words->digitCodes, text) || (text.size() == 1 && isdigit(static_cast<unsigned char>(text[0])) != 0));
     if (digitConstant) {
         return "compared with the particular digit " + text;
     }
@@ -286,8 +287,7 @@ std::string partnerFault(const Flow &flow, const Scanned &s, size_t from, size_t
 
 void addName(Flow &flow, const std::string &key, const std::string &origin)
 {
-    if (flow.digitNames.count(key) == 0) {
-        flow.digitNames[key] = origin;
+    if (flow.digitNames.try_emplace(key, origin).second) {
         flow.changed = true;
     }
 }
@@ -434,8 +434,7 @@ std::string termFault(Flow &flow, Scanned &s, size_t start, size_t end)
         return "";
     }
     if (prev == "return" && next == ";") {
-        if (flow.digitFunctions.count(s.fn[start]) == 0) {
-            flow.digitFunctions[s.fn[start]] = "returns a digit value at " + where(s, start);
+        if (flow.digitFunctions.try_emplace(s.fn[start], "returns a digit value at " + where(s, start)).second) {
             flow.changed = true;
         }
         return "";
@@ -578,7 +577,10 @@ DigitVocabulary digitVocabularyFromRegistry()
     for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
         if (sharedVariable(v).kind == SHARED_DIGIT) {
             std::string name = sharedVariable(v).name;
-            name = name.substr(0, name.find('['));
+            const size_t index = name.find('[');
+            if (index != std::string::npos) {
+                name.resize(index);
+            }
             if (!isIn(words.digitVariables, name)) {
                 words.digitVariables.push_back(name);
             }

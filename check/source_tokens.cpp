@@ -112,7 +112,9 @@ bool readSourceFolder(const std::string &dir, std::vector<SourceFile> &files, st
     closedir(folder);
     std::sort(names.begin(), names.end());
     for (const std::string &name : names) {
-        const std::string path = dir + "/" + name;
+        std::string path = dir;
+        path += '/';
+        path += name;
         std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();

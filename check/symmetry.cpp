@@ -15,6 +15,7 @@
 #include "monitors/pass.h"
 #include "trace_sink.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,11 +135,11 @@ void finishPass(SymmetryRun &run)
     swapState(run, swap, expected.after);
     const std::string differs = difference(expected, outcome);
     if (!differs.empty()) {
-        const int key = run.keys[run.keyAt];
+        const int pressed = run.keys[run.keyAt];
         checkFault("the digit values do not behave alike: from " + describeState(graph, run.sample[run.sampleAt]) +
                    " with the digits " + std::to_string(swap.a) + " and " + std::to_string(swap.b) +
-                   " swapped, the pass that takes key " + keyName(swappedKey(swap, key)) + " (key " + keyName(key) +
-                   " before the swap): " + differs);
+                   " swapped, the pass that takes key " + keyName(swappedKey(swap, pressed)) + " (key " +
+                   keyName(pressed) + " before the swap): " + differs);
     }
 }
 
@@ -171,14 +172,14 @@ uint32_t symmetryBoundary(void *context)
     const uint32_t s = run.sample[run.sampleAt];
     stateUnpack(graph.store.states[s], graph.store.count[s], run.before);
     run.beforeObserver = stateBitsGet(graph.store.states[s], graph.observerOffset, OBSERVER_BITS);
-    int key = run.keys[run.keyAt];
+    int pressed = run.keys[run.keyAt];
     if (run.swapAt >= 0) {
         const Swap &swap = run.swaps[static_cast<size_t>(run.swapAt)];
         swapState(run, swap, run.before);
-        key = swappedKey(swap, key);
+        pressed = swappedKey(swap, pressed);
     }
     sharedSnapshotRestore(run.before);
-    backendSetMarks(key < 0 ? 0 : 1u << key);
+    backendSetMarks(pressed < 0 ? 0 : 1u << pressed);
     traceSinkBeginPass();
     run.passRunning = true;
     /* As the search runs it: the first pass at the start count, every other a period after its state's. */
@@ -213,7 +214,7 @@ SymmetryFigures checkDigitSymmetry(const Graph &graph)
         }
     }
     const uint64_t states = graph.states();
-    const uint64_t taken = states < SYMMETRY_SAMPLE ? states : SYMMETRY_SAMPLE;
+    const uint64_t taken = std::min<uint64_t>(states, SYMMETRY_SAMPLE);
     for (uint64_t k = 0; k < taken; k++) {
         run.sample.push_back(static_cast<uint32_t>(k * states / taken));
     }
