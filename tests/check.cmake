@@ -484,6 +484,7 @@ set(fault_agreements
   "auto_lock_late|190,210|"
   "backlight_late|190,210|"
   "backlight_window_opens|237,250|auto-locks"
+  "closing_cover_leaves_light_on|190,210|"
   "entry_cancelled_silently|190,210|"
   "entry_times_out_early|190,210|entry-times-out"
   "digit_typed_with_next_dropped|190,210|"
@@ -492,6 +493,7 @@ set(fault_agreements
   "key_sensor_toggles|190,210|"
   "key_tone_waits_for_entry|150,250|"
   "lock_button_leaves_device_open|190,210|"
+  "lock_button_lights_keypad|190,210|"
   "lock_opens_on_door|190,210|"
   "open_digit_unsets_password|190,210|"
   "password_tone_tells|190,210|"
@@ -504,8 +506,10 @@ foreach(agreement ${fault_agreements})
   list(GET parts 0 name)
   list(GET parts 1 spacings)
   list(GET parts 2 not_checked)
-  if(NOT TARGET doorlock-check-${name})
+  if(NOT planted_faults)
     continue()
+  elseif(NOT TARGET doorlock-check-${name})
+    plant_fault(${name}) # a fault that only a requirement of a file breaks (below)
   endif()
   string(REPLACE "," "_" list_name "${spacings}")
   set(test_name check.spacing_and_periods_agree_on_the_planted_${name}_at_${list_name})

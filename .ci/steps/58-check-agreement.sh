@@ -6,7 +6,9 @@
 # planted fault has its test there, so a new fault cannot be left out; it
 # runs none of them a second time. The faults the checker refuses by design
 # (a clock read the build's scan stops, a pass that reads the count's
-# parity, which --spacing stops with status 2) have none; nor have the
+# parity, which --spacing stops with status 2, a digit value used otherwise
+# than copied or compared for equality, which the build's digit scan
+# stops) have none; nor have the
 # faults planted for the lock's promises stated as requirements in
 # requirements/lock.req, which only the explicit search decides so far
 # (their tests run doorlock-check --no-builtin --requirements lock.req).
@@ -15,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-refused=" count_read_directly start_parity_decides helper_reads_parity "
+refused=" count_read_directly start_parity_decides helper_reads_parity digit_compared_by_order lock_opens_on_2222 "
 promises=" right_password_ignored_with_door_open first_setting_digit_locks wrong_entry_sounds_cancel_channel
   dropped_digit_sounds_tone closing_cover_sounds_channel_3 locked_door_opens_with_cover_open
   door_open_keeps_auto_lock_time light_times_from_first_key "
