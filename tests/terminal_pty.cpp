@@ -505,7 +505,13 @@ Options replayWritingPanels(Output output)
     options.program = DOORLOCK_REPLAY;
     options.name = "doorlock-replay";
     options.input = Input::KeysThenEnd;
-    options.keys = "press left\npass 1000000\n"; /* the key held down */
+    /*
+     * The key held down. Twenty thousand panels are far more than the pipe
+     * and the output buffer hold, so the program is still writing when the
+     * pipe is closed, and few enough that a slow (sanitizer) build ends in a
+     * moment after the close.
+     */
+    options.keys = "press left\npass 20000\n";
     options.output = output;
     return options;
 }
