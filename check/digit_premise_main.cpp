@@ -1,28 +1,65 @@
 /*
- * digit_premise_main.cpp - doorlock-check-digits, run by the build of
+ * digit_premise_main.cpp - doorlock-check-digits, run by the build of every
  * doorlock-check: scans the system's sources for their use of digit values
- * (digit_premise.h) and either stops the build, naming file and line of
- * every use the premise does not allow, or writes STAMP, which the
- * checker's build waits for.
+ * (digit_premise.h) and writes OUTPUT, the source of that checker's
+ * DIGIT_SCAN (digit_scan.h), which its report reads. A use the premise
+ * does not allow stops the build, naming file and line of every one and
+ * writing nothing; with --record (the checkers of planted faults and of
+ * the soundness fuzzer's mutants, which must build to show what the
+ * searches find) it is noted instead, and the first one is written into
+ * DIGIT_SCAN for the report to say.
  *
- * usage: doorlock-check-digits SOURCE_DIR STAMP
+ * usage: doorlock-check-digits [--record] SOURCE_DIR SCAN_HEADER OUTPUT
  */
 #include "digit_premise.h"
 
 #include "../sim/registry.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+namespace {
+
+/* The first break as the report names it: the file by its own name, its line, what it does. */
+std::string refusal(const DigitBreak &first)
+{
+    const size_t slash = first.file.find_last_of('/');
+    return (slash == std::string::npos ? first.file : first.file.substr(slash + 1)) + ":" + std::to_string(first.line) +
+           ": " + first.what;
+}
+
+/* The source of DIGIT_SCAN for what the scan of dir found. */
+std::string scanSource(const std::string &dir, const char *header, const std::vector<DigitBreak> &breaks)
+{
+    std::ostringstream out;
+    out << "/* Written by doorlock-check-digits from " << dir << ": what its scan of the digit premise found. */\n"
+        << "#include \"" << quotedForSource(header) << "\"\n\n"
+        << "extern const DigitScan DIGIT_SCAN = {";
+    if (breaks.empty()) {
+        out << "DIGIT_SCAN_HOLDS, \"\"};\n";
+    } else {
+        out << "DIGIT_SCAN_REFUSED, \"" << quotedForSource(refusal(breaks.front())) << "\"};\n";
+    }
+    return out.str();
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: doorlock-check-digits SOURCE_DIR STAMP\n");
+    const bool record = argc == 5 && strcmp(argv[1], "--record") == 0;
+    if (argc != (record ? 5 : 4)) {
+        fprintf(stderr, "usage: doorlock-check-digits [--record] SOURCE_DIR SCAN_HEADER OUTPUT\n");
         return 2;
     }
+    const char *dir = argv[record ? 2 : 1];
+    const char *header = argv[record ? 3 : 2];
+    const char *output = argv[record ? 4 : 3];
     const DigitVocabulary words = digitVocabularyFromRegistry();
     for (const std::string &level : words.keyLevels) {
         if (sharedVariableFind(level.c_str()) < 0) {
@@ -32,25 +69,24 @@ int main(int argc, char **argv)
     }
     std::vector<SourceFile> files;
     std::string error;
-    if (!readSourceFolder(argv[1], files, error)) {
+    if (!readSourceFolder(dir, files, error)) {
         fprintf(stderr, "doorlock-check-digits: error: %s\n", error.c_str());
         return 2;
     }
     const std::vector<DigitBreak> breaks = digitPremiseScan(files, words);
     for (const DigitBreak &b : breaks) {
         fprintf(stderr,
-                "%s:%d: error: %s (the digit premise: the system treats every digit value alike, "
-                "docs/checker.md)\n",
-                b.file.c_str(), b.line, b.what.c_str());
+                "%s:%d: %s: %s (the digit premise: the system treats every digit value alike, docs/checker.md)\n",
+                b.file.c_str(), b.line, record ? "note" : "error", b.what.c_str());
     }
-    if (!breaks.empty()) {
+    if (!breaks.empty() && !record) {
         return 1;
     }
-    std::ofstream written(argv[2]);
-    written << "the digit premise holds for " << files.size() << " files of " << argv[1] << "\n";
+    std::ofstream written(output);
+    written << scanSource(dir, header, breaks);
     written.close();
     if (!written) {
-        fprintf(stderr, "doorlock-check-digits: error: cannot write %s\n", argv[2]);
+        fprintf(stderr, "doorlock-check-digits: error: cannot write %s\n", output);
         return 2;
     }
     return 0;

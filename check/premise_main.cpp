@@ -24,19 +24,6 @@
 
 namespace {
 
-/* The text as a C string literal's body. */
-std::string quoted(const std::string &text)
-{
-    std::string out;
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-        }
-        out += c;
-    }
-    return out;
-}
-
 /* The stamp variables' names, as the registry has them. */
 std::vector<std::string> stampNames()
 {
@@ -70,20 +57,21 @@ std::string sitesSource(const std::string &dir, const char *header, const char *
 {
     std::ostringstream out;
     out << "/* Written by doorlock-check-premise from " << dir << ": every limit test of the system. */\n"
-        << "#include \"" << quoted(dir) << "/Defind.h\"\n"
-        << "#include \"" << quoted(header) << "\"\n\n";
+        << "#include \"" << quotedForSource(dir) << "/Defind.h\"\n"
+        << "#include \"" << quotedForSource(header) << "\"\n\n";
     for (size_t k = 0; k < scan.sites.size(); k++) {
         const TimerTestSite &s = scan.sites[k];
-        out << "#line " << s.line << " \"" << quoted(s.file) << "\"\n"
+        out << "#line " << s.line << " \"" << quotedForSource(s.file) << "\"\n"
             << "static constexpr int LIMIT_" << k << " = (" << s.limit << ");\n";
     }
     /* Back to this file's own lines for what follows. */
     const std::string sofar = out.str();
-    out << "#line " << std::count(sofar.begin(), sofar.end(), '\n') + 2 << " \"" << quoted(output) << "\"\n"
+    out << "#line " << std::count(sofar.begin(), sofar.end(), '\n') + 2 << " \"" << quotedForSource(output) << "\"\n"
         << "extern const TimerSite TIMER_SITES[] = {\n";
     for (size_t k = 0; k < scan.sites.size(); k++) {
         const TimerTestSite &s = scan.sites[k];
-        out << "    {\"" << s.stamp << "\", LIMIT_" << k << ", \"" << quoted(s.file) << "\", " << s.line << "},\n";
+        out << "    {\"" << s.stamp << "\", LIMIT_" << k << ", \"" << quotedForSource(s.file) << "\", " << s.line
+            << "},\n";
     }
     out << "    {nullptr, 0, nullptr, 0},\n};\n"
         << "extern const int TIMER_SITE_COUNT = " << scan.sites.size() << ";\n";

@@ -7,6 +7,7 @@
 #include "../platform/output_file.h"
 #include "../sim/registry.h"
 #include "../sim/scenario.h"
+#include "digit_scan.h"
 #include "properties.h"
 
 #include <errno.h>
@@ -280,6 +281,53 @@ void printRequirementsJson(FILE *out, const CheckOptions &options, const CheckRe
     fputs(report.requirements.empty() ? "],\n" : "\n  ],\n", out);
 }
 
+/* What the run-time check of the digit values did, after "...premise scanned in the build". */
+std::string renamingsChecked(const CheckOptions &options, const CheckReport &report)
+{
+    if (!options.spacing.empty()) {
+        return "";
+    }
+    if (options.noSymmetry) {
+        return " and, under --no-symmetry, not checked at run time";
+    }
+    return " and checked on " + std::to_string(report.symmetryStates) + " states under " +
+           std::to_string(report.symmetrySwaps) + " swaps of digit values";
+}
+
+/* With the scan's refusal: what alone checks the digit values not searched. */
+std::string renamingsAlone(const CheckOptions &options, const CheckReport &report)
+{
+    if (!options.spacing.empty()) {
+        return "the timed search does not check the other digits at run time";
+    }
+    if (options.noSymmetry) {
+        return "under --no-symmetry nothing checks the other digits";
+    }
+    return "the other digits rest on the run-time check alone (" + std::to_string(report.symmetryStates) +
+           " states under " + std::to_string(report.symmetrySwaps) + " swaps of digit values)";
+}
+
+/*
+ * The line on what the digit keys cover: the digit values searched, and
+ * whether the others follow by the digit argument (its premise scanned in
+ * this checker's build: DIGIT_SCAN) or the verdicts cover the searched
+ * values only (the scan refused a line of this checker's sources).
+ */
+std::string digitCoverage(const CheckOptions &options, const CheckReport &report)
+{
+    if (options.digits >= 10) {
+        return "checked for passwords over all 10 digit values";
+    }
+    const std::string searched = "checked for passwords over " + std::to_string(options.digits) +
+                                 " digit values (0 to " + std::to_string(options.digits - 1) + "); ";
+    if (DIGIT_SCAN.verdict == DIGIT_SCAN_HOLDS) {
+        return searched + "the other digits by the digit argument (docs/checker.md), its premise scanned in the build" +
+               renamingsChecked(options, report);
+    }
+    return searched + "the premise scan refuses " + DIGIT_SCAN.refusal +
+           ": these verdicts cover the searched digit values only, and " + renamingsAlone(options, report);
+}
+
 } // namespace
 
 void printReport(FILE *out, const CheckOptions &options, const CheckReport &report,
@@ -305,24 +353,7 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
         }
     }
     printRequirements(out, options, report);
-    if (options.digits < 10) {
-        /* What was explored, and what extends it to ten values: the digit argument, whose premise is checked. */
-        fprintf(out, "checked for passwords over %d digit values (0 to %d); ", options.digits, options.digits - 1);
-        if (!options.spacing.empty()) {
-            fputs("the other digits by the digit argument (docs/checker.md), its premise scanned in the build\n", out);
-        } else if (options.noSymmetry) {
-            fputs("the other digits by the digit argument (docs/checker.md), its premise scanned in the build and, "
-                  "under --no-symmetry, not checked at run time\n",
-                  out);
-        } else {
-            fprintf(out,
-                    "the other digits by the digit argument (docs/checker.md), its premise scanned in the build "
-                    "and checked on %u states under %d swaps of digit values\n",
-                    report.symmetryStates, report.symmetrySwaps);
-        }
-    } else {
-        fputs("checked for passwords over all 10 digit values\n", out);
-    }
+    fprintf(out, "%s\n", digitCoverage(options, report).c_str());
     if (!options.spacing.empty()) {
         fprintf(out,
                 "symbolic states %llu (%llu lock states), standing for %llu states with whole-ms ages; real passes "
@@ -383,6 +414,9 @@ void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &
         fprintf(out, "  \"symmetry\": {\"states\": %u, \"swaps\": %d, \"passes\": %llu},\n", report.symmetryStates,
                 report.symmetrySwaps, static_cast<unsigned long long>(report.symmetryPasses));
     }
+    fprintf(out, "  \"digit_premise\": {\"scan\": \"%s\", \"refusal\": %s, \"covers\": %s},\n",
+            DIGIT_SCAN.verdict == DIGIT_SCAN_HOLDS ? "holds" : "refused", jsonString(DIGIT_SCAN.refusal).c_str(),
+            jsonString(digitCoverage(options, report)).c_str());
     fprintf(out,
             "  \"states\": %llu,\n  \"transitions\": %llu,\n  \"pairs\": %llu,\n  \"keystroke_states\": %llu,\n"
             "  \"keystroke_transitions\": %llu,\n  \"seconds\": %.3f,\n  \"search_seconds\": %.3f,\n  \"peak_bytes\": "

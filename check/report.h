@@ -32,7 +32,9 @@ bool writeCounterexamples(const CheckOptions &options, CheckReport &report,
 
 /*
  * The report as a table, or as JSON: the built-in properties, then the
- * requirements read from files with their file:line and verdicts.
+ * requirements read from files with their file:line and verdicts, and what
+ * the digit keys cover (JSON: "digit_premise", with what the digit scan of
+ * this checker's build found).
  */
 void printReport(FILE *out, const CheckOptions &options, const CheckReport &report,
                  const std::vector<std::string> (&files)[PROPERTY_COUNT]);

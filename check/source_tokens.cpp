@@ -126,3 +126,15 @@ bool readSourceFolder(const std::string &dir, std::vector<SourceFile> &files, st
     }
     return true;
 }
+
+std::string quotedForSource(const std::string &text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out;
+}

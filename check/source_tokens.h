@@ -37,4 +37,7 @@ struct SourceFile {
 /* Every .cpp and .h file of the folder, in name order; false, with the error, when one cannot be read. */
 bool readSourceFolder(const std::string &dir, std::vector<SourceFile> &files, std::string &error);
 
+/* The text as the body of a C string literal, for the sources the scans write. */
+std::string quotedForSource(const std::string &text);
+
 #endif

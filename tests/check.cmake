@@ -261,7 +261,9 @@ function(plant_fault name)
   doorlock_sim_variant(doorlock_sim_${name} ${copy})
   add_dependencies(doorlock_sim_${name} plant_${name})
   doorlock_timer_sites(${copy}/timer_sites.cpp ${copy} ${copy}/planted.stamp)
-  add_executable(doorlock-check-${name} $<TARGET_OBJECTS:doorlock_check_objects> ${copy}/timer_sites.cpp)
+  doorlock_digit_scan(${copy}/digit_scan.cpp ${copy} RECORD ${copy}/planted.stamp)
+  add_executable(doorlock-check-${name} $<TARGET_OBJECTS:doorlock_check_objects> ${copy}/timer_sites.cpp
+                 ${copy}/digit_scan.cpp)
   target_link_libraries(doorlock-check-${name} PRIVATE doorlock_sim_${name} doorlock_command_line)
   add_executable(doorlock-replay-${name} ${DOORLOCK_REPLAY_SOURCES})
   target_link_libraries(doorlock-replay-${name} PRIVATE doorlock_sim_${name} doorlock_command_line)
@@ -308,8 +310,8 @@ if(TARGET doorlock-check-password_tone_tells)
     -DCHECK=$<TARGET_FILE:doorlock-check-password_tone_tells> "-DARGS=--keys|none|--spacing|200-200" -DSTATUS=4
     "-DSTDOUT_CONTAINS=reveals-only-at-fourth         not checked")
 endif()
-# A fault that only a third digit value shows, in a checker built without the
-# digit scan (which refuses it, below), passes the one swap of two digit
+# A fault that only a third digit value shows, in a checker whose digit scan
+# refuses it (below) and lets it build, passes the one swap of two digit
 # values: it holds by default, and the report says what its digits cover.
 if(TARGET doorlock-check-third_comparison_swapped)
   check_run(a_fault_only_three_digits_show_holds_over_two_digit_values
@@ -388,10 +390,14 @@ endif()
 # digit values, uses one as an index or decides on one particular digit is
 # refused by the scan, naming file and line (the planted copies are scanned
 # as the build of doorlock-check would scan src/; their own checkers are
-# built without it). Built without the scan, a decision on the digit 2 is
-# stopped at run time, status 2, by the swaps of three searched digit
-# values, and --no-symmetry finds the opening it makes, with a counterexample
-# that replays.
+# built all the same, their scan only recording what it refuses). Such a
+# checker says so in its report, text and JSON: its verdicts cover the
+# searched digit values only (a decision on the digit 2 holds over 0 and
+# 1), where the real checker's stand for every digit value by the argument
+# whose premise its build scanned. A decision on the digit 2 is stopped at
+# run time, status 2, by the swaps of three searched digit values, and
+# --no-symmetry finds the opening it makes, with a counterexample that
+# replays.
 if(planted_faults)
   plant_fault(lock_opens_on_2222)
   foreach(refused_case
@@ -407,8 +413,19 @@ if(planted_faults)
     endif()
     add_test(NAME check.the_build_refuses_${name}
       COMMAND ${CMAKE_COMMAND} -DSCAN=$<TARGET_FILE:doorlock-check-digits>
-              -DSOURCES=${CMAKE_CURRENT_BINARY_DIR}/faults/${fault} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/refuse_${name}
+              -DSOURCES=${CMAKE_CURRENT_BINARY_DIR}/faults/${fault} -DHEADER=${PROJECT_SOURCE_DIR}/check/digit_scan.h -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/refuse_${name}
               "-DMESSAGE=${message}" -P ${check_dir}/refuse_premise.cmake)
+  endforeach()
+  foreach(format "text|" "json|--json")
+    string(REPLACE "|" ";" parts "${format}")
+    list(GET parts 0 name)
+    list(GET parts 1 json)
+    check_run(the_real_checkers_${name}_report_says_its_digit_premise_was_scanned
+      -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--keys|none|${json}" -DSTATUS=0
+      "-DSTDOUT_CONTAINS=the other digits by the digit argument (docs/checker.md), its premise scanned in the build and checked on 256 states under 1 swaps")
+    check_run(a_checker_whose_scan_refuses_its_system_says_in_its_${name}_report_that_it_covers_the_searched_digits_only
+      -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> "-DARGS=--keys|none|${json}" -DSTATUS=0
+      "-DSTDOUT_CONTAINS=the premise scan refuses KVRNPassword.cpp:42: the digit value inputValue (a digit value given to advanceEntry at KVRNPassword.cpp:50) is compared with the particular digit INPUT_2: these verdicts cover the searched digit values only, and the other digits rest on the run-time check alone (256 states under 1 swaps")
   endforeach()
   check_run(a_decision_on_one_digit_stops_the_check_of_three_digits
     -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> "-DARGS=--digits|3|--keys|none" -DSTATUS=2

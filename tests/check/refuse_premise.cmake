@@ -3,17 +3,12 @@
 # standard error, and nothing written.
 #   SCAN     doorlock-check-premise or doorlock-check-digits
 #   SOURCES  the planted copy         WORK  a folder of its own
-#   HEADER   check/timer_sites.h, for doorlock-check-premise (which writes the
-#            table of limit tests); none for doorlock-check-digits (its stamp)
+#   HEADER   the header of what the scan writes: check/timer_sites.h (the
+#            table of limit tests) or check/digit_scan.h (the scan's verdict)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-if(DEFINED HEADER)
-  set(written ${WORK}/timer_sites.cpp)
-  set(args ${HEADER} ${written})
-else()
-  set(written ${WORK}/digit_premise.stamp)
-  set(args ${written})
-endif()
+set(written ${WORK}/written.cpp)
+set(args ${HEADER} ${written})
 execute_process(COMMAND ${SCAN} ${SOURCES} ${args}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 1)

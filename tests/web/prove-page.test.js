@@ -59,6 +59,7 @@ async function prove(page, timeout = 60000) {
     title: document.getElementById('prove-outcome').textContent,
     message: document.getElementById('prove-message').textContent,
     rows: Array.from(document.querySelectorAll('#prove-results tr'), (tr) => Array.from(tr.cells, (td) => td.textContent)),
+    covers: document.getElementById('prove-covers').textContent,
     last: window.doorlockProve.last(),
   }));
 }
@@ -184,6 +185,9 @@ test('the page gives the native checker\'s verdicts, counts and counterexamples'
     assert.equal(inPage.last.status, native.status, name);
     assert.deepEqual(comparable(JSON.parse(inPage.last.report)), comparable(native.report), name);
     assert.deepEqual(inPage.last.files, native.files, name + ': the counterexamples');
+    /* The page's build scanned the system's digit premise as the native one did, and says so in the same words. */
+    assert.equal(inPage.covers, native.report.digit_premise.covers, name);
+    assert.match(inPage.covers, /its premise scanned in the build/, name);
     t.diagnostic(name + ': page ' + Math.round(inPage.last.wallMs) + ' ms, native ' + Math.round(native.wallMs) + ' ms');
     return inPage;
   };

@@ -38,6 +38,7 @@ export function startProvePart(byId, scenario, factsReady) {
   const stopButton = byId('prove-stop');
   const caretView = byId('prove-caret');
   const results = byId('prove-results');
+  const covers = byId('prove-covers');
   const figures = byId('prove-figures');
   const controls = {
     keys: byId('prove-keys'),
@@ -132,6 +133,8 @@ export function startProvePart(byId, scenario, factsReady) {
       tr.appendChild(cell);
       results.appendChild(tr);
     });
+    /* What the digit keys cover, in the command line's words. */
+    covers.textContent = report.digit_premise.covers;
     figures.textContent = figuresText(report);
   }
 
@@ -185,6 +188,7 @@ export function startProvePart(byId, scenario, factsReady) {
     }
     editor.markLine(0);
     results.textContent = '';
+    covers.textContent = '';
     figures.textContent = '';
     progressView.hidden = true;
     const proveHadFocus = document.activeElement === proveButton;
