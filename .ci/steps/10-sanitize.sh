@@ -39,7 +39,7 @@ find build-asan -name '*.gcda' -delete
 # on one-line variants of src/, whose copies gcov does not count; under the
 # sanitizers each planted checker still runs its own test (its search and
 # counterexample), the timed search runs on the real lock's requirements and
-# on eight planted faults, the not-checked verdict among them, and the two
+# on seven planted faults, the not-checked verdict among them, and the two
 # searches are compared on the real lock and on three planted faults (the
 # check.spacing_and_periods_agree_on_* tests not labelled "agreement").
 # Tests that run nothing of this build
