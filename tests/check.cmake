@@ -487,7 +487,8 @@ endforeach()
 # searches to seconds (the faults that need two digit values hold in both
 # there). A fault the timed search refuses (a pass that reads the count's
 # parity, status 2) is left out. Labelled "agreement": a quick check leaves
-# them out with `ctest -LE agreement`.
+# them out with `ctest -LE agreement`, and so does the sanitizer step
+# (.ci/steps/10-sanitize.sh says why).
 # NAME|the list|properties whose --spacing verdict may be "not checked"
 # (status 4, never "holds"): an entry time-out 10 ms early that only a pass
 # at the count -1 brings to an age the list can reach, a violation on the

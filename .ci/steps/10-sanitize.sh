@@ -33,11 +33,20 @@ find build-asan -name '*.gcda' -delete
 # more states; they would take most of half an hour under the sanitizers
 # and run once, in the README's test. They reach no line or branch of src/
 # the others miss, and leaving them out can only lower the coverage figure,
-# so it hides no untested line. Tests that run nothing of this build
+# so it hides no untested line. The tests labelled "agreement" (the two
+# searches, --periods and --spacing, over the same spacings on each planted
+# fault) also run once, in the README's test: they run the same search code
+# on one-line variants of src/, whose copies gcov does not count; under the
+# sanitizers each planted checker still runs its own test (its search and
+# counterexample), the timed search runs on the real lock's requirements and
+# on seven planted faults, the not-checked verdict among them, and the two
+# searches are compared on the real lock and on three planted faults (the
+# check.spacing_and_periods_agree_on_* tests not labelled "agreement").
+# Tests that run nothing of this build
 # (tools/ctest-same-everywhere.sh: the docs' links, the man pages through
 # groff) ran there too, and cannot reach src/.
 status=0
-ctest --test-dir build-asan --output-on-failure -j2 -LE '^long$' -E "$(tools/ctest-same-everywhere.sh build-asan)" ||
+ctest --test-dir build-asan --output-on-failure -j2 -LE '^(long|agreement)$' -E "$(tools/ctest-same-everywhere.sh build-asan)" ||
     status=$?
 echo "$status" >build-asan/coverage-suite.status
 exit "$status"
