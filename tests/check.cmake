@@ -522,7 +522,8 @@ foreach(agreement ${fault_agreements})
   set_tests_properties(${test_name} PROPERTIES TIMEOUT 900 LABELS agreement)
 endforeach()
 
-# The packing of the state stores every variable of the registry.
+# The packing of the state stores every variable of the registry, and its digit values
+# have one canonical form per class of renamings.
 # The shared key queue delivers the typed order (what reduces the keystroke
 # property under the queued model to the input codes).
 # The difference-bound matrices of the timed search mean the point sets they stand for;
@@ -530,10 +531,10 @@ endforeach()
 # and treats every digit value alike (the digit premise);
 # the timed searches' stores lose no point.
 # The reader of requirements files makes what each sentence says, and refuses bad input with the line and a caret.
-add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.cpp check/dbm_test.cpp
+add_executable(doorlock_check_tests check/state_test.cpp check/canonical_test.cpp check/queue_order_test.cpp check/dbm_test.cpp
   check/timing_premise_test.cpp check/zone_stores_test.cpp ${PROJECT_SOURCE_DIR}/check/premise.cpp
   ${PROJECT_SOURCE_DIR}/check/source_tokens.cpp check/digit_premise_test.cpp ${PROJECT_SOURCE_DIR}/check/digit_premise.cpp
-  ${PROJECT_SOURCE_DIR}/check/state.cpp ${PROJECT_SOURCE_DIR}/check/queue_order.cpp
+  ${PROJECT_SOURCE_DIR}/check/state.cpp ${PROJECT_SOURCE_DIR}/check/canonical.cpp ${PROJECT_SOURCE_DIR}/check/queue_order.cpp
   ${PROJECT_SOURCE_DIR}/check/dbm.cpp ${PROJECT_SOURCE_DIR}/check/zones.cpp ${PROJECT_SOURCE_DIR}/check/pair_store.cpp
   ${PROJECT_SOURCE_DIR}/platform/key_queue.cpp
   check/requirements_parse_test.cpp ${PROJECT_SOURCE_DIR}/check/requirements/parse.cpp
