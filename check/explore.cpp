@@ -197,7 +197,7 @@ uint32_t codeBoundary(void *context)
             loadSource(search);
         }
         const int input = graph.keyOf(search.action);
-        if (skipCoveredDigit(search, input) || skipAlikeDigit(search, input)) {
+        if (skipAlikeDigit(search, input) || skipCoveredDigit(search, input)) {
             continue;
         }
         sharedSnapshotRestore(search.before);
