@@ -280,6 +280,19 @@ void printRequirementsJson(FILE *out, const CheckOptions &options, const CheckRe
     fputs(report.requirements.empty() ? "],\n" : "\n  ],\n", out);
 }
 
+/* Whether the explicit search kept one state per class of digit renamings, and why not where a requirement said. */
+void printStatesKept(FILE *out, const CheckOptions &options, const CheckReport &report)
+{
+    if (!options.spacing.empty() || options.noSymmetry) {
+        return;
+    }
+    if (report.reduced) {
+        fputs("states kept one per class of renamings of digit values (--no-symmetry keeps every state)\n", out);
+    } else if (!report.digitsNamedBy.empty()) {
+        fprintf(out, "every state kept: the requirement %s names a digit value\n", report.digitsNamedBy.c_str());
+    }
+}
+
 } // namespace
 
 void printReport(FILE *out, const CheckOptions &options, const CheckReport &report,
@@ -320,9 +333,15 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
                     "and checked on %u states under %d swaps of digit values\n",
                     report.symmetryStates, report.symmetrySwaps);
         }
+    } else if (options.spacing.empty() && !options.noSymmetry) {
+        fprintf(out,
+                "checked for all 10,000 passwords (all 10 digit values), the renaming's premise scanned in the build "
+                "and checked on %u states under %d swaps of digit values\n",
+                report.symmetryStates, report.symmetrySwaps);
     } else {
-        fputs("checked for passwords over all 10 digit values\n", out);
+        fputs("checked for all 10,000 passwords (all 10 digit values)\n", out);
     }
+    printStatesKept(out, options, report);
     if (!options.spacing.empty()) {
         fprintf(out,
                 "symbolic states %llu (%llu lock states), standing for %llu states with whole-ms ages; real passes "
@@ -378,6 +397,12 @@ void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &
                 static_cast<unsigned long long>(report.timedLockStates),
                 static_cast<unsigned long long>(report.concreteStates),
                 static_cast<unsigned long long>(report.timedPasses));
+    }
+    if (options.spacing.empty()) {
+        fprintf(out, "  \"states_per_renaming_class\": %s,\n", report.reduced ? "true" : "false");
+        if (!report.digitsNamedBy.empty()) {
+            fprintf(out, "  \"digit_named_by\": %s,\n", jsonString(report.digitsNamedBy).c_str());
+        }
     }
     if (report.symmetryStates > 0) {
         fprintf(out, "  \"symmetry\": {\"states\": %u, \"swaps\": %d, \"passes\": %llu},\n", report.symmetryStates,
