@@ -3,6 +3,7 @@
  */
 #include "canonical.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -139,4 +140,17 @@ uint32_t digitKeysToPress(const PackedState &state, const DigitLayout &layout, i
         }
     }
     return press;
+}
+
+uint64_t countDigitClasses(const std::vector<PackedState> &states, const DigitLayout &layout)
+{
+    std::vector<PackedState> forms;
+    forms.reserve(states.size());
+    for (const PackedState &state : states) {
+        forms.push_back(canonicalForm(state, layout));
+    }
+    std::sort(forms.begin(), forms.end(), [](const PackedState &a, const PackedState &b) {
+        return a.word[0] != b.word[0] ? a.word[0] < b.word[0] : a.word[1] < b.word[1];
+    });
+    return static_cast<uint64_t>(std::unique(forms.begin(), forms.end()) - forms.begin());
 }

@@ -68,6 +68,9 @@ PackedState renameDigits(const PackedState &state, const DigitLayout &layout, co
 /* The canonical form of the state's class. */
 PackedState canonicalForm(const PackedState &state, const DigitLayout &layout);
 
+/* How many classes of renamings the states fall into: their canonical forms, each counted once. */
+uint64_t countDigitClasses(const std::vector<PackedState> &states, const DigitLayout &layout);
+
 /*
  * The digit keys 0 to digits-1 a search presses from the state, as bits:
  * every value a value field holds, and of the others the smallest of those

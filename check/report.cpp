@@ -283,11 +283,14 @@ void printRequirementsJson(FILE *out, const CheckOptions &options, const CheckRe
 /* Whether the explicit search kept one state per class of digit renamings, and why not where a requirement said. */
 void printStatesKept(FILE *out, const CheckOptions &options, const CheckReport &report)
 {
-    if (!options.spacing.empty() || options.noSymmetry) {
+    if (!options.spacing.empty()) {
         return;
     }
     if (report.reduced) {
         fputs("states kept one per class of renamings of digit values (--no-symmetry keeps every state)\n", out);
+    } else if (report.digitClasses > 0 && report.digitsNamedBy.empty()) {
+        fprintf(out, "every state kept: %llu classes of renamings of digit values among them\n",
+                static_cast<unsigned long long>(report.digitClasses));
     } else if (!report.digitsNamedBy.empty()) {
         fprintf(out, "every state kept: the requirement %s names a digit value\n", report.digitsNamedBy.c_str());
     }
@@ -400,6 +403,9 @@ void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &
     }
     if (options.spacing.empty()) {
         fprintf(out, "  \"states_per_renaming_class\": %s,\n", report.reduced ? "true" : "false");
+        if (report.digitClasses > 0) {
+            fprintf(out, "  \"classes\": %llu,\n", static_cast<unsigned long long>(report.digitClasses));
+        }
         if (!report.digitsNamedBy.empty()) {
             fprintf(out, "  \"digit_named_by\": %s,\n", jsonString(report.digitsNamedBy).c_str());
         }

@@ -70,6 +70,7 @@ struct CheckReport {
     /* One state per class of digit renamings (explore.h), or else the requirement naming a digit that kept every one. */
     bool reduced = false;
     std::string digitsNamedBy;
+    uint64_t digitClasses = 0; /* the classes of renamings the stored states fall into (0: not counted) */
 
     /* The run-time check that digit values behave alike (symmetry.h): states sampled, swaps, passes run. */
     uint32_t symmetryStates = 0;

@@ -92,6 +92,9 @@ bool searchReduced(const CheckOptions &options, const std::vector<Requirement> &
     return true;
 }
 
+/* Above this many stored states their classes of digit renamings are not counted (16 bytes a state more). */
+const uint32_t MOST_STATES_CLASSED = 8u << 20;
+
 /* Where the requirements of one built-in property lie in the list decided together. */
 struct BuiltinSpan {
     int property;
@@ -300,6 +303,9 @@ void runSearches(const CheckOptions &options, CheckReport &report)
         report.symmetryPasses = symmetry.passes;
     }
     report.reduced = graph.reduced;
+    if (graph.states() <= MOST_STATES_CLASSED) {
+        report.digitClasses = countDigitClasses(graph.store.states, graph.digitLayout);
+    }
     report.states = graph.states();
     report.transitions = graph.transitions;
     report.storeBytes = storeBytes(graph.store);
