@@ -296,6 +296,35 @@ void printStatesKept(FILE *out, const CheckOptions &options, const CheckReport &
     }
 }
 
+/* What the digit keys cover, and how the search kept its states. */
+void printDigitsCovered(FILE *out, const CheckOptions &options, const CheckReport &report)
+{
+    if (options.digits < 10) {
+        /* What was explored, and what extends it to ten values: the digit argument, whose premise is checked. */
+        fprintf(out, "checked for passwords over %d digit values (0 to %d); ", options.digits, options.digits - 1);
+        if (!options.spacing.empty()) {
+            fputs("the other digits by the digit argument (docs/checker.md), its premise scanned in the build\n", out);
+        } else if (options.noSymmetry) {
+            fputs("the other digits by the digit argument (docs/checker.md), its premise scanned in the build and, "
+                  "under --no-symmetry, not checked at run time\n",
+                  out);
+        } else {
+            fprintf(out,
+                    "the other digits by the digit argument (docs/checker.md), its premise scanned in the build "
+                    "and checked on %u states under %d swaps of digit values\n",
+                    report.symmetryStates, report.symmetrySwaps);
+        }
+    } else if (options.spacing.empty() && !options.noSymmetry) {
+        fprintf(out,
+                "checked for all 10,000 passwords (all 10 digit values), the renaming's premise scanned in the build "
+                "and checked on %u states under %d swaps of digit values\n",
+                report.symmetryStates, report.symmetrySwaps);
+    } else {
+        fputs("checked for all 10,000 passwords (all 10 digit values)\n", out);
+    }
+    printStatesKept(out, options, report);
+}
+
 } // namespace
 
 void printReport(FILE *out, const CheckOptions &options, const CheckReport &report,
@@ -321,30 +350,7 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
         }
     }
     printRequirements(out, options, report);
-    if (options.digits < 10) {
-        /* What was explored, and what extends it to ten values: the digit argument, whose premise is checked. */
-        fprintf(out, "checked for passwords over %d digit values (0 to %d); ", options.digits, options.digits - 1);
-        if (!options.spacing.empty()) {
-            fputs("the other digits by the digit argument (docs/checker.md), its premise scanned in the build\n", out);
-        } else if (options.noSymmetry) {
-            fputs("the other digits by the digit argument (docs/checker.md), its premise scanned in the build and, "
-                  "under --no-symmetry, not checked at run time\n",
-                  out);
-        } else {
-            fprintf(out,
-                    "the other digits by the digit argument (docs/checker.md), its premise scanned in the build "
-                    "and checked on %u states under %d swaps of digit values\n",
-                    report.symmetryStates, report.symmetrySwaps);
-        }
-    } else if (options.spacing.empty() && !options.noSymmetry) {
-        fprintf(out,
-                "checked for all 10,000 passwords (all 10 digit values), the renaming's premise scanned in the build "
-                "and checked on %u states under %d swaps of digit values\n",
-                report.symmetryStates, report.symmetrySwaps);
-    } else {
-        fputs("checked for all 10,000 passwords (all 10 digit values)\n", out);
-    }
-    printStatesKept(out, options, report);
+    printDigitsCovered(out, options, report);
     if (!options.spacing.empty()) {
         fprintf(out,
                 "symbolic states %llu (%llu lock states), standing for %llu states with whole-ms ages; real passes "
