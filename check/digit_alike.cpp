@@ -12,21 +12,27 @@
 
 namespace {
 
+/* A swap of two digit values (none: -1 and -1). */
 struct Swap {
     int a, b;
-    int of(int digit) const
-    {
-        return digit == a ? b : digit == b ? a : digit;
-    }
 };
+
+int swapOf(const Swap &swap, int digit)
+{
+    return digit == swap.a ? swap.b : digit == swap.b ? swap.a : digit;
+}
 
 bool readsDigit(const PropNode &node)
 {
     return node.variable >= 0 && sharedVariable(node.variable).kind == SHARED_DIGIT;
 }
 
-/* The operands of a chain of one operator ("a and b and c"), in the order written. */
-void chainOperands(const Prop &prop, int at, int op, std::vector<int> &operands)
+/*
+ * The operands of a chain of one operator ("a and b and c"), in the order
+ * written. The recursion is bounded: a node's operands stand before it in
+ * Prop::nodes, so it is at most as deep as the prop has nodes.
+ */
+void chainOperands(const Prop &prop, int at, int op, std::vector<int> &operands) // NOLINT(misc-no-recursion)
 {
     const PropNode &node = prop.nodes[static_cast<size_t>(at)];
     if (node.op != op) {
@@ -37,8 +43,11 @@ void chainOperands(const Prop &prop, int at, int op, std::vector<int> &operands)
     chainOperands(prop, node.right, op, operands);
 }
 
-/* The node as text with the swap applied, the operands of "and" and "or" sorted; false for an ordered digit test. */
-bool nodeText(const Prop &prop, int at, const Swap &swap, std::string &text)
+/*
+ * The node as text with the swap applied, the operands of "and" and "or"
+ * sorted; false for an ordered digit test. Bounded as chainOperands is.
+ */
+bool nodeText(const Prop &prop, int at, const Swap &swap, std::string &text) // NOLINT(misc-no-recursion)
 {
     const PropNode &node = prop.nodes[static_cast<size_t>(at)];
     int value = node.value;
@@ -73,12 +82,13 @@ bool nodeText(const Prop &prop, int at, const Swap &swap, std::string &text)
             if (node.op == PROP_COMPARE && node.compare != COMPARE_EQ && node.compare != COMPARE_NE) {
                 return false;
             }
-            value = value >= 0 ? swap.of(value) : value;
+            value = value >= 0 ? swapOf(swap, value) : value;
         }
         break;
     case PROP_PRESSED:
-        value = value >= SCENARIO_KEY_0 && value <= SCENARIO_KEY_0 + 9 ? SCENARIO_KEY_0 + swap.of(value - SCENARIO_KEY_0)
-                                                                     : value;
+        value = value >= SCENARIO_KEY_0 && value <= SCENARIO_KEY_0 + 9
+                    ? SCENARIO_KEY_0 + swapOf(swap, value - SCENARIO_KEY_0)
+                    : value;
         break;
     default:
         break; /* the derived terms read the observer, which holds no digit value */

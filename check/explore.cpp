@@ -132,9 +132,8 @@ void loadSource(CodeSearch &search)
     const uint32_t s = search.source;
     stateUnpack(graph.store.states[s], graph.store.count[s], search.before);
     search.beforeObserver = stateBitsGet(graph.store.states[s], graph.observerOffset, OBSERVER_BITS);
-    search.digitsPressed = graph.reduced ? digitKeysToPress(graph.store.states[s], graph.digitLayout,
-                                                            graph.options->digits)
-                                         : ~0u;
+    search.digitsPressed =
+        graph.reduced ? digitKeysToPress(graph.store.states[s], graph.digitLayout, graph.options->digits) : ~0u;
     search.loaded = true;
     const uint64_t width = graph.fullEdges ? static_cast<uint64_t>(graph.actions) : graph.periodCount;
     const uint64_t needed = (static_cast<uint64_t>(s) + 1) * width;

@@ -460,10 +460,10 @@ PropertyResult checkQueued(const Graph &graph, const PropertyResult &opensOnlyBy
      */
     const int queueDigits = options.digits < QUEUE_DIGIT_KEYS ? options.digits : QUEUE_DIGIT_KEYS;
     std::vector<int> keyCodes;
-    for (int row = 0; row < SCENARIO_KEY_COUNT; row++) {
-        if (row >= queueDigits && row <= SCENARIO_KEY_0 + 9) {
-            continue; /* the digits not in the search */
-        }
+    for (int d = 0; d < queueDigits; d++) {
+        keyCodes.push_back(KEY_TABLE[SCENARIO_KEY_0 + d].code);
+    }
+    for (int row = SCENARIO_KEY_LEFT; row <= SCENARIO_KEY_RIGHT; row++) {
         keyCodes.push_back(KEY_TABLE[row].code);
     }
     std::string failure;

@@ -62,9 +62,8 @@ bool selectsRequirements(const CheckOptions &options)
  */
 bool needsFullEdges(const CheckOptions &options, bool reduced)
 {
-    return (options.digits <= 3 || reduced) &&
-           (selected(options, P_REVEALS_ONLY_AT_FOURTH) || selectsBuiltinRequirements(options) ||
-            selectsRequirements(options));
+    return (options.digits <= 3 || reduced) && (selected(options, P_REVEALS_ONLY_AT_FOURTH) ||
+                                                selectsBuiltinRequirements(options) || selectsRequirements(options));
 }
 
 /*

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -65,35 +64,40 @@ protected:
     DigitLayout layout;
 };
 
-const std::vector<DigitState> STATES = {
-    {{-1, -1, -1, -1}, {}},     {{7, -1, -1, -1}, {}},    {{3, 3, 3, 3}, {}},     {{0, 1, 0, 1}, {}},
-    {{4, 2, 9, 6}, {}},         {{5, 5, 8, -1}, {2}},     {{1, 2, 3, 4}, {1}},    {{6, 6, 6, 6}, {0, 9}},
-    {{-1, -1, -1, -1}, {4, 8}}, {{9, 0, 0, 9}, {0, 3, 7}}};
+std::vector<DigitState> states()
+{
+    return {{{-1, -1, -1, -1}, {}},     {{7, -1, -1, -1}, {}},    {{3, 3, 3, 3}, {}},  {{0, 1, 0, 1}, {}},
+            {{4, 2, 9, 6}, {}},         {{5, 5, 8, -1}, {2}},     {{1, 2, 3, 4}, {1}}, {{6, 6, 6, 6}, {0, 9}},
+            {{-1, -1, -1, -1}, {4, 8}}, {{9, 0, 0, 9}, {0, 3, 7}}};
+}
 
 TEST_F(CanonicalFormTest, EveryRenamingOfAStateHasTheStatesForm)
 {
-    std::mt19937 random(5);
-    for (const DigitState &state : STATES) {
+    for (const DigitState &state : states()) {
         const PackedState form = canonicalForm(pack(state), layout);
         EXPECT_TRUE(canonicalForm(form, layout) == form) << "the form is its own form";
         std::array<int, DIGIT_VALUES> to{};
         for (int d = 0; d < DIGIT_VALUES; d++) {
             to[static_cast<size_t>(d)] = d;
         }
-        /* Every renaming of the values 0 to 5, then random renamings of all ten. */
+        /* Every renaming of the values 0 to 5, then the renamings d -> (a * d + b) mod 10 of all ten. */
         do {
             EXPECT_TRUE(canonicalForm(pack(renamed(state, to)), layout) == form);
         } while (std::next_permutation(to.begin(), to.begin() + 6));
-        for (int k = 0; k < 200; k++) {
-            std::shuffle(to.begin(), to.end(), random);
-            EXPECT_TRUE(canonicalForm(pack(renamed(state, to)), layout) == form);
+        for (const int a : {1, 3, 7, 9}) {
+            for (int b = 0; b < DIGIT_VALUES; b++) {
+                for (int d = 0; d < DIGIT_VALUES; d++) {
+                    to[static_cast<size_t>(d)] = (a * d + b) % DIGIT_VALUES;
+                }
+                EXPECT_TRUE(canonicalForm(pack(renamed(state, to)), layout) == form);
+            }
         }
     }
 }
 
 TEST_F(CanonicalFormTest, TheFormIsARenamingOfTheState)
 {
-    for (const DigitState &state : STATES) {
+    for (const DigitState &state : states()) {
         const PackedState packed = pack(state);
         const DigitRenaming renaming = canonicalRenaming(packed, layout);
         std::array<int, DIGIT_VALUES> to{};
@@ -111,20 +115,18 @@ TEST_F(CanonicalFormTest, StatesOfTwoClassesNeverShareAForm)
 {
     /* Pairs alike but for a pattern of equal digits, an unset place, or whose key's level is up. */
     const std::vector<std::pair<DigitState, DigitState>> apart = {
-        {{{0, 0, 1, 1}, {}}, {{0, 1, 0, 1}, {}}},
-        {{{0, 1, 2, 3}, {}}, {{0, 1, 2, 0}, {}}},
-        {{{5, -1, -1, -1}, {}}, {{-1, 5, -1, -1}, {}}},
-        {{{2, 2, 2, 2}, {2}}, {{2, 2, 2, 2}, {3}}},
-        {{{2, 2, 2, 2}, {3}}, {{2, 2, 2, 2}, {3, 4}}},
-        {{{1, 2, -1, -1}, {1}}, {{1, 2, -1, -1}, {2}}},
+        {{{0, 0, 1, 1}, {}}, {{0, 1, 0, 1}, {}}},          {{{0, 1, 2, 3}, {}}, {{0, 1, 2, 0}, {}}},
+        {{{5, -1, -1, -1}, {}}, {{-1, 5, -1, -1}, {}}},    {{{2, 2, 2, 2}, {2}}, {{2, 2, 2, 2}, {3}}},
+        {{{2, 2, 2, 2}, {3}}, {{2, 2, 2, 2}, {3, 4}}},     {{{1, 2, -1, -1}, {1}}, {{1, 2, -1, -1}, {2}}},
         {{{-1, -1, -1, -1}, {}}, {{-1, -1, -1, -1}, {0}}},
     };
     for (const auto &pair : apart) {
         EXPECT_FALSE(canonicalForm(pack(pair.first), layout) == canonicalForm(pack(pair.second), layout));
     }
-    for (size_t i = 0; i < STATES.size(); i++) {
-        for (size_t j = i + 1; j < STATES.size(); j++) {
-            EXPECT_FALSE(canonicalForm(pack(STATES[i]), layout) == canonicalForm(pack(STATES[j]), layout))
+    const std::vector<DigitState> table = states();
+    for (size_t i = 0; i < table.size(); i++) {
+        for (size_t j = i + 1; j < table.size(); j++) {
+            EXPECT_FALSE(canonicalForm(pack(table[i]), layout) == canonicalForm(pack(table[j]), layout))
                 << "states " << i << " and " << j;
         }
     }
@@ -138,13 +140,13 @@ TEST_F(CanonicalFormTest, ASearchPressesEachHeldDigitAndOneOfEachKindOfTheOthers
         uint32_t pressed;
     };
     const std::vector<Case> cases = {
-        {{{-1, -1, -1, -1}, {}}, 10, 0x001},           /* nothing held: one digit stands for all */
-        {{{0, 1, -1, -1}, {}}, 10, 0x007},             /* the two held and one other */
-        {{{4, 2, 9, 6}, {}}, 10, 0x255},               /* 2, 4, 6, 9 and the smallest other, 0 */
-        {{{0, 1, -1, -1}, {}}, 2, 0x003},              /* no digit left beside the held ones */
-        {{{0, 0, 0, 0}, {5}}, 10, 0x023},              /* 0 held; 1 for those down; 5, whose level is up */
-        {{{0, 0, 0, 0}, {5, 7}}, 10, 0x023},           /* 5 and 7 alike */
-        {{{-1, -1, -1, -1}, {0, 1, 2}}, 3, 0x001},     /* all alike among the three searched */
+        {{{-1, -1, -1, -1}, {}}, 10, 0x001},       /* nothing held: one digit stands for all */
+        {{{0, 1, -1, -1}, {}}, 10, 0x007},         /* the two held and one other */
+        {{{4, 2, 9, 6}, {}}, 10, 0x255},           /* 2, 4, 6, 9 and the smallest other, 0 */
+        {{{0, 1, -1, -1}, {}}, 2, 0x003},          /* no digit left beside the held ones */
+        {{{0, 0, 0, 0}, {5}}, 10, 0x023},          /* 0 held; 1 for those down; 5, whose level is up */
+        {{{0, 0, 0, 0}, {5, 7}}, 10, 0x023},       /* 5 and 7 alike */
+        {{{-1, -1, -1, -1}, {0, 1, 2}}, 3, 0x001}, /* all alike among the three searched */
     };
     for (const Case &c : cases) {
         EXPECT_EQ(digitKeysToPress(pack(c.state), layout, c.digits), c.pressed);
