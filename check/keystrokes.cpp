@@ -460,6 +460,7 @@ PropertyResult checkQueued(const Graph &graph, const PropertyResult &opensOnlyBy
      */
     const int queueDigits = options.digits < QUEUE_DIGIT_KEYS ? options.digits : QUEUE_DIGIT_KEYS;
     std::vector<int> keyCodes;
+    keyCodes.reserve(static_cast<size_t>(queueDigits) + (SCENARIO_KEY_RIGHT - SCENARIO_KEY_LEFT + 1));
     for (int d = 0; d < queueDigits; d++) {
         keyCodes.push_back(KEY_TABLE[SCENARIO_KEY_0 + d].code);
     }
