@@ -38,7 +38,8 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "doorlock-replay runs (it fails at its last expect).\n"
                      "\n"
                      "  --digits N       digit keys 0 to N-1 in the search, 1 to 10 (default 2;\n"
-                     "                   two cover every pattern of digits, see the docs)\n"
+                     "                   one state per class of renamings of their values;\n"
+                     "                   --keys sampled and --spacing take 1 to 3, see the docs)\n"
                      "  --periods LIST   the spacings a pass may choose, in ms, comma-separated,\n"
                      "                   each 1 to 3600000 (default 200)\n"
                      "  --spacing MIN-MAX  every pass any whole number of ms from MIN to MAX after\n"
@@ -62,8 +63,10 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "  --promises       also check the lock's promises that no built-in property\n"
                      "                   states (the rest of the built-in lock.req), listed after\n"
                      "                   the properties and before the files' requirements\n"
-                     "  --no-symmetry    leave out the run-time check that digit values behave\n"
-                     "                   alike: the verdicts then cover the searched digits only\n"
+                     "  --no-symmetry    keep every state, not one per class of renamings of\n"
+                     "                   digit values, and leave out the run-time check that digit\n"
+                     "                   values behave alike (--keys queued then takes 1 to 3\n"
+                     "                   digits)\n"
                      "  --out DIR        where counterexamples are written (default check-out)\n"
                      "  --json           the report as JSON\n"
                      "  --strict         the known limit of the sampled key model counts as a\n"
@@ -416,8 +419,10 @@ int main(int argc, char **argv)
     if (parsed >= 0) {
         return parsed;
     }
-    if (options.keys != KEYS_NONE && options.digits > 3) {
-        return usageError("the keystroke models take --digits 1 to 3 (use --keys none with more)");
+    /* The sampled model's keystroke search keeps every state; the queued one rests on the input-code search. */
+    if ((options.keys == KEYS_SAMPLED || (options.keys == KEYS_QUEUED && options.noSymmetry)) && options.digits > 3) {
+        return usageError("--keys sampled, and --keys queued under --no-symmetry, take --digits 1 to 3 (use --keys "
+                          "none with more)");
     }
     if (!options.spacing.empty() && (options.keys == KEYS_SAMPLED || options.digits > 3)) {
         return usageError("--spacing takes --keys queued or none and --digits 1 to 3");

@@ -34,6 +34,7 @@ struct CodeSearch {
     bool loaded = false;
     SharedSnapshot before{};
     uint32_t beforeObserver = 0;
+    uint32_t digitsPressed = 0; /* the digit keys pressed from the source, as bits */
 
     /* The pass under way. */
     bool passRunning = false;
@@ -131,6 +132,8 @@ void loadSource(CodeSearch &search)
     const uint32_t s = search.source;
     stateUnpack(graph.store.states[s], graph.store.count[s], search.before);
     search.beforeObserver = stateBitsGet(graph.store.states[s], graph.observerOffset, OBSERVER_BITS);
+    search.digitsPressed =
+        graph.reduced ? digitKeysToPress(graph.store.states[s], graph.digitLayout, graph.options->digits) : ~0u;
     search.loaded = true;
     const uint64_t width = graph.fullEdges ? static_cast<uint64_t>(graph.actions) : graph.periodCount;
     const uint64_t needed = (static_cast<uint64_t>(s) + 1) * width;
@@ -160,6 +163,17 @@ bool skipCoveredDigit(CodeSearch &search, int input)
     return true;
 }
 
+/* A digit key the reduced search does not press from the source: its edge is left NO_STATE. */
+bool skipAlikeDigit(CodeSearch &search, int input)
+{
+    if (input < 0 || input > 9 || (search.digitsPressed & (1u << input)) != 0) {
+        return false;
+    }
+    search.graph->alikeDigits++;
+    search.action++;
+    return true;
+}
+
 uint32_t codeBoundary(void *context)
 {
     CodeSearch &search = *static_cast<CodeSearch *>(context);
@@ -182,7 +196,7 @@ uint32_t codeBoundary(void *context)
             loadSource(search);
         }
         const int input = graph.keyOf(search.action);
-        if (skipCoveredDigit(search, input)) {
+        if (skipAlikeDigit(search, input) || skipCoveredDigit(search, input)) {
             continue;
         }
         sharedSnapshotRestore(search.before);
@@ -244,6 +258,7 @@ bool graphPrepare(Graph &graph, const CheckOptions &options, std::string &error)
     for (int k = SCENARIO_KEY_LEFT; k <= SCENARIO_KEY_RIGHT; k++) {
         graph.inputKeys.push_back(k);
     }
+    graph.digitLayout = registryDigitLayout();
     graph.periodCount = static_cast<int>(options.periods.size());
     graph.actions = static_cast<int>(graph.inputKeys.size()) * graph.periodCount;
     return true;

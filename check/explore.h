@@ -12,6 +12,7 @@
 #ifndef DOORLOCK_CHECK_EXPLORE_H
 #define DOORLOCK_CHECK_EXPLORE_H
 
+#include "canonical.h"
 #include "options.h"
 #include "progress.h"
 #include "property_ids.h"
@@ -35,6 +36,15 @@ struct Graph {
     int periodCount = 1;
     int actions = 0;
     bool fullEdges = false; /* every action's edge is kept, else only the idle ones */
+    /*
+     * One state per class of digit renamings: from each state the search
+     * presses the digit keys digitKeysToPress names (canonical.h); the edge
+     * of a digit left out is NO_STATE, a renaming of a pressed one's that
+     * leaves the state as it is, and every monitor of the graph passes it by.
+     */
+    bool reduced = false;
+    DigitLayout digitLayout;
+    uint64_t alikeDigits = 0; /* the (state, digit) edges left out as renamings */
     Store store;
     std::vector<uint32_t> edgeTarget; /* per state and action (fullEdges), else per state and period */
     std::vector<uint8_t> edgeTrace;   /* the trace lines of the pass, as an interned id (fullEdges) */
@@ -73,6 +83,11 @@ struct Graph {
     uint64_t edge(uint32_t s, uint32_t how) const
     {
         return static_cast<uint64_t>(s) * actions + how;
+    }
+    /* The action's edge from the state was searched (not left out as a renaming of another). */
+    bool searched(uint32_t s, uint32_t how) const
+    {
+        return !fullEdges || edgeTarget[edge(s, how)] != NO_STATE;
     }
     /* The state a pass with no key at the period leaves. */
     uint32_t idleTarget(uint32_t s, int periodIndex) const

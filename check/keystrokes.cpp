@@ -444,17 +444,27 @@ PropertyResult checkSampled(const Graph &graph, Progress &progress, KeystrokeCou
     return result;
 }
 
+/* The most digit keys the arrival sequences of the key queue's check are made of. */
+const int QUEUE_DIGIT_KEYS = 3;
+
 /* The real queue keeps the typed order, and the property is opens-only-by-right's. */
 PropertyResult checkQueued(const Graph &graph, const PropertyResult &opensOnlyByRight, const PassFindings::First &first)
 {
     const CheckOptions &options = *graph.options;
     PropertyResult result;
     result.where = "arrival sequences";
+    /*
+     * The queue compares key codes only for equality, so arrivals of more
+     * digit keys repeat patterns of fewer: beside the arrows, at most three
+     * digit keys, as a search of three digits has.
+     */
+    const int queueDigits = options.digits < QUEUE_DIGIT_KEYS ? options.digits : QUEUE_DIGIT_KEYS;
     std::vector<int> keyCodes;
-    for (int row = 0; row < SCENARIO_KEY_COUNT; row++) {
-        if (row >= options.digits && row <= SCENARIO_KEY_0 + 9) {
-            continue; /* the digits not in the search */
-        }
+    keyCodes.reserve(static_cast<size_t>(queueDigits) + (SCENARIO_KEY_RIGHT - SCENARIO_KEY_LEFT + 1));
+    for (int d = 0; d < queueDigits; d++) {
+        keyCodes.push_back(KEY_TABLE[SCENARIO_KEY_0 + d].code);
+    }
+    for (int row = SCENARIO_KEY_LEFT; row <= SCENARIO_KEY_RIGHT; row++) {
         keyCodes.push_back(KEY_TABLE[row].code);
     }
     std::string failure;

@@ -311,21 +311,49 @@ std::string renamingsAlone(const CheckOptions &options, const CheckReport &repor
  * The line on what the digit keys cover: the digit values searched, and
  * whether the others follow by the digit argument (its premise scanned in
  * this checker's build: DIGIT_SCAN) or the verdicts cover the searched
- * values only (the scan refused a line of this checker's sources).
+ * values only (the scan refused a line of this checker's sources). With all
+ * ten values searched, the premise is what lets the search keep one state
+ * per class of renamings.
  */
 std::string digitCoverage(const CheckOptions &options, const CheckReport &report)
 {
-    if (options.digits >= 10) {
-        return "checked for passwords over all 10 digit values";
-    }
-    const std::string searched = "checked for passwords over " + std::to_string(options.digits) +
-                                 " digit values (0 to " + std::to_string(options.digits - 1) + "); ";
+    const bool all = options.digits >= 10;
+    const std::string searched = all ? std::string("checked for all 10,000 passwords (all 10 digit values)")
+                                     : "checked for passwords over " + std::to_string(options.digits) +
+                                           " digit values (0 to " + std::to_string(options.digits - 1) + ")";
     if (DIGIT_SCAN.verdict == DIGIT_SCAN_HOLDS) {
-        return searched + "the other digits by the digit argument (docs/checker.md), its premise scanned in the build" +
+        return searched +
+               (all ? ", the renaming's premise scanned in the build"
+                    : "; the other digits by the digit argument (docs/checker.md), its premise scanned in the build") +
                renamingsChecked(options, report);
     }
-    return searched + "the premise scan refuses " + DIGIT_SCAN.refusal +
-           ": these verdicts cover the searched digit values only, and " + renamingsAlone(options, report);
+    const std::string refused = searched + "; the premise scan refuses " + DIGIT_SCAN.refusal;
+    if (all && !report.reduced) {
+        return refused + ": every state was kept, so these verdicts need no renaming";
+    }
+    if (all) {
+        return refused + ": the states kept one per class of renamings rest on the run-time check alone (" +
+               std::to_string(report.symmetryStates) + " states under " + std::to_string(report.symmetrySwaps) +
+               " swaps of digit values)";
+    }
+    return refused + ": these verdicts cover the searched digit values only, and " + renamingsAlone(options, report);
+}
+
+/* Whether the explicit search kept one state per class of digit renamings, and why not where a requirement said. */
+void printStatesKept(FILE *out, const CheckOptions &options, const CheckReport &report)
+{
+    if (!options.spacing.empty()) {
+        return;
+    }
+    if (report.reduced) {
+        fputs("states kept one per class of renamings of digit values (--no-symmetry keeps every state)\n", out);
+    } else if (report.digitClasses > 0 && report.digitsNamedBy.empty()) {
+        fprintf(out, "every state kept: %llu classes of renamings of digit values among them\n",
+                static_cast<unsigned long long>(report.digitClasses));
+    } else if (!report.digitsNamedBy.empty()) {
+        fprintf(out, "every state kept: the requirement %s names a digit value\n", report.digitsNamedBy.c_str());
+    }
+}
 }
 
 } // namespace
@@ -354,6 +382,7 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
     }
     printRequirements(out, options, report);
     fprintf(out, "%s\n", digitCoverage(options, report).c_str());
+    printStatesKept(out, options, report);
     if (!options.spacing.empty()) {
         fprintf(out,
                 "symbolic states %llu (%llu lock states), standing for %llu states with whole-ms ages; real passes "
@@ -409,6 +438,15 @@ void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &
                 static_cast<unsigned long long>(report.timedLockStates),
                 static_cast<unsigned long long>(report.concreteStates),
                 static_cast<unsigned long long>(report.timedPasses));
+    }
+    if (options.spacing.empty()) {
+        fprintf(out, "  \"states_per_renaming_class\": %s,\n", report.reduced ? "true" : "false");
+        if (report.digitClasses > 0) {
+            fprintf(out, "  \"classes\": %llu,\n", static_cast<unsigned long long>(report.digitClasses));
+        }
+        if (!report.digitsNamedBy.empty()) {
+            fprintf(out, "  \"digit_named_by\": %s,\n", jsonString(report.digitsNamedBy).c_str());
+        }
     }
     if (report.symmetryStates > 0) {
         fprintf(out, "  \"symmetry\": {\"states\": %u, \"swaps\": %d, \"passes\": %llu},\n", report.symmetryStates,

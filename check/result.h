@@ -67,6 +67,12 @@ struct CheckReport {
     uint64_t timedPasses = 0;     /* real passes run */
     uint64_t concreteStates = 0;  /* states with whole-ms ages the symbolic ones stand for */
 
+    /* One state per class of digit renamings (explore.h), or else the requirement naming a digit that kept every one.
+     */
+    bool reduced = false;
+    std::string digitsNamedBy;
+    uint64_t digitClasses = 0; /* the classes of renamings the stored states fall into (0: not counted) */
+
     /* The run-time check that digit values behave alike (symmetry.h): states sampled, swaps, passes run. */
     uint32_t symmetryStates = 0;
     int symmetrySwaps = 0;

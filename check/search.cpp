@@ -7,6 +7,7 @@
 
 #include "../tables/exit_status.h"
 #include "check_backend.h"
+#include "digit_alike.h"
 #include "explore.h"
 #include "keystrokes.h"
 #include "monitors/product.h"
@@ -54,12 +55,44 @@ bool selectsRequirements(const CheckOptions &options)
     return false;
 }
 
-/* The monitor of the product and the requirements' observers read every edge of the graph. */
-bool needsFullEdges(const CheckOptions &options)
+/*
+ * The monitor of the product and the requirements' observers read every
+ * edge of the graph: kept for three digits, or for any number where the
+ * search keeps one state per class of renamings.
+ */
+bool needsFullEdges(const CheckOptions &options, bool reduced)
 {
-    return options.digits <= 3 && (selected(options, P_REVEALS_ONLY_AT_FOURTH) || selectsBuiltinRequirements(options) ||
-                                   selectsRequirements(options));
+    return (options.digits <= 3 || reduced) && (selected(options, P_REVEALS_ONLY_AT_FOURTH) ||
+                                                selectsBuiltinRequirements(options) || selectsRequirements(options));
 }
+
+/*
+ * The search keeps one state per class of digit renamings unless
+ * --no-symmetry asks for every state, or a requirement it decides names a
+ * digit value (digit_alike.h): then it keeps every state, and why is said.
+ */
+bool searchReduced(const CheckOptions &options, const std::vector<Requirement> &lockReq, std::string &why)
+{
+    if (options.noSymmetry) {
+        return false;
+    }
+    for (const Requirement &requirement : lockReq) {
+        if (!requirementTreatsDigitsAlike(requirement, options.digits)) {
+            why = requirement.name;
+            return false;
+        }
+    }
+    for (const Requirement &requirement : options.requirements) {
+        if (requirement.selected && !requirementTreatsDigitsAlike(requirement, options.digits)) {
+            why = requirement.name;
+            return false;
+        }
+    }
+    return true;
+}
+
+/* Above this many stored states their classes of digit renamings are not counted (16 bytes a state more). */
+const uint32_t MOST_STATES_CLASSED = 8u << 20;
 
 /* Where the requirements of one built-in property lie in the list decided together. */
 struct BuiltinSpan {
@@ -257,7 +290,8 @@ void runSearches(const CheckOptions &options, CheckReport &report)
     if (!graphPrepare(graph, options, report.error)) {
         return;
     }
-    graph.fullEdges = needsFullEdges(options);
+    graph.reduced = searchReduced(options, lockReq, report.digitsNamedBy);
+    graph.fullEdges = needsFullEdges(options, graph.reduced);
     PassFindings findings;
     exploreInputCodes(graph, findings, progress);
     report.searchSeconds = secondsNow() - progress.startSeconds;
@@ -266,6 +300,10 @@ void runSearches(const CheckOptions &options, CheckReport &report)
         report.symmetryStates = symmetry.states;
         report.symmetrySwaps = symmetry.swaps;
         report.symmetryPasses = symmetry.passes;
+    }
+    report.reduced = graph.reduced;
+    if (graph.states() <= MOST_STATES_CLASSED) {
+        report.digitClasses = countDigitClasses(graph.store.states, graph.digitLayout);
     }
     report.states = graph.states();
     report.transitions = graph.transitions;

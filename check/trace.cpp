@@ -56,7 +56,7 @@ bool graphLastPass(const Graph &graph, const CounterRun &run, uint32_t &source, 
                 how = a;
             }
         }
-        if (!found || !graph.fullEdges) {
+        if (!found || !graph.fullEdges || !graph.searched(source, how)) {
             return false;
         }
         at = graph.edgeTarget[graph.edge(source, how)];

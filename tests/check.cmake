@@ -56,7 +56,8 @@ foreach(usage_case
     "digits_out_of_range_are_a_usage_error|--digits=11|--digits must be 1 to 10"
     "a_bad_period_list_is_a_usage_error|--periods=200,,5|--periods must list"
     "an_unknown_key_model_is_a_usage_error|--keys=held|--keys must be queued, sampled or none"
-    "the_keystroke_models_take_few_digits|--digits=10|the keystroke models take --digits 1 to 3"
+    "the_sampled_key_model_takes_few_digits|--digits=10&--keys=sampled|--keys sampled, and --keys queued under --no-symmetry, take --digits 1 to 3"
+    "the_queued_key_model_without_the_reduction_takes_few_digits|--digits=4&--no-symmetry|--keys sampled, and --keys queued under --no-symmetry, take --digits 1 to 3"
     "an_unknown_property_is_a_usage_error|--property=opens-always|--property must name one of opens-only-by-right,"
     "a_property_named_twice_is_a_usage_error|--property=lock-agrees&--property=lock-agrees|--property lock-agrees given more than once")
   string(REPLACE "|" ";" parts "${usage_case}")
@@ -540,7 +541,8 @@ foreach(agreement ${fault_agreements})
   set_tests_properties(${test_name} PROPERTIES TIMEOUT 900 LABELS agreement)
 endforeach()
 
-# The packing of the state stores every variable of the registry.
+# The packing of the state stores every variable of the registry, and its digit values
+# have one canonical form per class of renamings.
 # The shared key queue delivers the typed order (what reduces the keystroke
 # property under the queued model to the input codes).
 # The difference-bound matrices of the timed search mean the point sets they stand for;
@@ -548,10 +550,10 @@ endforeach()
 # and treats every digit value alike (the digit premise);
 # the timed searches' stores lose no point.
 # The reader of requirements files makes what each sentence says, and refuses bad input with the line and a caret.
-add_executable(doorlock_check_tests check/state_test.cpp check/queue_order_test.cpp check/dbm_test.cpp
+add_executable(doorlock_check_tests check/state_test.cpp check/canonical_test.cpp check/queue_order_test.cpp check/dbm_test.cpp
   check/timing_premise_test.cpp check/zone_stores_test.cpp ${PROJECT_SOURCE_DIR}/check/premise.cpp
   ${PROJECT_SOURCE_DIR}/check/source_tokens.cpp check/digit_premise_test.cpp ${PROJECT_SOURCE_DIR}/check/digit_premise.cpp
-  ${PROJECT_SOURCE_DIR}/check/state.cpp ${PROJECT_SOURCE_DIR}/check/queue_order.cpp
+  ${PROJECT_SOURCE_DIR}/check/state.cpp ${PROJECT_SOURCE_DIR}/check/canonical.cpp ${PROJECT_SOURCE_DIR}/check/queue_order.cpp
   ${PROJECT_SOURCE_DIR}/check/dbm.cpp ${PROJECT_SOURCE_DIR}/check/zones.cpp ${PROJECT_SOURCE_DIR}/check/pair_store.cpp
   ${PROJECT_SOURCE_DIR}/platform/key_queue.cpp
   check/requirements_parse_test.cpp ${PROJECT_SOURCE_DIR}/check/requirements/parse.cpp
@@ -657,4 +659,31 @@ if(planted_faults)
   check_run(the_real_lock_keeps_the_timed_requirements_the_planted_faults_break
     -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
     "-DARGS=--requirements|${check_dir}/timed_faults.req" -DSTATUS=0)
+endif()
+
+# One state per class of digit renamings: the search that keeps them and the
+# one that keeps every state (--no-symmetry) give the same verdicts, and
+# their states fall into the same classes (tests/check/compare_renamings.cmake).
+# The real system over three digit values under each key model (about a
+# minute each without the reduction: label "long"), and each planted fault
+# that builds a checker over two (label "agreement").
+# check_renamings_agree(NAME CHECK ARGS LABELS)
+function(check_renamings_agree name check args labels)
+  set(test_name check.the_reduced_and_the_full_search_agree_${name})
+  add_test(NAME ${test_name}
+    COMMAND ${CMAKE_COMMAND} -DCHECK=${check} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/renamings_${name}
+            "-DARGS=${args}" -P ${check_dir}/compare_renamings.cmake)
+  set_tests_properties(${test_name} PROPERTIES TIMEOUT 1800 LABELS "${labels}")
+endfunction()
+foreach(keys queued none sampled)
+  check_renamings_agree(over_three_digits_under_keys_${keys} $<TARGET_FILE:doorlock-check> "--digits|3|--keys|${keys}"
+    "agreement;long")
+endforeach()
+check_renamings_agree(on_the_promises $<TARGET_FILE:doorlock-check> "--promises" "agreement")
+if(planted_faults)
+  foreach(agreement ${fault_agreements})
+    string(REPLACE "|" ";" parts "${agreement}")
+    list(GET parts 0 name)
+    check_renamings_agree(on_the_planted_${name} $<TARGET_FILE:doorlock-check-${name}> "--digits|2" "agreement")
+  endforeach()
 endif()

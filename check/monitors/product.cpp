@@ -104,10 +104,11 @@ void addPair(Product &product, const Pair &pair)
 /* One step of both runs from (a, b): compares the passes, and queues the pair they reach. */
 void step(Product &product, uint32_t a, uint32_t b, uint32_t howA, uint32_t howB, uint32_t parent, uint32_t origin)
 {
-    if (takesFourth(product, a, howA) || takesFourth(product, b, howB)) {
+    const Graph &graph = product.graph;
+    if (!graph.searched(a, howA) || !graph.searched(b, howB) || takesFourth(product, a, howA) ||
+        takesFourth(product, b, howB)) {
         return;
     }
-    const Graph &graph = product.graph;
     const uint64_t ea = graph.edge(a, howA);
     const uint64_t eb = graph.edge(b, howB);
     const uint32_t ta = graph.edgeTarget[ea];
@@ -188,7 +189,8 @@ bool followToOutputs(const Product &product, uint32_t a, uint32_t b, std::vector
             return true;
         }
         for (uint32_t how = 0; how < static_cast<uint32_t>(graph.actions); how++) {
-            if (takesFourth(product, at.a, how) || takesFourth(product, at.b, how)) {
+            if (!graph.searched(at.a, how) || !graph.searched(at.b, how) || takesFourth(product, at.a, how) ||
+                takesFourth(product, at.b, how)) {
                 continue;
             }
             const uint32_t ta = graph.edgeTarget[graph.edge(at.a, how)];

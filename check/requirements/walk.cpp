@@ -180,6 +180,12 @@ bool walkProduct(const Graph &graph, const Requirement &r, Product &product, Wal
         const uint32_t s = graphStateOf(product.key[x]);
         const ObserverState state = observerOf(product.key[x]);
         for (uint32_t how = 0; how < static_cast<uint32_t>(graph.actions); how++) {
+            if (!graph.searched(s, how)) {
+                if (keepEdges) {
+                    product.edges.push_back(NO_STATE); /* a renaming of a searched edge: no edge of its own */
+                }
+                continue;
+            }
             const PassRead pass = passRead(graph, s, how);
             const uint32_t spacing = graph.options->periods[static_cast<size_t>(graph.periodOf(how))];
             const ObserverStep step = observerStep(r, state, observerProps(r, pass, spacing));
@@ -241,6 +247,9 @@ PropertyResult checkRecoverableProp(const Graph &graph, const Requirement &r)
     std::vector<uint32_t> queue;
     for (uint32_t s = 0; s < states; s++) {
         for (uint32_t how = 0; how < actions; how++) {
+            if (!graph.searched(s, how)) {
+                continue;
+            }
             const PassRead pass = passRead(graph, s, how);
             if (back[s] == 0 && (pass.taken >= 0 || graph.keyOf(how) < 0) && propHolds(r.p, pass)) {
                 back[s] = 1;
@@ -256,7 +265,9 @@ PropertyResult checkRecoverableProp(const Graph &graph, const Requirement &r)
     std::vector<uint32_t> fill(first.begin(), first.end() - 1);
     for (uint32_t s = 0; s < states; s++) {
         for (uint32_t how = 0; how < actions; how++) {
-            from[fill[graph.edgeTarget[graph.edge(s, how)]]++] = s;
+            if (graph.searched(s, how)) {
+                from[fill[graph.edgeTarget[graph.edge(s, how)]]++] = s;
+            }
         }
     }
     for (size_t head = 0; head < queue.size(); head++) {
@@ -325,6 +336,9 @@ void sweepEdges(const Graph &graph, const std::vector<const Requirement *> &list
 {
     for (uint32_t s = 0; s < graph.states() && !sweep.empty(); s++) {
         for (uint32_t how = 0; how < static_cast<uint32_t>(graph.actions) && !sweep.empty(); how++) {
+            if (!graph.searched(s, how)) {
+                continue;
+            }
             const PassRead pass = passRead(graph, s, how);
             if (pass.taken < 0 && graph.keyOf(how) >= 0) {
                 continue; /* a digit behind the closed cover: the idle pass, read already */

@@ -222,9 +222,10 @@ namespace {
 
 /* The real lock's check with only these requirements besides one cheap property. */
 CheckReport checkRealLock(const std::vector<Requirement> &requirements, const std::vector<uint32_t> &periods = {200},
-                          int digits = 2)
+                          int digits = 2, bool everyState = false)
 {
     CheckOptions options;
+    options.noSymmetry = everyState;
     options.keys = KEYS_NONE;
     options.selected = propertyBit(P_LOCK_AGREES);
     options.periods = periods;
@@ -418,9 +419,13 @@ TEST(RequirementsOnTheRealLock, aBoundedResponseThatAKeyEndsIsDecidedAlongTheIdl
 
 TEST(RequirementsOnTheRealLock, aSearchThatKeepsNoEdgesLeavesThemNotChecked)
 {
-    const CheckReport report =
-        checkRealLock({requirement("any", SCOPE_GLOBALLY, PATTERN_ABSENCE, is("lock", OPENED))}, {200}, 4);
+    /* Four digits, every state kept: no edge list. One state per class of renamings keeps it, and decides. */
+    const std::vector<Requirement> any = {requirement("any", SCOPE_GLOBALLY, PATTERN_ABSENCE, is("lock", OPENED))};
+    const CheckReport report = checkRealLock(any, {200}, 4, true);
     ASSERT_EQ(report.requirements.size(), 1u);
     EXPECT_EQ(report.requirements[0].verdict, VERDICT_NOT_CHECKED);
     EXPECT_EQ(checkExitStatus(report, false), 4);
+    const CheckReport reduced = checkRealLock(any, {200}, 4);
+    ASSERT_EQ(reduced.requirements.size(), 1u);
+    EXPECT_EQ(reduced.requirements[0].verdict, VERDICT_VIOLATED);
 }
