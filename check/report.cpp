@@ -354,7 +354,6 @@ void printStatesKept(FILE *out, const CheckOptions &options, const CheckReport &
         fprintf(out, "every state kept: the requirement %s names a digit value\n", report.digitsNamedBy.c_str());
     }
 }
-}
 
 } // namespace
 
