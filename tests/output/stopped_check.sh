@@ -11,9 +11,10 @@ failures=0
 for signal in TERM INT HUP; do
     out=$scratch/$signal/made/deeper
     mkdir -p "$scratch/$signal"
-    # A search long enough to be under way when the signal comes.
+    # A search long enough to be under way when the signal comes: every
+    # state kept (--no-symmetry), six digit values.
     # SIGINT is ignored in a background job of a script: it gets its default back here.
-    env --default-signal=INT "$checker" --keys none --digits 6 --out "$out" >/dev/null 2>"$scratch/stderr" &
+    env --default-signal=INT "$checker" --keys none --digits 6 --no-symmetry --out "$out" >/dev/null 2>"$scratch/stderr" &
     pid=$!
     sleep 1
     kill -s "$signal" "$pid"
