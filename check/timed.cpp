@@ -231,6 +231,11 @@ void completeJob(TimedSearch &s)
     monitorRun(s, part, ordinary, low, high);
     stepPassMembers(s, part, ordinary, minusAgrees);
     addSuccessor(s, part, ordinary, minusAgrees ? &minusOne : nullptr, true);
+    if (minusAgrees && s.plan.passMembersReadMinusOne) {
+        /* Joined into one successor, but read apart by a requirement that names the count -1. */
+        s.run = RUN_MINUS_ONE;
+        stepPassMembers(s, part, minusOne, false);
+    }
     if (s.ranMinusOne && !minusAgrees) {
         s.run = RUN_MINUS_ONE;
         monitorRun(s, part, minusOne, low, high);

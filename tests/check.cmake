@@ -157,6 +157,15 @@ foreach(search "default_search|--no-builtin" "timed_search|--no-builtin|--spacin
             -P ${check_dir}/requirement_table.cmake)
 endforeach()
 
+# The count -1 read under --spacing: on the run of a pass at -1 (joined or
+# not with the ordinary run's successor), by the walk and on each pass.
+add_test(NAME check.the_timed_search_reads_the_count_minus_one_on_the_passes_that_read_it
+  COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
+          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/count_minus_one
+          "-DARGS=--no-builtin|--digits|1|--keys|none|--spacing|200-200|--requirements|${check_dir}/count_minus_one.req"
+          "-DEXPECTED=auto-lock-past-minus-one-holds=holds|auto-lock-at-minus-one-too-broken=VIOLATED|no-auto-lock-start-at-minus-one-broken=VIOLATED"
+          -P ${check_dir}/requirement_table.cmake)
+
 # The table of every pattern in every scope (tests/check/table/, a file a
 # scope): each requirement named for the verdict it gets, -holds, -broken
 # (VIOLATED, its counterexample replayed) or -vacuous (holds vacuously), in

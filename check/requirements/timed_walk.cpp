@@ -65,6 +65,7 @@ struct Walk {
     uint64_t transitions = 0;
     std::vector<uint32_t> scratch; /* the observers' states after a pass */
     std::string stopped;           /* why the walk stopped before its end, if it did */
+    bool readsMinusOne = false;    /* a member reads countMinusOne: a run at -1 is stepped apart (stepPart) */
     OpenEdges open;                /* the passes that keep a waiting member's obligation open */
 };
 
@@ -135,6 +136,19 @@ std::string walkUnsupported(const TimedTrace &trace, const Requirement &r)
     return propsUnreadable(trace, r);
 }
 
+bool readsCountMinusOne(const Requirement &r)
+{
+    const int term = derivedTermFind("countMinusOne");
+    for (const Prop *prop : {&r.p, &r.q, &r.open, &r.close}) {
+        for (const PropNode &node : prop->nodes) {
+            if (node.op == PROP_DERIVED && node.value == term) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 namespace {
 
 /* Every stamp as idle (-1) or one of two running values, so that = -1 and changes read as on the real stamps. */
@@ -160,6 +174,7 @@ void readRun(const TimedPassContext &context, const PassStart &start, const Pass
     read.derived.after = observerUnpack(run.ghost);
     read.derived.taken = taken;
     read.derived.lockBefore = read.before.values[trace.vars.lock];
+    read.derived.countMinusOne = run.count == MINUS_ONE_COUNT;
     for (int i = 0; i < PASSWORD_DIGITS; i++) {
         read.derived.passwordBefore[i] = read.before.values[trace.vars.password[i]];
     }
@@ -373,7 +388,7 @@ bool stepPart(Walk &w, const Step &step, uint32_t group)
         return false;
     }
     const KnownRuns &k = (*w.in->knownRuns)[known];
-    const bool minusAgrees = k.ranMinusOne && timedSameOutcome(k.ordinary, k.minusOne);
+    const bool minusAgrees = k.ranMinusOne && timedSameOutcome(k.ordinary, k.minusOne) && !w.readsMinusOne;
     stepRun(w, step, k.ordinary, minusAgrees ? &k.minusOne : nullptr, RUN_ORDINARY);
     if (k.ranMinusOne && !minusAgrees) {
         stepRun(w, step, k.minusOne, nullptr, RUN_MINUS_ONE);
@@ -547,6 +562,7 @@ void decideTimedRequirements(const TimedWalkInput &input, const std::vector<cons
             m.waiting = waiting++;
         }
         walks.back().members.push_back(m);
+        walks.back().readsMinusOne = walks.back().readsMinusOne || readsCountMinusOne(r);
     }
     for (Walk &w : walks) {
         if (!w.members.empty()) {
