@@ -166,6 +166,22 @@ add_test(NAME check.the_timed_search_reads_the_count_minus_one_on_the_passes_tha
           "-DEXPECTED=auto-lock-past-minus-one-holds=holds|auto-lock-at-minus-one-too-broken=VIOLATED|no-auto-lock-start-at-minus-one-broken=VIOLATED"
           -P ${check_dir}/requirement_table.cmake)
 
+# A timer stamp is read from the age the state keeps (whether it runs, whether
+# the pass changed it), never from the count its state was first found at:
+# the same verdicts in both searches.
+foreach(search "default_search|--no-builtin" "timed_search|--no-builtin|--spacing|200-200")
+  string(REPLACE "|" ";" parts "${search}")
+  list(GET parts 0 which)
+  list(REMOVE_AT parts 0)
+  string(REPLACE ";" "|" args "${parts}")
+  add_test(NAME check.a_timer_stamp_reads_the_same_at_every_count_in_the_${which}
+    COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/stamps_${which}
+            "-DARGS=${args}|--requirements|${check_dir}/stamps.req"
+            "-DEXPECTED=light-timer-starts-only-by-a-key-holds=holds|lock-timer-starts-without-a-key-broken=VIOLATED|entry-timer-stops-broken=VIOLATED"
+            -P ${check_dir}/requirement_table.cmake)
+endforeach()
+
 # The table of every pattern in every scope (tests/check/table/, a file a
 # scope): each requirement named for the verdict it gets, -holds, -broken
 # (VIOLATED, its counterexample replayed) or -vacuous (holds vacuously), in

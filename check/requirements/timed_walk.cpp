@@ -19,6 +19,7 @@
 #include "../../sim/registry.h"
 #include "../../src/Defind.h"
 #include "../monitors/pass.h"
+#include "names.h"
 #include "observer.h"
 #include "props.h"
 #include "timed_cycles.h"
@@ -86,27 +87,19 @@ int timerOfStamp(const TimedTrace &trace, int variable)
 }
 
 /*
- * The sets of ages keep a timer's age, not its stamp, and no count: a prop
- * may say of a stamp only whether it runs (= -1, != -1, becomes -1) and
- * whether it changed (started or stopped), and nothing of `tick`.
+ * A term a search cannot read (names.h: termUnreadable), or a stamp of a
+ * timer this search does not follow: why; else empty.
  */
 std::string propUnreadable(const TimedTrace &trace, const Prop &prop)
 {
     for (const PropNode &node : prop.nodes) {
-        if (node.variable < 0 || (node.op != PROP_COMPARE && node.op != PROP_BECOMES && node.op != PROP_CHANGES)) {
-            continue;
+        std::string why = termUnreadable(node);
+        if (why.empty() && node.variable >= 0 && sharedVariable(node.variable).kind == SHARED_STAMP &&
+            timerOfStamp(trace, node.variable) < 0) {
+            why = std::string(sharedVariable(node.variable).name) + " is the stamp of no timer the search follows";
         }
-        const bool stamp = sharedVariable(node.variable).kind == SHARED_STAMP;
-        const bool isTick = std::string(sharedVariable(node.variable).name) == "tick";
-        if (!stamp && !isTick) {
-            continue;
-        }
-        const bool runs =
-            node.op == PROP_CHANGES ||
-            (node.value == -1 && (node.op == PROP_BECOMES || node.compare == COMPARE_EQ || node.compare == COMPARE_NE));
-        if (isTick || timerOfStamp(trace, node.variable) < 0 || !runs) {
-            return prop.text + " reads " + sharedVariable(node.variable).name +
-                   " otherwise than whether it runs or changed, which the sets of ages do not keep";
+        if (!why.empty()) {
+            return prop.text + ": " + why;
         }
     }
     return "";
@@ -151,12 +144,12 @@ bool readsCountMinusOne(const Requirement &r)
 
 namespace {
 
-/* Every stamp as idle (-1) or one of two running values, so that = -1 and changes read as on the real stamps. */
+/* Every stamp as a prop reads it (props.h: STAMP_IDLE, STAMP_RUNS, STAMP_STARTED), from the sets' running timers. */
 void stampsByRunning(const TimedTrace &trace, uint32_t running, uint32_t started, SharedSnapshot &values)
 {
     for (int t = 0; t < TIMERS; t++) {
         const bool runs = (running >> t & 1) != 0;
-        values.values[trace.stamps[t]] = !runs ? -1 : (started >> t & 1) != 0 ? -3 : -2;
+        values.values[trace.stamps[t]] = !runs ? STAMP_IDLE : (started >> t & 1) != 0 ? STAMP_STARTED : STAMP_RUNS;
     }
 }
 
