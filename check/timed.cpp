@@ -17,10 +17,8 @@
  * stamped 0 and so starts 1 ms late: its first age -1 is joined to the
  * successor's set when that run did the same. The responses' monitors
  * (monitors/bounds.h) run on every part; a violation becomes a run with
- * whole-millisecond spacings and is confirmed on the real loop
- * (timed_trace.h). After the search, the requirements of the files and
- * those of lock.req that decide built-in properties are walked over the
- * stored sets (requirements/timed_walk.h).
+ * whole-ms spacings, confirmed on the real loop (timed_trace.h). Then the
+ * requirements read are decided over the stored sets (timed_passes.h).
  */
 #include "timed.h"
 
