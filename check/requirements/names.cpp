@@ -105,9 +105,9 @@ std::string termUnreadable(const PropNode &node)
         return std::string("no search keeps the count: a state stands for every count it is reached at, so ") +
                variable.name + " cannot be read";
     }
-    const bool runs = node.op == PROP_CHANGES || (node.value == -1 && (node.op == PROP_BECOMES ||
-                                                                         node.compare == COMPARE_EQ ||
-                                                                         node.compare == COMPARE_NE));
+    const bool runs =
+        node.op == PROP_CHANGES ||
+        (node.value == -1 && (node.op == PROP_BECOMES || node.compare == COMPARE_EQ || node.compare == COMPARE_NE));
     if (variable.kind != SHARED_STAMP || runs) {
         return "";
     }

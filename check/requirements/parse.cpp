@@ -500,8 +500,8 @@ bool readComparison(Parser &p, PropNode &node, int variable)
     }
     if (compare >= 0) {
         if (compare >= COMPARE_LT && !holdsNumbers(shared)) {
-            return fail(p, "'" + sign.text + "' compares numbers, and " + shared.name + " holds named values: use = or !=",
-                        1);
+            return fail(
+                p, "'" + sign.text + "' compares numbers, and " + shared.name + " holds named values: use = or !=", 1);
         }
         node.compare = compare;
         if (!readValue(p, shared, 2, compare >= COMPARE_LT, node.value)) {

@@ -109,9 +109,9 @@ TEST(RequirementsParser, ReadsEveryScopeAndPatternIntoItsFields)
 
 TEST(RequirementsParser, BuildsEachPropWithNotBeforeAndBeforeOrOperandsFirst)
 {
-    const std::vector<Requirement> out =
-        parsed("r: Globally, it is never the case that\n"
-               "   [not lock = OPENED or (door != CLOSED and drawCommand >= 5) and password[3] becomes INPUT_3] holds.\n");
+    const std::vector<Requirement> out = parsed(
+        "r: Globally, it is never the case that\n"
+        "   [not lock = OPENED or (door != CLOSED and drawCommand >= 5) and password[3] becomes INPUT_3] holds.\n");
     ASSERT_EQ(out.size(), 1u);
     const Prop &p = out[0].p;
     EXPECT_EQ(p.line, 2);
