@@ -141,11 +141,8 @@ bool nodeExpect(const Prop &prop, int index, const PassRead &pass, bool wanted, 
 
 } // namespace
 
-int storedValue(const Graph &graph, uint32_t state, int variable, bool isAfter)
+int storedStamp(const Graph &graph, uint32_t state, int variable, bool isAfter)
 {
-    if (sharedVariable(variable).kind != SHARED_STAMP) {
-        return graph.value(state, variable);
-    }
     /* Read at a count far from 0 and -1: idle reads -1, a running timer the count less its age (-1 to the clip). */
     const uint32_t at = 0x40000000u;
     const int value = stateValue(graph.store.states[state], variable, at);

@@ -21,7 +21,12 @@
  * on these as on the real stamps (names.h: termUnreadable refuses the rest).
  */
 const int STAMP_IDLE = -1, STAMP_RUNS = -2, STAMP_STARTED = -3;
-int storedValue(const Graph &graph, uint32_t state, int variable, bool isAfter);
+int storedStamp(const Graph &graph, uint32_t state, int variable, bool isAfter);
+inline int storedValue(const Graph &graph, uint32_t state, int variable, bool isAfter)
+{
+    return sharedVariable(variable).kind == SHARED_STAMP ? storedStamp(graph, state, variable, isAfter)
+                                                         : graph.value(state, variable);
+}
 
 /* One pass: from state `before` by action `how` to state `after`. */
 struct PassRead {
