@@ -17,10 +17,8 @@
  * stamped 0 and so starts 1 ms late: its first age -1 is joined to the
  * successor's set when that run did the same. The responses' monitors
  * (monitors/bounds.h) run on every part; a violation becomes a run with
- * whole-millisecond spacings and is confirmed on the real loop
- * (timed_trace.h). After the search, the requirements of the files and
- * those of lock.req that decide built-in properties are walked over the
- * stored sets (requirements/timed_walk.h).
+ * whole-ms spacings, confirmed on the real loop (timed_trace.h). Then the
+ * requirements read are decided over the stored sets (timed_passes.h).
  */
 #include "timed.h"
 
@@ -231,6 +229,11 @@ void completeJob(TimedSearch &s)
     monitorRun(s, part, ordinary, low, high);
     stepPassMembers(s, part, ordinary, minusAgrees);
     addSuccessor(s, part, ordinary, minusAgrees ? &minusOne : nullptr, true);
+    if (minusAgrees && s.plan.passMembersReadMinusOne) {
+        /* Joined into one successor, but read apart by a requirement that names the count -1. */
+        s.run = RUN_MINUS_ONE;
+        stepPassMembers(s, part, minusOne, false);
+    }
     if (s.ranMinusOne && !minusAgrees) {
         s.run = RUN_MINUS_ONE;
         monitorRun(s, part, minusOne, low, high);

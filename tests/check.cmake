@@ -146,17 +146,42 @@ set(pattern_verdicts
   "|bresp-holds=holds|bresp-broken=VIOLATED|binv-holds=holds|binv-broken=VIOLATED|mind-holds=holds"
   "|mind-broken=VIOLATED|maxd-holds=holds|maxd-broken=VIOLATED|bresp-vacuous=holds vacuously")
 string(REPLACE ";" "" pattern_verdicts "${pattern_verdicts}")
+# A timer stamp is read from the age the state keeps (whether it runs, whether
+# the pass changed it), never from the count its state was first found at:
+# the same verdicts in both searches too (tests/check/stamps.req).
+set(stamp_verdicts "light-timer-starts-only-by-a-key-holds=holds|lock-timer-starts-without-a-key-broken=VIOLATED")
+string(APPEND stamp_verdicts "|entry-timer-stops-broken=VIOLATED")
 foreach(search "default_search|--no-builtin" "timed_search|--no-builtin|--spacing|200-200")
   string(REPLACE "|" ";" parts "${search}")
   list(GET parts 0 which)
   list(REMOVE_AT parts 0)
   string(REPLACE ";" "|" args "${parts}")
-  add_test(NAME check.every_pattern_gets_the_same_verdict_in_the_${which}
-    COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
-            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/patterns_${which}
-            "-DARGS=${args}|--requirements|${check_dir}/patterns.req" "-DEXPECTED=${pattern_verdicts}"
-            -P ${check_dir}/requirement_table.cmake)
+  foreach(table "every_pattern_gets_the_same_verdict|patterns|${pattern_verdicts}"
+                "a_timer_stamp_reads_the_same_at_every_count|stamps|${stamp_verdicts}")
+    string(FIND "${table}" "|" at)
+    string(SUBSTRING "${table}" 0 ${at} test)
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${table}" ${at} -1 rest)
+    string(FIND "${rest}" "|" at)
+    string(SUBSTRING "${rest}" 0 ${at} file)
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${rest}" ${at} -1 expected)
+    add_test(NAME check.${test}_in_the_${which}
+      COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
+              -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/${file}_${which}
+              "-DARGS=${args}|--requirements|${check_dir}/${file}.req" "-DEXPECTED=${expected}"
+              -P ${check_dir}/requirement_table.cmake)
+  endforeach()
 endforeach()
+
+# The count -1 read under --spacing: on the run of a pass at -1 (joined or
+# not with the ordinary run's successor), by the walk and on each pass.
+add_test(NAME check.the_timed_search_reads_the_count_minus_one_on_the_passes_that_read_it
+  COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
+          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/count_minus_one
+          "-DARGS=--no-builtin|--digits|1|--keys|none|--spacing|200-200|--requirements|${check_dir}/count_minus_one.req"
+          "-DEXPECTED=auto-lock-past-minus-one-holds=holds|auto-lock-at-minus-one-too-broken=VIOLATED|no-auto-lock-start-at-minus-one-broken=VIOLATED"
+          -P ${check_dir}/requirement_table.cmake)
 
 # The table of every pattern in every scope (tests/check/table/, a file a
 # scope): each requirement named for the verdict it gets, -holds, -broken

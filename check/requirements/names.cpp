@@ -8,6 +8,7 @@
 #include "../../src/Defind.h"
 #include "../../tables/keys.h"
 #include "derived.h"
+#include "requirement.h"
 
 #include <ctype.h>
 
@@ -92,4 +93,24 @@ std::string nearestName(const std::string &word, const std::vector<std::string> 
         }
     }
     return best;
+}
+
+std::string termUnreadable(const PropNode &node)
+{
+    if (node.variable < 0 || (node.op != PROP_COMPARE && node.op != PROP_BECOMES && node.op != PROP_CHANGES)) {
+        return "";
+    }
+    const SharedVariable &variable = sharedVariable(node.variable);
+    if (variable.kind == SHARED_COUNT) {
+        return std::string("no search keeps the count: a state stands for every count it is reached at, so ") +
+               variable.name + " cannot be read";
+    }
+    const bool runs =
+        node.op == PROP_CHANGES ||
+        (node.value == -1 && (node.op == PROP_BECOMES || node.compare == COMPARE_EQ || node.compare == COMPARE_NE));
+    if (variable.kind != SHARED_STAMP || runs) {
+        return "";
+    }
+    return std::string("a search keeps a timer's age, not its stamp's value: say of ") + variable.name +
+           " only whether it runs (= -1, != -1, becomes -1) or changes";
 }

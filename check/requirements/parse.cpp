@@ -158,7 +158,7 @@ int readExpression(Parser &p, Prop &out, int depth);
 int readConjunction(Parser &p, Prop &out, int depth);
 int readUnary(Parser &p, Prop &out, int depth);
 int readTerm(Parser &p, Prop &out);
-int readComparison(Parser &p, Prop &out, int variable);
+bool readComparison(Parser &p, PropNode &node, int variable);
 bool readValue(Parser &p, const SharedVariable &variable, size_t k, bool number, int &out);
 
 bool readRequirement(Parser &p, std::vector<Requirement> &requirements, const std::vector<std::string> &reserved)
@@ -478,18 +478,19 @@ int readTerm(Parser &p, Prop &out)
             fail(p, "unknown variable " + quoted(word) + didYouMean(word, termNames()) + "; " + TERM_LIST);
             return -1;
         }
-        return readComparison(p, out, variable);
+        if (!readComparison(p, node, variable)) {
+            return -1;
+        }
     }
     out.nodes.push_back(node);
     return static_cast<int>(out.nodes.size()) - 1;
 }
 
-int readComparison(Parser &p, Prop &out, int variable)
+/* The comparison, `becomes` or `changes` of the variable at p into node (its column set). */
+bool readComparison(Parser &p, PropNode &node, int variable)
 {
     static const char *const signs[] = {"=", "!=", "<", "<=", ">", ">="};
     const SharedVariable &shared = sharedVariable(variable);
-    PropNode node;
-    node.column = peek(p).place.column;
     node.variable = variable;
     node.op = PROP_COMPARE;
     const Token &sign = peek(p, 1);
@@ -499,18 +500,18 @@ int readComparison(Parser &p, Prop &out, int variable)
     }
     if (compare >= 0) {
         if (compare >= COMPARE_LT && !holdsNumbers(shared)) {
-            fail(p, "'" + sign.text + "' compares numbers, and " + shared.name + " holds named values: use = or !=", 1);
-            return -1;
+            return fail(
+                p, "'" + sign.text + "' compares numbers, and " + shared.name + " holds named values: use = or !=", 1);
         }
         node.compare = compare;
         if (!readValue(p, shared, 2, compare >= COMPARE_LT, node.value)) {
-            return -1;
+            return false;
         }
         p.at += 3;
     } else if (sign.kind == TOKEN_WORD && sameWord(sign.text, "becomes")) {
         node.op = PROP_BECOMES;
         if (!readValue(p, shared, 2, false, node.value)) {
-            return -1;
+            return false;
         }
         p.at += 3;
     } else if (sign.kind == TOKEN_WORD && sameWord(sign.text, "changes")) {
@@ -521,10 +522,13 @@ int readComparison(Parser &p, Prop &out, int variable)
              std::string("expected =, !=, <, <=, >, >=, becomes or changes after ") + shared.name + ", not " +
                  found(sign),
              1);
-        return -1;
+        return false;
     }
-    out.nodes.push_back(node);
-    return static_cast<int>(out.nodes.size()) - 1;
+    if (!termUnreadable(node).empty()) {
+        p.at -= node.op == PROP_CHANGES ? 2 : 3; /* the caret under the variable */
+        return fail(p, termUnreadable(node));
+    }
+    return true;
 }
 
 /* The value at the token k ahead, as `expect` takes it; a plain number where number is asked. */

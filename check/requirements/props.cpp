@@ -113,8 +113,9 @@ bool nodeExpect(const Prop &prop, int index, const PassRead &pass, bool wanted, 
         return false;
     }
     if (node.op == PROP_CHANGES) {
-        /* A change that must not happen: the value before the pass is the one wanted after it. */
-        if (wanted) {
+        /* A change that must not happen: the value before the pass is the one wanted after it (a stamp's, read
+           only as running or not, is no value an expect can name). */
+        if (wanted || sharedVariable(node.variable).kind == SHARED_STAMP) {
             return false;
         }
         name = sharedVariable(node.variable).name;
@@ -139,6 +140,17 @@ bool nodeExpect(const Prop &prop, int index, const PassRead &pass, bool wanted, 
 }
 
 } // namespace
+
+int storedStamp(const Graph &graph, uint32_t state, int variable, bool isAfter)
+{
+    /* Read at a count far from 0 and -1: idle reads -1, a running timer the count less its age (-1 to the clip). */
+    const uint32_t at = 0x40000000u;
+    const int value = stateValue(graph.store.states[state], variable, at);
+    if (value == -1) {
+        return STAMP_IDLE;
+    }
+    return isAfter && value >= static_cast<int>(at) ? STAMP_STARTED : STAMP_RUNS;
+}
 
 PassRead passRead(const Graph &graph, uint32_t s, uint32_t how)
 {

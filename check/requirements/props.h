@@ -12,6 +12,22 @@
 
 #include <string>
 
+/*
+ * A variable of a stored state as a prop reads it: a timer stamp as
+ * STAMP_IDLE, STAMP_RUNS or (after the pass, where the pass started it: its
+ * age 0, or -1 at the count -1) STAMP_STARTED, from the age the state keeps.
+ * Its value would need the count of the pass, which a state reached at
+ * several counts does not have; = -1, becomes -1 and changes read the same
+ * on these as on the real stamps (names.h: termUnreadable refuses the rest).
+ */
+const int STAMP_IDLE = -1, STAMP_RUNS = -2, STAMP_STARTED = -3;
+int storedStamp(const Graph &graph, uint32_t state, int variable, bool isAfter);
+inline int storedValue(const Graph &graph, uint32_t state, int variable, bool isAfter)
+{
+    return sharedVariable(variable).kind == SHARED_STAMP ? storedStamp(graph, state, variable, isAfter)
+                                                         : graph.value(state, variable);
+}
+
 /* One pass: from state `before` by action `how` to state `after`. */
 struct PassRead {
     const Graph &graph;
@@ -35,17 +51,18 @@ struct PassRead {
     int valueBefore(int variable) const
     {
         return beforeValues != nullptr ? beforeValues->values[variable]
-                                       : kept(before, variable, readBefore, keptBefore);
+                                       : kept(before, variable, false, readBefore, keptBefore);
     }
     int valueAfter(int variable) const
     {
-        return afterValues != nullptr ? afterValues->values[variable] : kept(after, variable, readAfter, keptAfter);
+        return afterValues != nullptr ? afterValues->values[variable]
+                                      : kept(after, variable, true, readAfter, keptAfter);
     }
-    int kept(uint32_t state, int variable, uint64_t &read, int *values) const
+    int kept(uint32_t state, int variable, bool isAfter, uint64_t &read, int *values) const
     {
         const uint64_t bit = uint64_t{1} << variable;
         if ((read & bit) == 0) {
-            values[variable] = graph.value(state, variable);
+            values[variable] = storedValue(graph, state, variable, isAfter);
             read |= bit;
         }
         return values[variable];

@@ -104,6 +104,7 @@ void timedPlanAdd(TimedPlan &plan, const TimedTrace &trace, const Requirement *r
     if (onPass) {
         plan.passMembers.emplace_back();
         plan.passMembers.back().r = r;
+        plan.passMembersReadMinusOne = plan.passMembersReadMinusOne || readsCountMinusOne(*r);
     }
     if (recovery) {
         plan.recoveries.push_back(r);

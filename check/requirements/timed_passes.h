@@ -57,6 +57,7 @@ struct TimedPlan {
     std::vector<int> recovery; /* per planned one: its place in recoveries, else -1; -1 in both: the walk's */
     std::vector<PassMember> passMembers;
     std::vector<const Requirement *> recoveries;
+    bool passMembersReadMinusOne = false; /* one reads countMinusOne: a run at -1 is stepped apart */
 };
 
 void timedPlanAdd(TimedPlan &plan, const TimedTrace &trace, const Requirement *requirement);

@@ -19,6 +19,7 @@
 #include "../../sim/registry.h"
 #include "../../src/Defind.h"
 #include "../monitors/pass.h"
+#include "names.h"
 #include "observer.h"
 #include "props.h"
 #include "timed_cycles.h"
@@ -65,6 +66,7 @@ struct Walk {
     uint64_t transitions = 0;
     std::vector<uint32_t> scratch; /* the observers' states after a pass */
     std::string stopped;           /* why the walk stopped before its end, if it did */
+    bool readsMinusOne = false;    /* a member reads countMinusOne: a run at -1 is stepped apart (stepPart) */
     OpenEdges open;                /* the passes that keep a waiting member's obligation open */
 };
 
@@ -85,27 +87,19 @@ int timerOfStamp(const TimedTrace &trace, int variable)
 }
 
 /*
- * The sets of ages keep a timer's age, not its stamp, and no count: a prop
- * may say of a stamp only whether it runs (= -1, != -1, becomes -1) and
- * whether it changed (started or stopped), and nothing of `tick`.
+ * A term a search cannot read (names.h: termUnreadable), or a stamp of a
+ * timer this search does not follow: why; else empty.
  */
 std::string propUnreadable(const TimedTrace &trace, const Prop &prop)
 {
     for (const PropNode &node : prop.nodes) {
-        if (node.variable < 0 || (node.op != PROP_COMPARE && node.op != PROP_BECOMES && node.op != PROP_CHANGES)) {
-            continue;
+        std::string why = termUnreadable(node);
+        if (why.empty() && node.variable >= 0 && sharedVariable(node.variable).kind == SHARED_STAMP &&
+            timerOfStamp(trace, node.variable) < 0) {
+            why = std::string(sharedVariable(node.variable).name) + " is the stamp of no timer the search follows";
         }
-        const bool stamp = sharedVariable(node.variable).kind == SHARED_STAMP;
-        const bool isTick = std::string(sharedVariable(node.variable).name) == "tick";
-        if (!stamp && !isTick) {
-            continue;
-        }
-        const bool runs =
-            node.op == PROP_CHANGES ||
-            (node.value == -1 && (node.op == PROP_BECOMES || node.compare == COMPARE_EQ || node.compare == COMPARE_NE));
-        if (isTick || timerOfStamp(trace, node.variable) < 0 || !runs) {
-            return prop.text + " reads " + sharedVariable(node.variable).name +
-                   " otherwise than whether it runs or changed, which the sets of ages do not keep";
+        if (!why.empty()) {
+            return prop.text + ": " + why;
         }
     }
     return "";
@@ -135,14 +129,27 @@ std::string walkUnsupported(const TimedTrace &trace, const Requirement &r)
     return propsUnreadable(trace, r);
 }
 
+bool readsCountMinusOne(const Requirement &r)
+{
+    const int term = derivedTermFind("countMinusOne");
+    for (const Prop *prop : {&r.p, &r.q, &r.open, &r.close}) {
+        for (const PropNode &node : prop->nodes) {
+            if (node.op == PROP_DERIVED && node.value == term) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 namespace {
 
-/* Every stamp as idle (-1) or one of two running values, so that = -1 and changes read as on the real stamps. */
+/* Every stamp as a prop reads it (props.h: STAMP_IDLE, STAMP_RUNS, STAMP_STARTED), from the sets' running timers. */
 void stampsByRunning(const TimedTrace &trace, uint32_t running, uint32_t started, SharedSnapshot &values)
 {
     for (int t = 0; t < TIMERS; t++) {
         const bool runs = (running >> t & 1) != 0;
-        values.values[trace.stamps[t]] = !runs ? -1 : (started >> t & 1) != 0 ? -3 : -2;
+        values.values[trace.stamps[t]] = !runs ? STAMP_IDLE : (started >> t & 1) != 0 ? STAMP_STARTED : STAMP_RUNS;
     }
 }
 
@@ -160,6 +167,7 @@ void readRun(const TimedPassContext &context, const PassStart &start, const Pass
     read.derived.after = observerUnpack(run.ghost);
     read.derived.taken = taken;
     read.derived.lockBefore = read.before.values[trace.vars.lock];
+    read.derived.countMinusOne = run.count == MINUS_ONE_COUNT;
     for (int i = 0; i < PASSWORD_DIGITS; i++) {
         read.derived.passwordBefore[i] = read.before.values[trace.vars.password[i]];
     }
@@ -373,7 +381,7 @@ bool stepPart(Walk &w, const Step &step, uint32_t group)
         return false;
     }
     const KnownRuns &k = (*w.in->knownRuns)[known];
-    const bool minusAgrees = k.ranMinusOne && timedSameOutcome(k.ordinary, k.minusOne);
+    const bool minusAgrees = k.ranMinusOne && timedSameOutcome(k.ordinary, k.minusOne) && !w.readsMinusOne;
     stepRun(w, step, k.ordinary, minusAgrees ? &k.minusOne : nullptr, RUN_ORDINARY);
     if (k.ranMinusOne && !minusAgrees) {
         stepRun(w, step, k.minusOne, nullptr, RUN_MINUS_ONE);
@@ -547,6 +555,7 @@ void decideTimedRequirements(const TimedWalkInput &input, const std::vector<cons
             m.waiting = waiting++;
         }
         walks.back().members.push_back(m);
+        walks.back().readsMinusOne = walks.back().readsMinusOne || readsCountMinusOne(r);
     }
     for (Walk &w : walks) {
         if (!w.members.empty()) {

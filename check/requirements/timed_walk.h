@@ -45,6 +45,13 @@ std::string walkUnsupported(const TimedTrace &trace, const Requirement &requirem
 std::string propsUnreadable(const TimedTrace &trace, const Requirement &requirement);
 
 /*
+ * A prop of the requirement names the derived term countMinusOne: its
+ * observer steps apart on a pass's run at the count -1, even where that run
+ * did what the ordinary one did (which the search joins into one successor).
+ */
+bool readsCountMinusOne(const Requirement &requirement);
+
+/*
  * One run of a pass as its props read it: the variables before and after
  * it (each timer stamp as whether it runs and whether the pass started it,
  * all the sets of ages keep of it), its key, the entry observer.

@@ -167,6 +167,7 @@ PassRead realPassRead(const TimedTrace &trace, const RealPasses &passes, size_t 
     derived.after = observerUnpack(passes.ghosts[j]);
     derived.taken = passes.taken[j];
     derived.lockBefore = passes.befores[j].values[trace.vars.lock];
+    derived.countMinusOne = passes.counts[j] == MINUS_ONE_COUNT;
     for (int i = 0; i < PASSWORD_DIGITS; i++) {
         derived.passwordBefore[i] = passes.befores[j].values[trace.vars.password[i]];
     }

@@ -109,14 +109,14 @@ TEST(RequirementsParser, ReadsEveryScopeAndPatternIntoItsFields)
 
 TEST(RequirementsParser, BuildsEachPropWithNotBeforeAndBeforeOrOperandsFirst)
 {
-    const std::vector<Requirement> out =
-        parsed("r: Globally, it is never the case that\n"
-               "   [not lock = OPENED or (door != CLOSED and tick >= 5) and password[3] becomes INPUT_3] holds.\n");
+    const std::vector<Requirement> out = parsed(
+        "r: Globally, it is never the case that\n"
+        "   [not lock = OPENED or (door != CLOSED and drawCommand >= 5) and password[3] becomes INPUT_3] holds.\n");
     ASSERT_EQ(out.size(), 1u);
     const Prop &p = out[0].p;
     EXPECT_EQ(p.line, 2);
     EXPECT_EQ(p.column, 4);
-    /* not(lock = OPENED) or ((door != CLOSED and tick >= 5) and password[3] becomes INPUT_3) */
+    /* not(lock = OPENED) or ((door != CLOSED and drawCommand >= 5) and password[3] becomes INPUT_3) */
     ASSERT_EQ(p.nodes.size(), 8u);
     for (size_t i = 0; i < p.nodes.size(); i++) {
         const PropNode &node = p.nodes[i];
@@ -141,10 +141,10 @@ TEST(RequirementsParser, BuildsEachPropWithNotBeforeAndBeforeOrOperandsFirst)
     const PropNode &doorNode = p.nodes[static_cast<size_t>(inner.left)];
     EXPECT_EQ(doorNode.compare, COMPARE_NE);
     EXPECT_EQ(doorNode.value, CLOSED);
-    const PropNode &tickNode = p.nodes[static_cast<size_t>(inner.right)];
-    EXPECT_EQ(tickNode.variable, variable("tick"));
-    EXPECT_EQ(tickNode.compare, COMPARE_GE);
-    EXPECT_EQ(tickNode.value, 5);
+    const PropNode &drawNode = p.nodes[static_cast<size_t>(inner.right)];
+    EXPECT_EQ(drawNode.variable, variable("drawCommand"));
+    EXPECT_EQ(drawNode.compare, COMPARE_GE);
+    EXPECT_EQ(drawNode.value, 5);
     const PropNode &digit = p.nodes[static_cast<size_t>(both.right)];
     EXPECT_EQ(digit.op, PROP_BECOMES);
     EXPECT_EQ(digit.variable, variable("password[3]"));
@@ -169,8 +169,9 @@ TEST(RequirementsParser, ReadsEveryKindOfTerm)
         {"[no key pressed]", PROP_NO_KEY, -1, COMPARE_EQ, 0},
         {"[key = SENSED]", PROP_COMPARE, variable("key"), COMPARE_EQ, SENSED},
         {"[lock_state != STATE_LOCK_OPEN]", PROP_COMPARE, variable("lock_state"), COMPARE_NE, STATE_LOCK_OPEN},
-        {"[door_tick < 0]", PROP_COMPARE, variable("door_tick"), COMPARE_LT, 0},
-        {"[alarm_tick <= -1]", PROP_COMPARE, variable("alarm_tick"), COMPARE_LE, -1},
+        {"[door_tick != -1]", PROP_COMPARE, variable("door_tick"), COMPARE_NE, -1},
+        {"[alarm_tick becomes -1]", PROP_BECOMES, variable("alarm_tick"), COMPARE_EQ, -1},
+        {"[backlight_tick changes]", PROP_CHANGES, variable("backlight_tick"), COMPARE_EQ, 0},
         {"[drawCommand > 0]", PROP_COMPARE, variable("drawCommand"), COMPARE_GT, 0},
         {"[lock = 1]", PROP_COMPARE, variable("lock"), COMPARE_EQ, 1},
         {"[cover changes]", PROP_CHANGES, variable("cover"), COMPARE_EQ, 0},
@@ -256,6 +257,15 @@ TEST(RequirementsParser, RefusesBadInputAtItsFirstFaultNamingWhatIsWrong)
         {never + "[tick > OPENED] holds.", "t.req:1:48: error: expected a number, not 'OPENED'"},
         {never + "[tick >= 99999999999] holds.",
          "t.req:1:49: error: bad value '99999999999' (a 32-bit decimal number)"},
+        /* A state stands for every count it is reached at: of a stamp only whether it runs or changes. */
+        {never + "[lock = OPENED and tick < 1000] holds.",
+         "t.req:1:59: error: no search keeps the count: a state stands for every count it is reached at, so tick "
+         "cannot be read"},
+        {never + "[door_tick >= 0] holds.",
+         "t.req:1:41: error: a search keeps a timer's age, not its stamp's value: say of door_tick only whether it "
+         "runs (= -1, != -1, becomes -1) or changes"},
+        {never + "[alarm_tick becomes 400] holds.", "t.req:1:41: error: a search keeps a timer's age"},
+        {never + "[(backlight_tick != 0)] holds.", "t.req:1:42: error: a search keeps a timer's age"},
         {never + "[lock is OPENED] holds.",
          "t.req:1:46: error: expected =, !=, <, <=, >, >=, becomes or changes after lock, not 'is'"},
         {never + "[pressed 12] holds.",
