@@ -29,8 +29,18 @@ export const OUT_OF_MEMORY = /^doorlock-check: out of memory\b/m;
 /* The choices of the controls, with the checker's defaults and limits. */
 export const KEY_MODELS = ['queued', 'sampled', 'none'];
 export const DEFAULTS = { keys: 'queued', digits: 2, timing: 'period', periods: '200', spacing: '150-250' };
-export const DIGITS_MAX_KEYS = 3; /* with a key model; 10 with none */
 export const DIGITS_MAX = 10;
+export const DIGITS_MAX_KEYSTROKES = 3; /* with the sampled key model, or a spacing range */
+
+/*
+ * The most digits the checker takes for a key model and a timing: ten where
+ * it keeps one state per class of digit renamings (queued or no keystrokes,
+ * at fixed periods), three where it keeps every state (the sampled model's
+ * keystroke search, the timed search of a spacing range).
+ */
+export function digitsMax(keys, timing) {
+  return keys === 'sampled' || timing === 'spacing' ? DIGITS_MAX_KEYSTROKES : DIGITS_MAX;
+}
 
 /*
  * doorlock-check's command line for the choices: { keys, digits, timing

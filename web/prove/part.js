@@ -14,7 +14,7 @@ import { Editor } from '../scenario/editor.js';
 import { ADDRESS_MAX, REQUIREMENTS_PREFIX, isShareFragment, readShareFragment, shareFragment } from '../scenario/share.js';
 import { tooLong } from '../scenario/text.js';
 import {
-  DEFAULTS, DIGITS_MAX, DIGITS_MAX_KEYS, MEMORY_MAX, OUT_OF_MEMORY, REQUIREMENTS_FILE, checkArguments, figuresText, memoryText,
+  DEFAULTS, MEMORY_MAX, OUT_OF_MEMORY, REQUIREMENTS_FILE, checkArguments, digitsMax, figuresText, memoryText,
   messagePlace, progressText, resultRows,
 } from './check.js';
 
@@ -63,11 +63,13 @@ export function startProvePart(byId, scenario, factsReady) {
   };
   ['keyup', 'click', 'input', 'focus'].forEach((name) => editor.area.addEventListener(name, showCaret));
 
-  /* The digits' limit follows the key model: 1 to 3 with keystrokes, 1 to 10 with none. */
+  /* The digits' limit follows the key model and the timing (digitsMax). */
   const syncDigits = () => {
-    controls.digits.max = String(controls.keys.value === 'none' ? DIGITS_MAX : DIGITS_MAX_KEYS);
+    const timing = document.querySelector('input[name="prove-timing"]:checked');
+    controls.digits.max = String(digitsMax(controls.keys.value, timing === null ? 'period' : timing.value));
   };
   controls.keys.addEventListener('change', syncDigits);
+  document.querySelectorAll('input[name="prove-timing"]').forEach((radio) => radio.addEventListener('change', syncDigits));
 
   function choices() {
     const timing = document.querySelector('input[name="prove-timing"]:checked');

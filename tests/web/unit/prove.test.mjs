@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  OUT_NAME, OUT_OF_MEMORY, REQUIREMENTS_FILE, checkArguments, checkRequest, figuresText, messagePlace, progressLine, progressText,
+  OUT_NAME, OUT_OF_MEMORY, REQUIREMENTS_FILE, checkArguments, checkRequest, digitsMax, figuresText, messagePlace, progressLine, progressText,
   resultRows,
 } from '../../../web/prove/check.js';
 
@@ -18,6 +18,16 @@ test('the choices give the command line the native checker takes', () => {
   ];
   for (const [choices, args] of cases) {
     assert.deepEqual(checkArguments({ ...base, ...choices }), args);
+  }
+});
+
+test('the digits go up to ten where the checker keeps one state per class of renamings, else to three', () => {
+  const cases = [
+    ['queued', 'period', 10], ['none', 'periods', 10], ['none', 'period', 10],
+    ['sampled', 'period', 3], ['queued', 'spacing', 3], ['none', 'spacing', 3],
+  ];
+  for (const [keys, timing, most] of cases) {
+    assert.equal(digitsMax(keys, timing), most, keys + ' ' + timing);
   }
 });
 
