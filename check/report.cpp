@@ -281,6 +281,13 @@ void printRequirementsJson(FILE *out, const CheckOptions &options, const CheckRe
     fputs(report.requirements.empty() ? "],\n" : "\n  ],\n", out);
 }
 
+/* The run-time check's extent: "N states under M swaps of digit values". */
+std::string swapsChecked(const CheckReport &report)
+{
+    return std::to_string(report.symmetryStates) + " states under " + std::to_string(report.symmetrySwaps) +
+           " swaps of digit values";
+}
+
 /* What the run-time check of the digit values did, after "...premise scanned in the build". */
 std::string renamingsChecked(const CheckOptions &options, const CheckReport &report)
 {
@@ -290,8 +297,7 @@ std::string renamingsChecked(const CheckOptions &options, const CheckReport &rep
     if (options.noSymmetry) {
         return " and, under --no-symmetry, not checked at run time";
     }
-    return " and checked on " + std::to_string(report.symmetryStates) + " states under " +
-           std::to_string(report.symmetrySwaps) + " swaps of digit values";
+    return " and checked on " + swapsChecked(report);
 }
 
 /* With the scan's refusal: what alone checks the digit values not searched. */
@@ -303,8 +309,7 @@ std::string renamingsAlone(const CheckOptions &options, const CheckReport &repor
     if (options.noSymmetry) {
         return "under --no-symmetry nothing checks the other digits";
     }
-    return "the other digits rest on the run-time check alone (" + std::to_string(report.symmetryStates) +
-           " states under " + std::to_string(report.symmetrySwaps) + " swaps of digit values)";
+    return "the other digits rest on the run-time check alone (" + swapsChecked(report) + ")";
 }
 
 /*
@@ -333,8 +338,7 @@ std::string digitCoverage(const CheckOptions &options, const CheckReport &report
     }
     if (all) {
         return refused + ": the states kept one per class of renamings rest on the run-time check alone (" +
-               std::to_string(report.symmetryStates) + " states under " + std::to_string(report.symmetrySwaps) +
-               " swaps of digit values)";
+               swapsChecked(report) + ")";
     }
     return refused + ": these verdicts cover the searched digit values only, and " + renamingsAlone(options, report);
 }
