@@ -24,6 +24,7 @@
 
 #include "../src/Defind.h"
 #include "check_backend.h"
+#include "digit_alike.h"
 #include "keystrokes.h"
 #include "monitors/bounds.h"
 #include "monitors/timed_product.h"
@@ -34,6 +35,7 @@
 #include "requirements/timed_passes.h"
 #include "requirements/timed_walk.h"
 #include "timed_pass.h"
+#include "timed_symmetry.h"
 #include "timed_trace.h"
 #include "trace_sink.h"
 #include "zones.h"
@@ -257,13 +259,12 @@ void loadSource(TimedSearch &s)
         s.reachedByAll[part] = dbmIncluded(set, before) ? 1 : 0;
     }
     s.jobs.clear();
+    const uint32_t inputs = timedInputsRun(s.trace, node.q, s.start.before);
     for (size_t part = 0; part < s.parts.size(); part++) {
         for (size_t input = 0; input < s.trace.inputKeys.size(); input++) {
-            const int keyOf = s.trace.inputKeys[input];
-            if (keyOf >= 0 && keyOf <= 9 && s.start.before.values[s.trace.vars.cover] == CLOSED) {
-                continue; /* a digit behind a closed cover is not asked about: the idle pass */
+            if ((inputs >> input & 1) != 0) {
+                s.jobs.push_back({static_cast<uint32_t>(part), static_cast<uint8_t>(input)});
             }
-            s.jobs.push_back({static_cast<uint32_t>(part), static_cast<uint8_t>(input)});
         }
     }
     s.job = 0;
@@ -492,46 +493,12 @@ bool prepare(TimedSearch &s, const CheckOptions &options, CheckReport &report)
 {
     s.options = &options;
     s.report = &report;
-    s.trace.options = &options;
-    const char *layoutError = nullptr;
-    if (!stateLayoutBuild(layoutError)) {
-        report.error = layoutError;
+    if (!timedTraceBuild(options, s.trace, s.context, report.error)) {
         return false;
-    }
-    if (!systemVarsFind(s.trace.vars, report.error)) {
-        return false;
-    }
-    s.context.trace = &s.trace;
-    s.context.tickVariable = sharedVariableFind("tick");
-    for (int t = 0; t < TIMERS; t++) {
-        s.trace.stamps[t] = sharedVariableFind(RESPONSE_BOUNDS[t].stamp);
-        if (s.trace.stamps[t] < 0 || sharedVariable(s.trace.stamps[t]).kind != SHARED_STAMP) {
-            report.error = std::string("the registry has no timer stamp ") + RESPONSE_BOUNDS[t].stamp;
-            return false;
-        }
-    }
-    if (!timerCellsBuild(report.error)) {
-        return false;
-    }
-    for (int t = 0; t < TIMERS; t++) {
-        /* Past the largest limit + 1 no limit test and no bound tells two ages apart. */
-        s.trace.extrapolation[t + 1] = timedLargestLimit(t) + 1;
-    }
-    uint32_t longest = 0;
-    for (const SpacingRange &range : options.spacing) {
-        longest = range.high > longest ? range.high : longest;
-    }
-    s.trace.extrapolation[SPACING_CLOCK] = static_cast<int32_t>(longest);
-    s.context.observerOffset = stateRegistryBits();
-    s.trace.inputKeys.push_back(-1);
-    for (int d = 0; d < options.digits; d++) {
-        s.trace.inputKeys.push_back(d);
-    }
-    for (int k = SCENARIO_KEY_LEFT; k <= SCENARIO_KEY_RIGHT; k++) {
-        s.trace.inputKeys.push_back(k);
     }
     zoneStoreClear(s.store);
     s.trace.store = &s.store;
+    s.trace.digitLayout = registryDigitLayout();
     return true;
 }
 
@@ -556,6 +523,7 @@ void runTimedCheck(const CheckOptions &options, CheckReport &report)
     if (!prepare(s, options, report)) {
         return;
     }
+    s.trace.reduced = report.reduced = searchKeepsClasses(options, lockReq, report.digitsNamedBy);
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         report.properties[p].where = "symbolic transitions";
     }
@@ -563,7 +531,18 @@ void runTimedCheck(const CheckOptions &options, CheckReport &report)
     backendRunLoop(timedBoundary, &s);
     progressEnd(s.progress);
     report.searchSeconds = secondsNow() - s.progress.startSeconds;
+    if (!options.noSymmetry) {
+        const SymmetryFigures symmetry = checkTimedDigitSymmetry(s.context, s.store);
+        report.symmetryStates = symmetry.states;
+        report.symmetrySwaps = symmetry.swaps;
+        report.symmetryPasses = symmetry.passes;
+    }
     report.states = s.store.nodes.size();
+    std::vector<PackedState> lockStates;
+    for (const ZoneGroup &group : s.store.groups) {
+        lockStates.push_back(group.q);
+    }
+    report.digitClasses = countDigitClasses(lockStates, s.trace.digitLayout);
     report.storeBytes = zoneStoreBytes(s.store);
     reportViolations(s);
     decideRequirements(s);

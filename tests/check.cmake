@@ -76,7 +76,8 @@ foreach(usage_case
     "a_spacing_past_an_hour_is_a_usage_error|--spacing=1-3600001|--spacing must be MIN-MAX"
     "a_spacing_given_twice_is_a_usage_error|--spacing=150-250+--spacing=1-2|--spacing given twice"
     "spacing_and_periods_are_refused_together|--spacing=150-250+--periods=200|--spacing and --periods cannot be combined"
-    "spacing_takes_no_sampled_key_model|--spacing=150-250+--keys=sampled|--spacing takes --keys queued or none")
+    "spacing_takes_no_sampled_key_model|--spacing=150-250+--keys=sampled|--spacing takes --keys queued or none"
+    "spacing_without_the_reduction_takes_few_digits|--spacing=200-200+--digits=4+--no-symmetry|under --no-symmetry --digits 1 to 3")
   string(REPLACE "|" ";" parts "${usage_case}")
   list(GET parts 0 name)
   list(GET parts 1 args)
