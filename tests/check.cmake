@@ -461,6 +461,15 @@ if(planted_faults)
     -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> -DREPLAY=$<TARGET_FILE:doorlock-replay-lock_opens_on_2222>
     -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=--digits|3|--keys|none|--no-symmetry|--property|opens-only-by-right" -DSTATUS=1
     -DPROPERTY=opens-only-by-right -DVERDICT=VIOLATED)
+  # The timed search alike: the run-time check on its states stops it, and keeping every state finds the opening.
+  check_run(a_decision_on_one_digit_stops_the_timed_check_of_three_digits
+    -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> "-DARGS=--digits|3|--keys|none|--spacing|200-200"
+    -DSTATUS=2 "-DSTDERR_CONTAINS=the digit values do not behave alike: from symbolic state ")
+  check_run(a_decision_on_one_digit_is_found_by_the_timed_search_of_three_digits_without_the_swaps
+    -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> -DREPLAY=$<TARGET_FILE:doorlock-replay-lock_opens_on_2222>
+    -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay>
+    "-DARGS=--digits|3|--keys|none|--spacing|200-200|--no-symmetry|--property|opens-only-by-right" -DSTATUS=1
+    -DPROPERTY=opens-only-by-right -DVERDICT=VIOLATED)
 endif()
 
 # A planted fault is caught by its property when only that one is asked for.
@@ -706,10 +715,16 @@ foreach(keys queued none sampled)
     "agreement;long")
 endforeach()
 check_renamings_agree(on_the_promises $<TARGET_FILE:doorlock-check> "--promises" "agreement")
+# The timed search too, over two digit values here; over three (minutes, gigabytes) in CI
+# (.ci/steps/58-check-agreement.sh).
+check_renamings_agree(under_spacing_over_two_digits $<TARGET_FILE:doorlock-check> "--digits|2|--spacing|150-250"
+  "agreement")
 if(planted_faults)
   foreach(agreement ${fault_agreements})
     string(REPLACE "|" ";" parts "${agreement}")
     list(GET parts 0 name)
     check_renamings_agree(on_the_planted_${name} $<TARGET_FILE:doorlock-check-${name}> "--digits|2" "agreement")
+    check_renamings_agree(under_spacing_on_the_planted_${name} $<TARGET_FILE:doorlock-check-${name}>
+      "--digits|2|--keys|none|--spacing|200-200" "agreement")
   endforeach()
 endif()
