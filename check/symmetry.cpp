@@ -208,13 +208,7 @@ SymmetryFigures checkDigitSymmetryOn(const SymmetryInput &in)
             checkFault("the registry has no level of the digit key " + std::to_string(d));
         }
     }
-    run.keys.push_back(-1);
-    for (int d = 0; d < in.digits; d++) {
-        run.keys.push_back(d);
-    }
-    for (int k = SCENARIO_KEY_LEFT; k <= SCENARIO_KEY_RIGHT; k++) {
-        run.keys.push_back(k);
-    }
+    run.keys = searchInputKeys(in.digits);
     run.unswapped.resize(run.keys.size());
     backendRunLoop(symmetryBoundary, &run);
     figures.states = static_cast<uint32_t>(in.samples.size());

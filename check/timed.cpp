@@ -488,6 +488,39 @@ void decideRequirements(TimedSearch &s)
     }
 }
 
+/* lock.req's requirements when a selected built-in property is decided from them; false with a message. */
+bool readLockReq(const CheckOptions &options, std::vector<Requirement> &lockReq, std::string &error)
+{
+    bool needed = false;
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        needed = needed || fromLockReq(options, p);
+    }
+    if (needed) {
+        const std::vector<Requirement> *read = builtinRequirements(error);
+        if (read == nullptr) {
+            return false;
+        }
+        lockReq = *read;
+    }
+    return true;
+}
+
+/* The run-time check of the digit values on the stored states, and the classes of renamings of the lock states. */
+void reportDigitValues(const TimedSearch &s, CheckReport &report)
+{
+    if (!s.options->noSymmetry) {
+        const SymmetryFigures symmetry = checkTimedDigitSymmetry(s.context, s.store);
+        report.symmetryStates = symmetry.states;
+        report.symmetrySwaps = symmetry.swaps;
+        report.symmetryPasses = symmetry.passes;
+    }
+    std::vector<PackedState> lockStates;
+    for (const ZoneGroup &group : s.store.groups) {
+        lockStates.push_back(group.q);
+    }
+    report.digitClasses = countDigitClasses(lockStates, s.trace.digitLayout);
+}
+
 /* The search's variables and inputs; false with a message when the registry does not fit. */
 bool prepare(TimedSearch &s, const CheckOptions &options, CheckReport &report)
 {
@@ -507,16 +540,8 @@ bool prepare(TimedSearch &s, const CheckOptions &options, CheckReport &report)
 void runTimedCheck(const CheckOptions &options, CheckReport &report)
 {
     std::vector<Requirement> lockReq;
-    bool readLockReq = false;
-    for (int p = 0; p < PROPERTY_COUNT; p++) {
-        readLockReq = readLockReq || fromLockReq(options, p);
-    }
-    if (readLockReq) {
-        const std::vector<Requirement> *read = builtinRequirements(report.error);
-        if (read == nullptr) {
-            return;
-        }
-        lockReq = *read;
+    if (!readLockReq(options, lockReq, report.error)) {
+        return;
     }
     TimedSearch s;
     s.progress = progressStart(options.progress);
@@ -524,6 +549,12 @@ void runTimedCheck(const CheckOptions &options, CheckReport &report)
         return;
     }
     s.trace.reduced = report.reduced = searchKeepsClasses(options, lockReq, report.digitsNamedBy);
+    if (!s.trace.reduced && options.digits > 3) {
+        /* Every state of ten digit values is far beyond memory: as --no-symmetry, three at most. */
+        report.error = "the requirement " + report.digitsNamedBy +
+                       " names a digit value, so the timed search keeps every state, and takes --digits 1 to 3";
+        return;
+    }
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         report.properties[p].where = "symbolic transitions";
     }
@@ -531,18 +562,8 @@ void runTimedCheck(const CheckOptions &options, CheckReport &report)
     backendRunLoop(timedBoundary, &s);
     progressEnd(s.progress);
     report.searchSeconds = secondsNow() - s.progress.startSeconds;
-    if (!options.noSymmetry) {
-        const SymmetryFigures symmetry = checkTimedDigitSymmetry(s.context, s.store);
-        report.symmetryStates = symmetry.states;
-        report.symmetrySwaps = symmetry.swaps;
-        report.symmetryPasses = symmetry.passes;
-    }
+    reportDigitValues(s, report);
     report.states = s.store.nodes.size();
-    std::vector<PackedState> lockStates;
-    for (const ZoneGroup &group : s.store.groups) {
-        lockStates.push_back(group.q);
-    }
-    report.digitClasses = countDigitClasses(lockStates, s.trace.digitLayout);
     report.storeBytes = zoneStoreBytes(s.store);
     reportViolations(s);
     decideRequirements(s);

@@ -5,6 +5,7 @@
 
 #include "../src/Defind.h"
 #include "check_backend.h"
+#include "explore.h"
 #include "monitors/bounds.h"
 #include "monitors/pass.h"
 #include "timer_sites.h"
@@ -81,12 +82,7 @@ void splitByCells(const Dbm &d, int t, uint32_t running, uint32_t code, uint8_t 
 bool timedTraceBuild(const CheckOptions &options, TimedTrace &trace, TimedPassContext &context, std::string &error)
 {
     trace.options = &options;
-    const char *layoutError = nullptr;
-    if (!stateLayoutBuild(layoutError)) {
-        error = layoutError;
-        return false;
-    }
-    if (!systemVarsFind(trace.vars, error)) {
+    if (!searchVarsPrepare(trace.vars, error)) {
         return false;
     }
     context.trace = &trace;
@@ -111,13 +107,7 @@ bool timedTraceBuild(const CheckOptions &options, TimedTrace &trace, TimedPassCo
     }
     trace.extrapolation[SPACING_CLOCK] = static_cast<int32_t>(longest);
     context.observerOffset = stateRegistryBits();
-    trace.inputKeys.push_back(-1);
-    for (int d = 0; d < options.digits; d++) {
-        trace.inputKeys.push_back(d);
-    }
-    for (int k = SCENARIO_KEY_LEFT; k <= SCENARIO_KEY_RIGHT; k++) {
-        trace.inputKeys.push_back(k);
-    }
+    trace.inputKeys = searchInputKeys(options.digits);
     return true;
 }
 

@@ -119,7 +119,8 @@ foreach(requirements_case
     "a_requirement_named_as_a_built_in_property_stops_the_check|--requirements+${check_dir}/builtin_name.req|builtin_name.req:1:1: error: 'lock-agrees' is the name of a built-in property"
     "no_builtin_without_requirements_is_a_usage_error|--no-builtin|--no-builtin leaves nothing to check"
     "property_names_the_requirements_read_among_the_choices|--requirements+${touch}+--property+light-off|recoverable, light-on-touch, lock-agrees-too, not 'light-off'"
-    "property_naming_a_built_in_under_no_builtin_is_a_usage_error|--no-builtin+--requirements+${touch}+--property+lock-agrees|--property lock-agrees names a built-in property, which --no-builtin leaves out")
+    "property_naming_a_built_in_under_no_builtin_is_a_usage_error|--no-builtin+--requirements+${touch}+--property+lock-agrees|--property lock-agrees names a built-in property, which --no-builtin leaves out"
+    "a_requirement_naming_a_digit_keeps_the_timed_search_to_three_digits|--requirements+${touch}+--digits+6+--spacing+200-200|the requirement light-on-touch names a digit value, so the timed search keeps every state, and takes --digits 1 to 3")
   string(REPLACE "|" ";" parts "${requirements_case}")
   list(GET parts 0 name)
   list(GET parts 1 args)
