@@ -19,9 +19,9 @@ std::string describeNode(const TimedTrace &trace, const ZoneStore &store, uint32
         keys.push_back(trace.inputKeys[static_cast<size_t>(viaInput(store.nodes[at].via))]);
     }
     std::string text;
-    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+    for (auto pressed = keys.rbegin(); pressed != keys.rend(); ++pressed) {
         text += text.empty() ? "" : " ";
-        text += *key < 0 ? "none" : KEY_TABLE[*key].name;
+        text += *pressed < 0 ? "none" : KEY_TABLE[*pressed].name;
     }
     return "symbolic state " + std::to_string(node) + " (keys from start-up: " + (text.empty() ? "none" : text) + ")";
 }
