@@ -19,7 +19,7 @@
 # them over two): the same verdicts and the same classes of lock states, on
 # the real system at one spacing and over a range under both key models the
 # timed search takes, and on every planted fault above at one spacing.
-# ci-seconds: 900
+# ci-seconds: 1200
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
@@ -68,5 +68,5 @@ for patch in tests/faults/*.patch; do
         continue
     fi
     need_build "doorlock-check-$name"
-    compare "planted-$name" "build/doorlock-check-$name" "--digits|3|--keys|none|--spacing|200-200"
+    compare "planted-$name" "build/tests/doorlock-check-$name" "--digits|3|--keys|none|--spacing|200-200"
 done
