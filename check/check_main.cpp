@@ -39,7 +39,8 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "\n"
                      "  --digits N       digit keys 0 to N-1 in the search, 1 to 10 (default 2;\n"
                      "                   one state per class of renamings of their values;\n"
-                     "                   --keys sampled and --spacing take 1 to 3, see the docs)\n"
+                     "                   --keys sampled takes 1 to 3, and so does --spacing\n"
+                     "                   under --no-symmetry, see the docs)\n"
                      "  --periods LIST   the spacings a pass may choose, in ms, comma-separated,\n"
                      "                   each 1 to 3600000 (default 200)\n"
                      "  --spacing MIN-MAX  every pass any whole number of ms from MIN to MAX after\n"
@@ -65,8 +66,8 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "                   the properties and before the files' requirements\n"
                      "  --no-symmetry    keep every state, not one per class of renamings of\n"
                      "                   digit values, and leave out the run-time check that digit\n"
-                     "                   values behave alike (--keys queued then takes 1 to 3\n"
-                     "                   digits)\n"
+                     "                   values behave alike (--keys queued and --spacing then\n"
+                     "                   take 1 to 3 digits)\n"
                      "  --out DIR        where counterexamples are written (default check-out)\n"
                      "  --json           the report as JSON\n"
                      "  --strict         the known limit of the sampled key model counts as a\n"
@@ -419,13 +420,14 @@ int main(int argc, char **argv)
     if (parsed >= 0) {
         return parsed;
     }
+    /* The timed search keeps one state per class of digit renamings unless --no-symmetry: then it keeps every one. */
+    if (!options.spacing.empty() && (options.keys == KEYS_SAMPLED || (options.noSymmetry && options.digits > 3))) {
+        return usageError("--spacing takes --keys queued or none, and under --no-symmetry --digits 1 to 3");
+    }
     /* The sampled model's keystroke search keeps every state; the queued one rests on the input-code search. */
     if ((options.keys == KEYS_SAMPLED || (options.keys == KEYS_QUEUED && options.noSymmetry)) && options.digits > 3) {
         return usageError("--keys sampled, and --keys queued under --no-symmetry, take --digits 1 to 3 (use --keys "
                           "none with more)");
-    }
-    if (!options.spacing.empty() && (options.keys == KEYS_SAMPLED || options.digits > 3)) {
-        return usageError("--spacing takes --keys queued or none and --digits 1 to 3");
     }
     const int read = readRequirements(requirementFiles, options);
     if (read >= 0) {

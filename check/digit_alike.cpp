@@ -125,3 +125,23 @@ bool requirementTreatsDigitsAlike(const Requirement &requirement, int digits)
     return propAlike(requirement.open, digits) && propAlike(requirement.close, digits) &&
            propAlike(requirement.p, digits) && propAlike(requirement.q, digits);
 }
+
+bool searchKeepsClasses(const CheckOptions &options, const std::vector<Requirement> &lockReq, std::string &why)
+{
+    if (options.noSymmetry) {
+        return false;
+    }
+    for (const Requirement &requirement : lockReq) {
+        if (!requirementTreatsDigitsAlike(requirement, options.digits)) {
+            why = requirement.name;
+            return false;
+        }
+    }
+    for (const Requirement &requirement : options.requirements) {
+        if (requirement.selected && !requirementTreatsDigitsAlike(requirement, options.digits)) {
+            why = requirement.name;
+            return false;
+        }
+    }
+    return true;
+}

@@ -15,9 +15,21 @@
 #ifndef DOORLOCK_CHECK_DIGIT_ALIKE_H
 #define DOORLOCK_CHECK_DIGIT_ALIKE_H
 
+#include "options.h"
 #include "requirements/requirement.h"
+
+#include <string>
+#include <vector>
 
 /* Every prop of the requirement reads the same under every swap of two of the digit values 0 to digits-1. */
 bool requirementTreatsDigitsAlike(const Requirement &requirement, int digits);
+
+/*
+ * Whether a search (the explicit one or the timed one) keeps one state per
+ * class of digit renamings: unless --no-symmetry asks for every state, or a
+ * requirement it decides (lock.req's, the options' selected ones) names a
+ * digit value; then why is that requirement's name.
+ */
+bool searchKeepsClasses(const CheckOptions &options, const std::vector<Requirement> &lockReq, std::string &why);
 
 #endif

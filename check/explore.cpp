@@ -239,25 +239,36 @@ void storeRootAtFirstRead(Store &store)
     }
 }
 
-bool graphPrepare(Graph &graph, const CheckOptions &options, std::string &error)
+bool searchVarsPrepare(SystemVars &vars, std::string &error)
 {
     const char *layoutError = nullptr;
     if (!stateLayoutBuild(layoutError)) {
         error = layoutError;
         return false;
     }
-    if (!systemVarsFind(graph.vars, error)) {
+    return systemVarsFind(vars, error);
+}
+
+std::vector<int> searchInputKeys(int digits)
+{
+    std::vector<int> keys{-1};
+    for (int d = 0; d < digits; d++) {
+        keys.push_back(d);
+    }
+    for (int k = SCENARIO_KEY_LEFT; k <= SCENARIO_KEY_RIGHT; k++) {
+        keys.push_back(k);
+    }
+    return keys;
+}
+
+bool graphPrepare(Graph &graph, const CheckOptions &options, std::string &error)
+{
+    if (!searchVarsPrepare(graph.vars, error)) {
         return false;
     }
     graph.options = &options;
     graph.observerOffset = stateRegistryBits();
-    graph.inputKeys.push_back(-1);
-    for (int d = 0; d < options.digits; d++) {
-        graph.inputKeys.push_back(d);
-    }
-    for (int k = SCENARIO_KEY_LEFT; k <= SCENARIO_KEY_RIGHT; k++) {
-        graph.inputKeys.push_back(k);
-    }
+    graph.inputKeys = searchInputKeys(options.digits);
     graph.digitLayout = registryDigitLayout();
     graph.periodCount = static_cast<int>(options.periods.size());
     graph.actions = static_cast<int>(graph.inputKeys.size()) * graph.periodCount;

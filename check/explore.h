@@ -111,6 +111,12 @@ struct PassFindings {
     uint64_t checked[PROPERTY_COUNT] = {};
 };
 
+/* The packed state's layout and the system's variables: false with a message when the registry does not fit. */
+bool searchVarsPrepare(SystemVars &vars, std::string &error);
+
+/* A search's inputs, as scenario keys: none (-1), the digits 0 to digits-1, the four arrows. */
+std::vector<int> searchInputKeys(int digits);
+
 /* Sets up the graph's inputs for the options: false with a message when the registry does not fit. */
 bool graphPrepare(Graph &graph, const CheckOptions &options, std::string &error);
 

@@ -291,9 +291,6 @@ std::string swapsChecked(const CheckReport &report)
 /* What the run-time check of the digit values did, after "...premise scanned in the build". */
 std::string renamingsChecked(const CheckOptions &options, const CheckReport &report)
 {
-    if (!options.spacing.empty()) {
-        return "";
-    }
     if (options.noSymmetry) {
         return " and, under --no-symmetry, not checked at run time";
     }
@@ -303,9 +300,6 @@ std::string renamingsChecked(const CheckOptions &options, const CheckReport &rep
 /* With the scan's refusal: what alone checks the digit values not searched. */
 std::string renamingsAlone(const CheckOptions &options, const CheckReport &report)
 {
-    if (!options.spacing.empty()) {
-        return "the timed search does not check the other digits at run time";
-    }
     if (options.noSymmetry) {
         return "under --no-symmetry nothing checks the other digits";
     }
@@ -343,12 +337,9 @@ std::string digitCoverage(const CheckOptions &options, const CheckReport &report
     return refused + ": these verdicts cover the searched digit values only, and " + renamingsAlone(options, report);
 }
 
-/* Whether the explicit search kept one state per class of digit renamings, and why not where a requirement said. */
-void printStatesKept(FILE *out, const CheckOptions &options, const CheckReport &report)
+/* Whether the search kept one state per class of digit renamings, and why not where a requirement said. */
+void printStatesKept(FILE *out, const CheckReport &report)
 {
-    if (!options.spacing.empty()) {
-        return;
-    }
     if (report.reduced) {
         fputs("states kept one per class of renamings of digit values (--no-symmetry keeps every state)\n", out);
     } else if (report.digitClasses > 0 && report.digitsNamedBy.empty()) {
@@ -385,7 +376,7 @@ void printReport(FILE *out, const CheckOptions &options, const CheckReport &repo
     }
     printRequirements(out, options, report);
     fprintf(out, "%s\n", digitCoverage(options, report).c_str());
-    printStatesKept(out, options, report);
+    printStatesKept(out, report);
     if (!options.spacing.empty()) {
         fprintf(out,
                 "symbolic states %llu (%llu lock states), standing for %llu states with whole-ms ages; real passes "
@@ -442,14 +433,12 @@ void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &
                 static_cast<unsigned long long>(report.concreteStates),
                 static_cast<unsigned long long>(report.timedPasses));
     }
-    if (options.spacing.empty()) {
-        fprintf(out, "  \"states_per_renaming_class\": %s,\n", report.reduced ? "true" : "false");
-        if (report.digitClasses > 0) {
-            fprintf(out, "  \"classes\": %llu,\n", static_cast<unsigned long long>(report.digitClasses));
-        }
-        if (!report.digitsNamedBy.empty()) {
-            fprintf(out, "  \"digit_named_by\": %s,\n", jsonString(report.digitsNamedBy).c_str());
-        }
+    fprintf(out, "  \"states_per_renaming_class\": %s,\n", report.reduced ? "true" : "false");
+    if (report.digitClasses > 0) {
+        fprintf(out, "  \"classes\": %llu,\n", static_cast<unsigned long long>(report.digitClasses));
+    }
+    if (!report.digitsNamedBy.empty()) {
+        fprintf(out, "  \"digit_named_by\": %s,\n", jsonString(report.digitsNamedBy).c_str());
     }
     if (report.symmetryStates > 0) {
         fprintf(out, "  \"symmetry\": {\"states\": %u, \"swaps\": %d, \"passes\": %llu},\n", report.symmetryStates,

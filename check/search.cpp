@@ -66,31 +66,6 @@ bool needsFullEdges(const CheckOptions &options, bool reduced)
                                                 selectsBuiltinRequirements(options) || selectsRequirements(options));
 }
 
-/*
- * The search keeps one state per class of digit renamings unless
- * --no-symmetry asks for every state, or a requirement it decides names a
- * digit value (digit_alike.h): then it keeps every state, and why is said.
- */
-bool searchReduced(const CheckOptions &options, const std::vector<Requirement> &lockReq, std::string &why)
-{
-    if (options.noSymmetry) {
-        return false;
-    }
-    for (const Requirement &requirement : lockReq) {
-        if (!requirementTreatsDigitsAlike(requirement, options.digits)) {
-            why = requirement.name;
-            return false;
-        }
-    }
-    for (const Requirement &requirement : options.requirements) {
-        if (requirement.selected && !requirementTreatsDigitsAlike(requirement, options.digits)) {
-            why = requirement.name;
-            return false;
-        }
-    }
-    return true;
-}
-
 /* Above this many stored states their classes of digit renamings are not counted (16 bytes a state more). */
 const uint32_t MOST_STATES_CLASSED = 8u << 20;
 
@@ -290,7 +265,7 @@ void runSearches(const CheckOptions &options, CheckReport &report)
     if (!graphPrepare(graph, options, report.error)) {
         return;
     }
-    graph.reduced = searchReduced(options, lockReq, report.digitsNamedBy);
+    graph.reduced = searchKeepsClasses(options, lockReq, report.digitsNamedBy);
     graph.fullEdges = needsFullEdges(options, graph.reduced);
     PassFindings findings;
     exploreInputCodes(graph, findings, progress);

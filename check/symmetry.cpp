@@ -34,8 +34,7 @@ struct Swap {
 };
 
 struct SymmetryRun {
-    const Graph *graph = nullptr;
-    std::vector<uint32_t> sample;
+    const SymmetryInput *in = nullptr;
     std::vector<int> keys; /* scenario keys, -1 for none */
     std::vector<Swap> swaps;
     std::vector<int> digitVariables; /* the registry's password digits */
@@ -118,12 +117,11 @@ std::string difference(const Outcome &expected, const Outcome &got)
 
 void finishPass(SymmetryRun &run)
 {
-    const Graph &graph = *run.graph;
     Outcome outcome;
     sharedSnapshotTake(outcome.after);
     bool rightFourth = false;
     outcome.observer =
-        observeEntry(graph.vars, run.before, run.beforeObserver, backendTakenKey(), outcome.after, rightFourth);
+        observeEntry(*run.in->vars, run.before, run.beforeObserver, backendTakenKey(), outcome.after, rightFourth);
     outcome.trace = traceSinkHash();
     run.passes++;
     if (run.swapAt < 0) {
@@ -136,7 +134,7 @@ void finishPass(SymmetryRun &run)
     const std::string differs = difference(expected, outcome);
     if (!differs.empty()) {
         const int pressed = run.keys[run.keyAt];
-        checkFault("the digit values do not behave alike: from " + describeState(graph, run.sample[run.sampleAt]) +
+        checkFault("the digit values do not behave alike: from " + run.in->describe(run.sampleAt) +
                    " with the digits " + std::to_string(swap.a) + " and " + std::to_string(swap.b) +
                    " swapped, the pass that takes key " + keyName(swappedKey(swap, pressed)) + " (key " +
                    keyName(pressed) + " before the swap): " + differs);
@@ -160,18 +158,17 @@ void advance(SymmetryRun &run)
 uint32_t symmetryBoundary(void *context)
 {
     SymmetryRun &run = *static_cast<SymmetryRun *>(context);
-    const Graph &graph = *run.graph;
     if (run.passRunning) {
         finishPass(run);
         run.passRunning = false;
         advance(run);
     }
-    if (run.sampleAt >= run.sample.size()) {
+    if (run.sampleAt >= run.in->samples.size()) {
         harnessEnd(0);
     }
-    const uint32_t s = run.sample[run.sampleAt];
-    stateUnpack(graph.store.states[s], graph.store.count[s], run.before);
-    run.beforeObserver = stateBitsGet(graph.store.states[s], graph.observerOffset, OBSERVER_BITS);
+    const SymmetrySample &sample = run.in->samples[run.sampleAt];
+    run.before = sample.before;
+    run.beforeObserver = sample.observer;
     int pressed = run.keys[run.keyAt];
     if (run.swapAt >= 0) {
         const Swap &swap = run.swaps[static_cast<size_t>(run.swapAt)];
@@ -182,24 +179,22 @@ uint32_t symmetryBoundary(void *context)
     backendSetMarks(pressed < 0 ? 0 : 1u << pressed);
     traceSinkBeginPass();
     run.passRunning = true;
-    /* As the search runs it: the first pass at the start count, every other a period after its state's. */
-    return s == 0 ? graph.options->start : graph.store.count[s] + graph.options->periods[0];
+    return sample.count;
 }
 
 } // namespace
 
-SymmetryFigures checkDigitSymmetry(const Graph &graph)
+SymmetryFigures checkDigitSymmetryOn(const SymmetryInput &in)
 {
     SymmetryFigures figures;
     SymmetryRun run;
-    run.graph = &graph;
-    const int digits = graph.options->digits;
-    for (int a = 0; a < digits; a++) {
-        for (int b = a + 1; b < digits; b++) {
+    run.in = &in;
+    for (int a = 0; a < in.digits; a++) {
+        for (int b = a + 1; b < in.digits; b++) {
             run.swaps.push_back({a, b});
         }
     }
-    if (run.swaps.empty() || graph.states() == 0) {
+    if (run.swaps.empty() || in.samples.empty()) {
         return figures;
     }
     for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
@@ -213,22 +208,39 @@ SymmetryFigures checkDigitSymmetry(const Graph &graph)
             checkFault("the registry has no level of the digit key " + std::to_string(d));
         }
     }
-    const uint64_t states = graph.states();
-    const uint64_t taken = std::min<uint64_t>(states, SYMMETRY_SAMPLE);
-    for (uint64_t k = 0; k < taken; k++) {
-        run.sample.push_back(static_cast<uint32_t>(k * states / taken));
-    }
-    run.keys.push_back(-1);
-    for (int d = 0; d < digits; d++) {
-        run.keys.push_back(d);
-    }
-    for (int k = SCENARIO_KEY_LEFT; k <= SCENARIO_KEY_RIGHT; k++) {
-        run.keys.push_back(k);
-    }
+    run.keys = searchInputKeys(in.digits);
     run.unswapped.resize(run.keys.size());
     backendRunLoop(symmetryBoundary, &run);
-    figures.states = static_cast<uint32_t>(run.sample.size());
+    figures.states = static_cast<uint32_t>(in.samples.size());
     figures.swaps = static_cast<int>(run.swaps.size());
     figures.passes = run.passes;
     return figures;
+}
+
+std::vector<uint32_t> symmetrySampled(uint64_t states)
+{
+    std::vector<uint32_t> sampled;
+    const uint64_t taken = std::min<uint64_t>(states, SYMMETRY_SAMPLE);
+    for (uint64_t k = 0; k < taken; k++) {
+        sampled.push_back(static_cast<uint32_t>(k * states / taken));
+    }
+    return sampled;
+}
+
+SymmetryFigures checkDigitSymmetry(const Graph &graph)
+{
+    SymmetryInput in;
+    in.vars = &graph.vars;
+    in.digits = graph.options->digits;
+    const std::vector<uint32_t> sampled = symmetrySampled(graph.states());
+    for (const uint32_t s : sampled) {
+        SymmetrySample sample;
+        stateUnpack(graph.store.states[s], graph.store.count[s], sample.before);
+        sample.observer = stateBitsGet(graph.store.states[s], graph.observerOffset, OBSERVER_BITS);
+        /* As the search runs it: the first pass at the start count, every other a period after its state's. */
+        sample.count = s == 0 ? graph.options->start : graph.store.count[s] + graph.options->periods[0];
+        in.samples.push_back(sample);
+    }
+    in.describe = [&graph, &sampled](size_t at) { return describeState(graph, sampled[at]); };
+    return checkDigitSymmetryOn(in);
 }

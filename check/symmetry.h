@@ -29,6 +29,10 @@
 
 #include <stdint.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 /* At most this many stored states are sampled. */
 const uint32_t SYMMETRY_SAMPLE = 256;
 
@@ -41,5 +45,26 @@ struct SymmetryFigures {
 
 /* Runs the check on the searched graph; a difference stops the check (checkFault). */
 SymmetryFigures checkDigitSymmetry(const Graph &graph);
+
+/* A state the check runs its passes from: the variables (the count in tick), the entry's observer, the pass's count. */
+struct SymmetrySample {
+    SharedSnapshot before{};
+    uint32_t observer = 0;
+    uint32_t count = 0;
+};
+
+/* What the check runs on: the samples, the digit values swapped (0 to digits-1), how a sample is named. */
+struct SymmetryInput {
+    const SystemVars *vars = nullptr;
+    int digits = 0;
+    std::vector<SymmetrySample> samples;
+    std::function<std::string(size_t)> describe; /* "state N (keys from start-up: ...)" */
+};
+
+/* Runs the check on the samples (a search's own: the timed one's, timed_symmetry.h); as checkDigitSymmetry. */
+SymmetryFigures checkDigitSymmetryOn(const SymmetryInput &in);
+
+/* The states sampled of so many: all of them up to SYMMETRY_SAMPLE, else SYMMETRY_SAMPLE spread evenly. */
+std::vector<uint32_t> symmetrySampled(uint64_t states);
 
 #endif

@@ -24,6 +24,7 @@
 
 #include "../src/Defind.h"
 #include "check_backend.h"
+#include "digit_alike.h"
 #include "keystrokes.h"
 #include "monitors/bounds.h"
 #include "monitors/timed_product.h"
@@ -34,6 +35,7 @@
 #include "requirements/timed_passes.h"
 #include "requirements/timed_walk.h"
 #include "timed_pass.h"
+#include "timed_symmetry.h"
 #include "timed_trace.h"
 #include "trace_sink.h"
 #include "zones.h"
@@ -257,13 +259,12 @@ void loadSource(TimedSearch &s)
         s.reachedByAll[part] = dbmIncluded(set, before) ? 1 : 0;
     }
     s.jobs.clear();
+    const uint32_t inputs = timedInputsRun(s.trace, node.q, s.start.before);
     for (size_t part = 0; part < s.parts.size(); part++) {
         for (size_t input = 0; input < s.trace.inputKeys.size(); input++) {
-            const int keyOf = s.trace.inputKeys[input];
-            if (keyOf >= 0 && keyOf <= 9 && s.start.before.values[s.trace.vars.cover] == CLOSED) {
-                continue; /* a digit behind a closed cover is not asked about: the idle pass */
+            if ((inputs >> input & 1) != 0) {
+                s.jobs.push_back({static_cast<uint32_t>(part), static_cast<uint8_t>(input)});
             }
-            s.jobs.push_back({static_cast<uint32_t>(part), static_cast<uint8_t>(input)});
         }
     }
     s.job = 0;
@@ -487,51 +488,50 @@ void decideRequirements(TimedSearch &s)
     }
 }
 
+/* lock.req's requirements when a selected built-in property is decided from them; false with a message. */
+bool readLockReq(const CheckOptions &options, std::vector<Requirement> &lockReq, std::string &error)
+{
+    bool needed = false;
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        needed = needed || fromLockReq(options, p);
+    }
+    if (needed) {
+        const std::vector<Requirement> *read = builtinRequirements(error);
+        if (read == nullptr) {
+            return false;
+        }
+        lockReq = *read;
+    }
+    return true;
+}
+
+/* The run-time check of the digit values on the stored states, and the classes of renamings of the lock states. */
+void reportDigitValues(const TimedSearch &s, CheckReport &report)
+{
+    if (!s.options->noSymmetry) {
+        const SymmetryFigures symmetry = checkTimedDigitSymmetry(s.context, s.store);
+        report.symmetryStates = symmetry.states;
+        report.symmetrySwaps = symmetry.swaps;
+        report.symmetryPasses = symmetry.passes;
+    }
+    std::vector<PackedState> lockStates;
+    for (const ZoneGroup &group : s.store.groups) {
+        lockStates.push_back(group.q);
+    }
+    report.digitClasses = countDigitClasses(lockStates, s.trace.digitLayout);
+}
+
 /* The search's variables and inputs; false with a message when the registry does not fit. */
 bool prepare(TimedSearch &s, const CheckOptions &options, CheckReport &report)
 {
     s.options = &options;
     s.report = &report;
-    s.trace.options = &options;
-    const char *layoutError = nullptr;
-    if (!stateLayoutBuild(layoutError)) {
-        report.error = layoutError;
+    if (!timedTraceBuild(options, s.trace, s.context, report.error)) {
         return false;
-    }
-    if (!systemVarsFind(s.trace.vars, report.error)) {
-        return false;
-    }
-    s.context.trace = &s.trace;
-    s.context.tickVariable = sharedVariableFind("tick");
-    for (int t = 0; t < TIMERS; t++) {
-        s.trace.stamps[t] = sharedVariableFind(RESPONSE_BOUNDS[t].stamp);
-        if (s.trace.stamps[t] < 0 || sharedVariable(s.trace.stamps[t]).kind != SHARED_STAMP) {
-            report.error = std::string("the registry has no timer stamp ") + RESPONSE_BOUNDS[t].stamp;
-            return false;
-        }
-    }
-    if (!timerCellsBuild(report.error)) {
-        return false;
-    }
-    for (int t = 0; t < TIMERS; t++) {
-        /* Past the largest limit + 1 no limit test and no bound tells two ages apart. */
-        s.trace.extrapolation[t + 1] = timedLargestLimit(t) + 1;
-    }
-    uint32_t longest = 0;
-    for (const SpacingRange &range : options.spacing) {
-        longest = range.high > longest ? range.high : longest;
-    }
-    s.trace.extrapolation[SPACING_CLOCK] = static_cast<int32_t>(longest);
-    s.context.observerOffset = stateRegistryBits();
-    s.trace.inputKeys.push_back(-1);
-    for (int d = 0; d < options.digits; d++) {
-        s.trace.inputKeys.push_back(d);
-    }
-    for (int k = SCENARIO_KEY_LEFT; k <= SCENARIO_KEY_RIGHT; k++) {
-        s.trace.inputKeys.push_back(k);
     }
     zoneStoreClear(s.store);
     s.trace.store = &s.store;
+    s.trace.digitLayout = registryDigitLayout();
     return true;
 }
 
@@ -540,20 +540,19 @@ bool prepare(TimedSearch &s, const CheckOptions &options, CheckReport &report)
 void runTimedCheck(const CheckOptions &options, CheckReport &report)
 {
     std::vector<Requirement> lockReq;
-    bool readLockReq = false;
-    for (int p = 0; p < PROPERTY_COUNT; p++) {
-        readLockReq = readLockReq || fromLockReq(options, p);
-    }
-    if (readLockReq) {
-        const std::vector<Requirement> *read = builtinRequirements(report.error);
-        if (read == nullptr) {
-            return;
-        }
-        lockReq = *read;
+    if (!readLockReq(options, lockReq, report.error)) {
+        return;
     }
     TimedSearch s;
     s.progress = progressStart(options.progress);
     if (!prepare(s, options, report)) {
+        return;
+    }
+    s.trace.reduced = report.reduced = searchKeepsClasses(options, lockReq, report.digitsNamedBy);
+    if (!s.trace.reduced && options.digits > 3) {
+        /* Every state of ten digit values is far beyond memory: as --no-symmetry, three at most. */
+        report.error = "the requirement " + report.digitsNamedBy +
+                       " names a digit value, so the timed search keeps every state, and takes --digits 1 to 3";
         return;
     }
     for (int p = 0; p < PROPERTY_COUNT; p++) {
@@ -563,6 +562,7 @@ void runTimedCheck(const CheckOptions &options, CheckReport &report)
     backendRunLoop(timedBoundary, &s);
     progressEnd(s.progress);
     report.searchSeconds = secondsNow() - s.progress.startSeconds;
+    reportDigitValues(s, report);
     report.states = s.store.nodes.size();
     report.storeBytes = zoneStoreBytes(s.store);
     reportViolations(s);

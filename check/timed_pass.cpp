@@ -3,7 +3,9 @@
  */
 #include "timed_pass.h"
 
+#include "../src/Defind.h"
 #include "check_backend.h"
+#include "explore.h"
 #include "monitors/bounds.h"
 #include "monitors/pass.h"
 #include "timer_sites.h"
@@ -77,6 +79,56 @@ void splitByCells(const Dbm &d, int t, uint32_t running, uint32_t code, uint8_t 
 
 } // namespace
 
+bool timedTraceBuild(const CheckOptions &options, TimedTrace &trace, TimedPassContext &context, std::string &error)
+{
+    trace.options = &options;
+    if (!searchVarsPrepare(trace.vars, error)) {
+        return false;
+    }
+    context.trace = &trace;
+    context.tickVariable = sharedVariableFind("tick");
+    for (int t = 0; t < TIMERS; t++) {
+        trace.stamps[t] = sharedVariableFind(RESPONSE_BOUNDS[t].stamp);
+        if (trace.stamps[t] < 0 || sharedVariable(trace.stamps[t]).kind != SHARED_STAMP) {
+            error = std::string("the registry has no timer stamp ") + RESPONSE_BOUNDS[t].stamp;
+            return false;
+        }
+    }
+    if (!timerCellsBuild(error)) {
+        return false;
+    }
+    for (int t = 0; t < TIMERS; t++) {
+        /* Past the largest limit + 1 no limit test and no bound tells two ages apart. */
+        trace.extrapolation[t + 1] = timedLargestLimit(t) + 1;
+    }
+    uint32_t longest = 0;
+    for (const SpacingRange &range : options.spacing) {
+        longest = range.high > longest ? range.high : longest;
+    }
+    trace.extrapolation[SPACING_CLOCK] = static_cast<int32_t>(longest);
+    context.observerOffset = stateRegistryBits();
+    trace.inputKeys = searchInputKeys(options.digits);
+    return true;
+}
+
+uint32_t timedDigitsPressed(const TimedTrace &trace, const PackedState &q)
+{
+    const int digits = trace.options->digits;
+    return trace.reduced ? digitKeysToPress(q, trace.digitLayout, digits) : (1u << digits) - 1;
+}
+
+uint32_t timedInputsRun(const TimedTrace &trace, const PackedState &q, const SharedSnapshot &before)
+{
+    const uint32_t digits = before.values[trace.vars.cover] == CLOSED ? 0 : timedDigitsPressed(trace, q);
+    uint32_t run = 0;
+    for (size_t input = 0; input < trace.inputKeys.size(); input++) {
+        const int keyOf = trace.inputKeys[input];
+        const bool digit = keyOf >= 0 && keyOf <= 9;
+        run |= !digit || (digits >> keyOf & 1) != 0 ? 1u << input : 0u;
+    }
+    return run;
+}
+
 PassStart timedPassStart(const TimedPassContext &context, const PackedState &q)
 {
     PassStart start;
@@ -86,8 +138,8 @@ PassStart timedPassStart(const TimedPassContext &context, const PackedState &q)
     return start;
 }
 
-void timedPassLoad(const TimedPassContext &context, const PassStart &start, const int32_t *point, uint32_t count,
-                   int input)
+SharedSnapshot timedPassVariables(const TimedPassContext &context, const PassStart &start, const int32_t *point,
+                                  uint32_t count)
 {
     SharedSnapshot now = start.before;
     for (int t = 0; t < TIMERS; t++) {
@@ -95,7 +147,13 @@ void timedPassLoad(const TimedPassContext &context, const PassStart &start, cons
             (start.running >> t & 1) != 0 ? static_cast<int>(count - static_cast<uint32_t>(point[t + 1])) : -1;
     }
     now.values[context.tickVariable] = static_cast<int>(count);
-    sharedSnapshotRestore(now);
+    return now;
+}
+
+void timedPassLoad(const TimedPassContext &context, const PassStart &start, const int32_t *point, uint32_t count,
+                   int input)
+{
+    sharedSnapshotRestore(timedPassVariables(context, start, point, count));
     backendSetMarks(input < 0 ? 0 : 1u << input);
     traceSinkBeginPass();
 }

@@ -7,6 +7,7 @@
 #ifndef DOORLOCK_CHECK_TIMED_PASS_H
 #define DOORLOCK_CHECK_TIMED_PASS_H
 
+#include "canonical.h"
 #include "options.h"
 #include "property_ids.h"
 #include "vars.h"
@@ -27,6 +28,14 @@ struct TimedTrace {
     SystemVars vars{};
     int stamps[TIMERS] = {};               /* registry indices of the timers' stamps */
     int32_t extrapolation[ZONE_SIZE] = {}; /* past this age no test tells ages apart */
+    /*
+     * One lock state per class of digit renamings: from each lock state the
+     * searches press the digit keys digitKeysToPress names (canonical.h), a
+     * digit left out being a renaming of a pressed one that leaves the lock
+     * state as it is; no pass of it is run, and no successor stored.
+     */
+    bool reduced = false;
+    DigitLayout digitLayout;
 };
 
 /* The count an ordinary pass runs at: far from -1 and from the wrap, so no stamp reads -1 by chance. */
@@ -86,6 +95,23 @@ struct TimedPassContext {
     int observerOffset = 0; /* the entry observer's bit among the free bits */
 };
 
+/*
+ * The trace's and the context's variables, limits and inputs for the
+ * options (not their store, nor the reduction); false with a message when
+ * the registry does not fit.
+ */
+bool timedTraceBuild(const CheckOptions &options, TimedTrace &trace, TimedPassContext &context, std::string &error);
+
+/* The digit keys the timed searches press from the lock state, as bits of their values: all, or those of the class. */
+uint32_t timedDigitsPressed(const TimedTrace &trace, const PackedState &q);
+
+/*
+ * The inputs (trace.inputKeys' indices) a timed search runs from the lock
+ * state, as bits: every input but a digit behind a closed cover (not asked
+ * about: the idle pass) and a digit timedDigitsPressed leaves out.
+ */
+uint32_t timedInputsRun(const TimedTrace &trace, const PackedState &q, const SharedSnapshot &before);
+
 /* What a pass starts from: the lock state's variables, which timers run, the observer's bit. */
 struct PassStart {
     SharedSnapshot before{};
@@ -106,6 +132,10 @@ struct PassResult {
 };
 
 PassStart timedPassStart(const TimedPassContext &context, const PackedState &q);
+
+/* The shared variables for a pass at the count, the running timers at the point's ages. */
+SharedSnapshot timedPassVariables(const TimedPassContext &context, const PassStart &start, const int32_t *point,
+                                  uint32_t count);
 
 /* Sets the shared variables for a pass at the count, the running timers at the point's ages, the key marked. */
 void timedPassLoad(const TimedPassContext &context, const PassStart &start, const int32_t *point, uint32_t count,

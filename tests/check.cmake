@@ -76,7 +76,8 @@ foreach(usage_case
     "a_spacing_past_an_hour_is_a_usage_error|--spacing=1-3600001|--spacing must be MIN-MAX"
     "a_spacing_given_twice_is_a_usage_error|--spacing=150-250+--spacing=1-2|--spacing given twice"
     "spacing_and_periods_are_refused_together|--spacing=150-250+--periods=200|--spacing and --periods cannot be combined"
-    "spacing_takes_no_sampled_key_model|--spacing=150-250+--keys=sampled|--spacing takes --keys queued or none")
+    "spacing_takes_no_sampled_key_model|--spacing=150-250+--keys=sampled|--spacing takes --keys queued or none"
+    "spacing_without_the_reduction_takes_few_digits|--spacing=200-200+--digits=4+--no-symmetry|under --no-symmetry --digits 1 to 3")
   string(REPLACE "|" ";" parts "${usage_case}")
   list(GET parts 0 name)
   list(GET parts 1 args)
@@ -118,7 +119,8 @@ foreach(requirements_case
     "a_requirement_named_as_a_built_in_property_stops_the_check|--requirements+${check_dir}/builtin_name.req|builtin_name.req:1:1: error: 'lock-agrees' is the name of a built-in property"
     "no_builtin_without_requirements_is_a_usage_error|--no-builtin|--no-builtin leaves nothing to check"
     "property_names_the_requirements_read_among_the_choices|--requirements+${touch}+--property+light-off|recoverable, light-on-touch, lock-agrees-too, not 'light-off'"
-    "property_naming_a_built_in_under_no_builtin_is_a_usage_error|--no-builtin+--requirements+${touch}+--property+lock-agrees|--property lock-agrees names a built-in property, which --no-builtin leaves out")
+    "property_naming_a_built_in_under_no_builtin_is_a_usage_error|--no-builtin+--requirements+${touch}+--property+lock-agrees|--property lock-agrees names a built-in property, which --no-builtin leaves out"
+    "a_requirement_naming_a_digit_keeps_the_timed_search_to_three_digits|--requirements+${touch}+--digits+6+--spacing+200-200|the requirement light-on-touch names a digit value, so the timed search keeps every state, and takes --digits 1 to 3")
   string(REPLACE "|" ";" parts "${requirements_case}")
   list(GET parts 0 name)
   list(GET parts 1 args)
@@ -460,6 +462,15 @@ if(planted_faults)
     -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> -DREPLAY=$<TARGET_FILE:doorlock-replay-lock_opens_on_2222>
     -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=--digits|3|--keys|none|--no-symmetry|--property|opens-only-by-right" -DSTATUS=1
     -DPROPERTY=opens-only-by-right -DVERDICT=VIOLATED)
+  # The timed search alike: the run-time check on its states stops it, and keeping every state finds the opening.
+  check_run(a_decision_on_one_digit_stops_the_timed_check_of_three_digits
+    -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> "-DARGS=--digits|3|--keys|none|--spacing|200-200"
+    -DSTATUS=2 "-DSTDERR_CONTAINS=the digit values do not behave alike: from symbolic state ")
+  check_run(a_decision_on_one_digit_is_found_by_the_timed_search_of_three_digits_without_the_swaps
+    -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> -DREPLAY=$<TARGET_FILE:doorlock-replay-lock_opens_on_2222>
+    -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay>
+    "-DARGS=--digits|3|--keys|none|--spacing|200-200|--no-symmetry|--property|opens-only-by-right" -DSTATUS=1
+    -DPROPERTY=opens-only-by-right -DVERDICT=VIOLATED)
 endif()
 
 # A planted fault is caught by its property when only that one is asked for.
@@ -705,10 +716,16 @@ foreach(keys queued none sampled)
     "agreement;long")
 endforeach()
 check_renamings_agree(on_the_promises $<TARGET_FILE:doorlock-check> "--promises" "agreement")
+# The timed search too, over two digit values here; over three (minutes, gigabytes) in CI
+# (.ci/steps/58-check-agreement.sh).
+check_renamings_agree(under_spacing_over_two_digits $<TARGET_FILE:doorlock-check> "--digits|2|--spacing|150-250"
+  "agreement")
 if(planted_faults)
   foreach(agreement ${fault_agreements})
     string(REPLACE "|" ";" parts "${agreement}")
     list(GET parts 0 name)
     check_renamings_agree(on_the_planted_${name} $<TARGET_FILE:doorlock-check-${name}> "--digits|2" "agreement")
+    check_renamings_agree(under_spacing_on_the_planted_${name} $<TARGET_FILE:doorlock-check-${name}>
+      "--digits|2|--keys|none|--spacing|200-200" "agreement")
   endforeach()
 endif()

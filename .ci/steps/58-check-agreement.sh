@@ -12,7 +12,14 @@
 # faults planted for the lock's promises stated as requirements in
 # requirements/lock.req, which only the explicit search decides so far
 # (their tests run doorlock-check --no-builtin --requirements lock.req).
-# ci-seconds: 5
+#
+# Then the timed search that keeps one state per class of digit renamings
+# against the one that keeps every state (--no-symmetry), over three digit
+# values, where the full one takes minutes and gigabytes (CTest compares
+# them over two): the same verdicts and the same classes of lock states, on
+# the real system at one spacing and over a range under both key models the
+# timed search takes, and on every planted fault above at one spacing.
+# ci-seconds: 1200
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
@@ -40,4 +47,26 @@ for patch in tests/faults/*.patch; do
         echo "   $name: --periods and --spacing compared in the README's test run"
     fi
 done
-exit "$missing"
+if [ "$missing" -ne 0 ]; then
+    exit "$missing"
+fi
+
+# compare NAME CHECKER ARGS: the reduced and the full timed search agree (ARGS joined by |).
+compare() {
+    echo "== $1: $3, one state per class of renamings and every state"
+    cmake -DCHECK="$2" -DWORK="build/check-renamings-ci/$1" -DARGS="$3" -P tests/check/compare_renamings.cmake
+}
+need_build doorlock-check
+for spacing in 200-200 150-250; do
+    for keys in queued none; do
+        compare "real-$spacing-$keys" build/doorlock-check "--digits|3|--keys|$keys|--spacing|$spacing"
+    done
+done
+for patch in tests/faults/*.patch; do
+    name=$(basename "$patch" .patch)
+    if [[ "$refused" == *" $name "* || "$promises" == *" $name "* ]]; then
+        continue
+    fi
+    need_build "doorlock-check-$name"
+    compare "planted-$name" "build/tests/doorlock-check-$name" "--digits|3|--keys|none|--spacing|200-200"
+done

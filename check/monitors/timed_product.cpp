@@ -196,11 +196,20 @@ void listJobs(Product &p, uint32_t zone, bool itself)
                             !fourthReady(trace.vars, b0.before, b0.ghost);
     const uint32_t number = partsOf(p, zone, a0.running);
     const std::vector<std::pair<uint8_t, uint8_t>> &inputs = p.inputPairs[itself ? 1 : 0][digitsStep ? 1 : 0];
+    /* Each run presses the digits the search would from its own lock state: either may be renamed on its own. */
+    const uint32_t pressed[2] = {timedDigitsPressed(trace, p.byId[p.side[0]]),
+                                 timedDigitsPressed(trace, p.byId[p.side[1]])};
+    const auto runs = [&trace, &pressed](int side, uint8_t input) {
+        const int keyOf = trace.inputKeys[input];
+        return !isDigit(keyOf) || (pressed[side] >> keyOf & 1) != 0;
+    };
     p.jobs.clear();
     for (uint32_t k = 0; k < p.partCount[number]; k++) {
         const uint32_t part = p.partFirst[number] + k;
         for (const std::pair<uint8_t, uint8_t> &in : inputs) {
-            p.jobs.push_back({part, in.first, in.second});
+            if (runs(0, in.first) && runs(1, in.second)) {
+                p.jobs.push_back({part, in.first, in.second});
+            }
         }
     }
     p.job = 0;

@@ -411,6 +411,7 @@ bool expand(Walk &w, uint32_t x)
     const WalkState from = w.states[x];
     Step step{x, observers.data(), timedPassStart(context, from.q), nullptr, WalkPass()};
     const uint32_t group = zoneStoreGroup(*w.in->store, from.q);
+    const uint32_t inputs = timedInputsRun(trace, from.q, step.start.before);
     uint32_t tested = 0;
     for (size_t i = 0; i < n; i++) {
         const Member &m = w.members[i];
@@ -431,9 +432,8 @@ bool expand(Walk &w, uint32_t x)
                 step.how.tested = static_cast<uint8_t>(tested);
                 step.how.reached = static_cast<uint8_t>(reached);
                 for (size_t input = 0; input < trace.inputKeys.size(); input++) {
-                    const int keyOf = trace.inputKeys[input];
-                    if (keyOf >= 0 && keyOf <= 9 && step.start.before.values[trace.vars.cover] == CLOSED) {
-                        continue; /* a digit behind a closed cover is not asked about: the idle pass */
+                    if ((inputs >> input & 1) == 0) {
+                        continue; /* as the search: not asked about, or a renaming of a digit pressed */
                     }
                     step.how.input = static_cast<uint8_t>(input);
                     if (group == NO_NODE || !stepPart(w, step, group)) {

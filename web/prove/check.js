@@ -30,16 +30,16 @@ export const OUT_OF_MEMORY = /^doorlock-check: out of memory\b/m;
 export const KEY_MODELS = ['queued', 'sampled', 'none'];
 export const DEFAULTS = { keys: 'queued', digits: 2, timing: 'period', periods: '200', spacing: '150-250' };
 export const DIGITS_MAX = 10;
-export const DIGITS_MAX_KEYSTROKES = 3; /* with the sampled key model, or a spacing range */
+export const DIGITS_MAX_KEYSTROKES = 3; /* with the sampled key model */
 
 /*
  * The most digits the checker takes for a key model and a timing: ten where
  * it keeps one state per class of digit renamings (queued or no keystrokes,
- * at fixed periods), three where it keeps every state (the sampled model's
- * keystroke search, the timed search of a spacing range).
+ * at fixed periods or over a spacing range), three where it keeps every state
+ * (the sampled model's keystroke search).
  */
 export function digitsMax(keys, timing) {
-  return keys === 'sampled' || timing === 'spacing' ? DIGITS_MAX_KEYSTROKES : DIGITS_MAX;
+  return keys === 'sampled' ? DIGITS_MAX_KEYSTROKES : DIGITS_MAX;
 }
 
 /*

@@ -24,7 +24,7 @@ test('the choices give the command line the native checker takes', () => {
 test('the digits go up to ten where the checker keeps one state per class of renamings, else to three', () => {
   const cases = [
     ['queued', 'period', 10], ['none', 'periods', 10], ['none', 'period', 10],
-    ['sampled', 'period', 3], ['queued', 'spacing', 3], ['none', 'spacing', 3],
+    ['sampled', 'period', 3], ['queued', 'spacing', 10], ['none', 'spacing', 10],
   ];
   for (const [keys, timing, most] of cases) {
     assert.equal(digitsMax(keys, timing), most, keys + ' ' + timing);
