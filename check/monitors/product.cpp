@@ -62,6 +62,18 @@ uint64_t pairHash(uint64_t key)
     return key;
 }
 
+/*
+ * The digit keys of one run from a state at one period, one per pass they
+ * lead to: digits whose passes reach the same state with the same trace
+ * lines are one step to the product (it reads nothing else of a pass), so
+ * the first of them stands for all; keys counts them.
+ */
+struct DigitSteps {
+    uint32_t how[DIGIT_VALUES];
+    uint32_t keys[DIGIT_VALUES];
+    int count;
+};
+
 /* The pair search under way. */
 struct Product {
     const Graph &graph;
@@ -72,7 +84,10 @@ struct Product {
     uint64_t checked = 0;
     bool broken = false;
     Pair brokenStep{}; /* parent, origin and actions of the step that broke; first, second: its targets */
+    std::vector<DigitSteps> firstSteps, secondSteps; /* per period, of the pair being expanded */
 };
+
+const int DIGIT_INPUT_0 = 1; /* the graph's input of digit 0 */
 
 /* A digit taken from the state (its cover open) that is the fourth of an entry. */
 bool takesFourth(const Product &product, uint32_t state, uint32_t how)
@@ -101,8 +116,13 @@ void addPair(Product &product, const Pair &pair)
     }
 }
 
-/* One step of both runs from (a, b): compares the passes, and queues the pair they reach. */
-void step(Product &product, uint32_t a, uint32_t b, uint32_t howA, uint32_t howB, uint32_t parent, uint32_t origin)
+/*
+ * One step of both runs from (a, b): compares the passes, and queues the
+ * pair they reach. keys is how many pairs of keys make these two passes
+ * (DigitSteps): each counts as a step checked.
+ */
+void step(Product &product, uint32_t a, uint32_t b, uint32_t howA, uint32_t howB, uint32_t parent, uint32_t origin,
+          uint64_t keys = 1)
 {
     const Graph &graph = product.graph;
     if (!graph.searched(a, howA) || !graph.searched(b, howB) || takesFourth(product, a, howA) ||
@@ -113,50 +133,106 @@ void step(Product &product, uint32_t a, uint32_t b, uint32_t howA, uint32_t howB
     const uint64_t eb = graph.edge(b, howB);
     const uint32_t ta = graph.edgeTarget[ea];
     const uint32_t tb = graph.edgeTarget[eb];
-    product.checked++;
+    product.checked += keys;
     const Pair reached{ta, tb, parent, origin, static_cast<uint16_t>(howA), static_cast<uint16_t>(howB)};
     if (!product.broken &&
         (graph.edgeTrace[ea] != graph.edgeTrace[eb] || ((product.info[ta] ^ product.info[tb]) & OUTPUT_BITS) != 0)) {
         product.broken = true;
         product.brokenStep = reached;
-        return;
+        if (keys == 1) {
+            return;
+        }
+        /* The other keys of these passes come after the break: they queue the pair, as any step past it does. */
     }
     if (ta != tb) { /* where the runs meet, they are one run from there on */
         addPair(product, reached);
     }
 }
 
-void explorePairs(Product &product, Progress &progress)
+/* The run's digit steps from the state at the period; the digits the search left out, and a fourth digit, are none. */
+void digitSteps(const Product &product, uint32_t s, int periodIndex, DigitSteps &steps)
 {
     const Graph &graph = product.graph;
-    const int digits = graph.options->digits;
-    const int digitInput0 = 1;
+    steps.count = 0;
+    for (int d = 0; d < graph.options->digits; d++) {
+        const uint32_t how = graph.action(DIGIT_INPUT_0 + d, periodIndex);
+        if (!graph.searched(s, how) || takesFourth(product, s, how)) {
+            continue;
+        }
+        const uint64_t e = graph.edge(s, how);
+        int k = 0;
+        while (k < steps.count && (graph.edgeTarget[graph.edge(s, steps.how[k])] != graph.edgeTarget[e] ||
+                                   graph.edgeTrace[graph.edge(s, steps.how[k])] != graph.edgeTrace[e])) {
+            k++;
+        }
+        if (k == steps.count) {
+            steps.how[steps.count] = how;
+            steps.keys[steps.count++] = 0;
+        }
+        steps.keys[k]++;
+    }
+}
+
+/* The runs part at every state: two different digits at the same pass. */
+void startPairs(Product &product)
+{
+    const Graph &graph = product.graph;
+    DigitSteps steps{};
     for (uint32_t s = 0; s < graph.states() && !product.broken; s++) {
         for (int pi = 0; pi < graph.periodCount; pi++) {
-            for (int d1 = 0; d1 < digits; d1++) {
-                for (int d2 = d1 + 1; d2 < digits; d2++) {
-                    step(product, s, s, graph.action(digitInput0 + d1, pi), graph.action(digitInput0 + d2, pi),
-                         NO_STATE, s);
+            digitSteps(product, s, pi, steps);
+            for (int i = 0; i < steps.count; i++) {
+                /* Two digits of one pass: the runs do not part. */
+                product.checked += static_cast<uint64_t>(steps.keys[i]) * (steps.keys[i] - 1) / 2;
+                for (int j = i + 1; j < steps.count; j++) {
+                    step(product, s, s, steps.how[i], steps.how[j], NO_STATE, s,
+                         static_cast<uint64_t>(steps.keys[i]) * steps.keys[j]);
                 }
             }
         }
     }
-    for (size_t head = 0; head < product.pairs.size() && !product.broken; head++) {
-        const Pair pair = product.pairs[head];
-        const uint32_t from = static_cast<uint32_t>(head);
-        for (int input = 0; input < static_cast<int>(graph.inputKeys.size()); input++) {
-            const int pressed = graph.inputKeys[static_cast<size_t>(input)];
-            for (int pi = 0; pi < graph.periodCount; pi++) {
-                const uint32_t how = graph.action(input, pi);
-                if (pressed < 0 || pressed > 9) {
-                    step(product, pair.first, pair.second, how, how, from, pair.origin);
-                    continue;
-                }
-                for (int d2 = 0; d2 < digits; d2++) {
-                    step(product, pair.first, pair.second, how, graph.action(digitInput0 + d2, pi), from, pair.origin);
+}
+
+/*
+ * From a pair: the same key in both runs, or a digit in each, any two. The
+ * steps go in the order of the keys, each pass where its first digit is:
+ * the pairs are queued, and a break found, as over every digit.
+ */
+void expandPair(Product &product, uint32_t from)
+{
+    const Graph &graph = product.graph;
+    const Pair pair = product.pairs[from];
+    for (int pi = 0; pi < graph.periodCount; pi++) {
+        digitSteps(product, pair.first, pi, product.firstSteps[static_cast<size_t>(pi)]);
+        digitSteps(product, pair.second, pi, product.secondSteps[static_cast<size_t>(pi)]);
+    }
+    for (int input = 0; input < static_cast<int>(graph.inputKeys.size()); input++) {
+        const int pressed = graph.inputKeys[static_cast<size_t>(input)];
+        for (int pi = 0; pi < graph.periodCount; pi++) {
+            const uint32_t how = graph.action(input, pi);
+            if (pressed < 0 || pressed > 9) {
+                step(product, pair.first, pair.second, how, how, from, pair.origin);
+                continue;
+            }
+            const DigitSteps &a = product.firstSteps[static_cast<size_t>(pi)];
+            const DigitSteps &b = product.secondSteps[static_cast<size_t>(pi)];
+            for (int i = 0; i < a.count; i++) {
+                for (int j = 0; j < b.count && a.how[i] == how; j++) {
+                    step(product, pair.first, pair.second, how, b.how[j], from, pair.origin,
+                         static_cast<uint64_t>(a.keys[i]) * b.keys[j]);
                 }
             }
         }
+    }
+}
+
+void explorePairs(Product &product, Progress &progress)
+{
+    startPairs(product);
+    product.firstSteps.resize(static_cast<size_t>(product.graph.periodCount));
+    product.secondSteps.resize(static_cast<size_t>(product.graph.periodCount));
+    for (size_t head = 0; head < product.pairs.size() && !product.broken; head++) {
+        expandPair(product, static_cast<uint32_t>(head));
         if ((head & 0xFFFF) == 0) {
             progressShow(progress, product.pairs.size(), product.pairs.size() - head);
         }
@@ -276,7 +352,7 @@ PropertyResult checkRevealsOnlyAtFourth(const Graph &graph, Progress &progress, 
     for (uint32_t how = 0; how < digitAction.size(); how++) {
         digitAction[how] = graph.keyOf(how) >= 0 && graph.keyOf(how) <= 9 ? 1 : 0;
     }
-    Product product{graph, pairInfo(graph), digitAction, {}, {}, 0, false, {}};
+    Product product{graph, pairInfo(graph), digitAction, {}, {}, 0, false, {}, {}, {}};
     explorePairs(product, progress);
     pairs = product.pairs.size();
     result.checked = product.checked;
