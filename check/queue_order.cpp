@@ -15,6 +15,8 @@ const int MOST_BURST = 8;
 struct Enumeration {
     const int *keys;
     int keyCount;
+    int alike;
+    int alikeArrived = 0; /* the alike keys in the sequence so far: the first this many */
     int burst;
     int passes;
     int arrival;
@@ -85,16 +87,24 @@ void enumerate(Enumeration &e, int pass) // NOLINT(misc-no-recursion): bounded, 
     enumerate(e, pass + 1);
     if (e.gapLength[pass] < e.burst) {
         for (int k = 0; k < e.keyCount; k++) {
+            /* Of the alike keys not arrived yet only the first given: the others are its renamings. */
+            if (k < e.alike && k > e.alikeArrived) {
+                continue;
+            }
+            const bool firstArrival = k < e.alike && k == e.alikeArrived;
+            e.alikeArrived += firstArrival ? 1 : 0;
             e.gap[pass][e.gapLength[pass]++] = e.keys[k];
             enumerate(e, pass);
             e.gapLength[pass]--;
+            e.alikeArrived -= firstArrival ? 1 : 0;
         }
     }
 }
 
 } // namespace
 
-uint64_t queueDeliversTypedOrder(const int *keyCodes, int keyCount, int burst, int passes, std::string &failure)
+uint64_t queueDeliversTypedOrder(const int *keyCodes, int keyCount, int alike, int burst, int passes,
+                                 std::string &failure)
 {
     if (passes > MOST_PASSES) {
         passes = MOST_PASSES;
@@ -108,6 +118,7 @@ uint64_t queueDeliversTypedOrder(const int *keyCodes, int keyCount, int burst, i
         Enumeration e;
         e.keys = keyCodes;
         e.keyCount = keyCount;
+        e.alike = alike;
         e.burst = burst;
         e.passes = passes;
         e.arrival = arrival;
