@@ -41,11 +41,10 @@ std::vector<uint8_t> pairInfo(const Graph &graph)
     return info;
 }
 
-/* A pair of states (first < second), with the pair it was reached from and the two actions. */
+/* A pair of states, with the pair it was reached from and the two actions (first's, second's). */
 struct Pair {
     uint32_t first, second;
-    uint32_t parent; /* index in pairs, or NO_STATE for a pair that starts from one state */
-    uint32_t origin; /* the common state the two runs start from */
+    uint32_t parent; /* index in pairs, or NO_STATE for a pair reached from one state (Product::startedAt) */
     uint16_t howFirst, howSecond;
 };
 
@@ -74,17 +73,31 @@ struct DigitSteps {
     int count;
 };
 
+/* A pair a step reached, to be queued when new; origin: the state a pair reached from one state starts from. */
+struct ReachedPair {
+    Pair pair;
+    uint32_t origin;
+    uint64_t hash;
+};
+
+/* About how many reached pairs are queued at once (queueReached). */
+const size_t PAIRS_BATCH = 256;
+
 /* The pair search under way. */
 struct Product {
     const Graph &graph;
     const std::vector<uint8_t> info;
     const std::vector<uint8_t> digitAction; /* per action: it presses a digit */
     std::vector<Pair> pairs;
-    OpenTable<uint64_t> seen; /* the pairs queued, by pairKey */
+    /* The pairs reached from one state come first in pairs: the state each was reached from. */
+    std::vector<uint32_t> startedAt;
+    IndexTable seen; /* the pairs queued, as their index in pairs: 4 bytes a pair, where the pair is 12 */
     uint64_t checked = 0;
     bool broken = false;
-    Pair brokenStep{}; /* parent, origin and actions of the step that broke; first, second: its targets */
+    Pair brokenStep{}; /* parent and actions of the step that broke; first, second: its targets */
+    uint32_t brokenOrigin = NO_STATE; /* the common state the two runs of the break start from */
     std::vector<DigitSteps> firstSteps, secondSteps; /* per period, of the pair being expanded */
+    std::vector<ReachedPair> reached;                 /* by the steps of one state or pair, in order */
 };
 
 const int DIGIT_INPUT_0 = 1; /* the graph's input of digit 0 */
@@ -108,12 +121,57 @@ bool keepNew(OpenTable<uint64_t> &seen, uint64_t wanted, uint64_t count)
     return true;
 }
 
-/* Queues the pair when new. */
-void addPair(Product &product, const Pair &pair)
+/* Queues the pair when new; the origin of a pair reached from one state is kept beside it. */
+void addPair(Product &product, const ReachedPair &reached)
 {
-    if (keepNew(product.seen, pairKey(pair.first, pair.second), product.pairs.size() + 1)) {
-        product.pairs.push_back(pair);
+    const Pair &pair = reached.pair;
+    const uint64_t key = pairKey(pair.first, pair.second);
+    const std::vector<Pair> &pairs = product.pairs;
+    uint64_t slot = 0;
+    const uint32_t found = product.seen.find(
+        reached.hash, [&](uint32_t at) { return pairKey(pairs[at].first, pairs[at].second) == key; }, slot);
+    if (found != IndexTable::EMPTY) {
+        return;
     }
+    product.pairs.push_back(pair);
+    if (pair.parent == NO_STATE) {
+        product.startedAt.push_back(reached.origin);
+    }
+    product.seen.put(slot, static_cast<uint32_t>(pairs.size() - 1), pairs.size(),
+                     [&](uint32_t at) { return pairHash(pairKey(pairs[at].first, pairs[at].second)); });
+}
+
+/*
+ * Queues the pairs the steps reached, in the order reached. Their slots in
+ * the table are fetched ahead, then the pairs those slots hold, so that the
+ * lookups wait for the memory together, not one after another. The steps
+ * of many states or pairs go in one batch (PAIRS_BATCH): a step reads no
+ * pair queued, only the one it starts from.
+ */
+void queueReached(Product &product)
+{
+    for (const ReachedPair &reached : product.reached) {
+        __builtin_prefetch(product.seen.placeOf(reached.hash));
+    }
+    for (const ReachedPair &reached : product.reached) {
+        const uint32_t at = *product.seen.placeOf(reached.hash);
+        if (at != IndexTable::EMPTY) {
+            __builtin_prefetch(&product.pairs[at]);
+        }
+    }
+    for (const ReachedPair &reached : product.reached) {
+        addPair(product, reached);
+    }
+    product.reached.clear();
+}
+
+/* The common state the runs of a stored pair start from: that of the pair reached from one state it comes from. */
+uint32_t originOf(const Product &product, uint32_t index)
+{
+    while (product.pairs[index].parent != NO_STATE) {
+        index = product.pairs[index].parent;
+    }
+    return product.startedAt[index];
 }
 
 /*
@@ -121,8 +179,7 @@ void addPair(Product &product, const Pair &pair)
  * pair they reach. keys is how many pairs of keys make these two passes
  * (DigitSteps): each counts as a step checked.
  */
-void step(Product &product, uint32_t a, uint32_t b, uint32_t howA, uint32_t howB, uint32_t parent, uint32_t origin,
-          uint64_t keys = 1)
+void step(Product &product, uint32_t a, uint32_t b, uint32_t howA, uint32_t howB, uint32_t parent, uint64_t keys = 1)
 {
     const Graph &graph = product.graph;
     if (!graph.searched(a, howA) || !graph.searched(b, howB) || takesFourth(product, a, howA) ||
@@ -134,18 +191,20 @@ void step(Product &product, uint32_t a, uint32_t b, uint32_t howA, uint32_t howB
     const uint32_t ta = graph.edgeTarget[ea];
     const uint32_t tb = graph.edgeTarget[eb];
     product.checked += keys;
-    const Pair reached{ta, tb, parent, origin, static_cast<uint16_t>(howA), static_cast<uint16_t>(howB)};
+    const Pair reached{ta, tb, parent, static_cast<uint16_t>(howA), static_cast<uint16_t>(howB)};
+    /* The two runs of a pair reached from one state start from it (a == b). */
     if (!product.broken &&
         (graph.edgeTrace[ea] != graph.edgeTrace[eb] || ((product.info[ta] ^ product.info[tb]) & OUTPUT_BITS) != 0)) {
         product.broken = true;
         product.brokenStep = reached;
+        product.brokenOrigin = parent == NO_STATE ? a : originOf(product, parent);
         if (keys == 1) {
             return;
         }
         /* The other keys of these passes come after the break: they queue the pair, as any step past it does. */
     }
     if (ta != tb) { /* where the runs meet, they are one run from there on */
-        addPair(product, reached);
+        product.reached.push_back({reached, a, pairHash(pairKey(ta, tb))});
     }
 }
 
@@ -185,12 +244,16 @@ void startPairs(Product &product)
                 /* Two digits of one pass: the runs do not part. */
                 product.checked += static_cast<uint64_t>(steps.keys[i]) * (steps.keys[i] - 1) / 2;
                 for (int j = i + 1; j < steps.count; j++) {
-                    step(product, s, s, steps.how[i], steps.how[j], NO_STATE, s,
+                    step(product, s, s, steps.how[i], steps.how[j], NO_STATE,
                          static_cast<uint64_t>(steps.keys[i]) * steps.keys[j]);
                 }
             }
         }
+        if (product.reached.size() >= PAIRS_BATCH) {
+            queueReached(product);
+        }
     }
+    queueReached(product);
 }
 
 /*
@@ -211,14 +274,14 @@ void expandPair(Product &product, uint32_t from)
         for (int pi = 0; pi < graph.periodCount; pi++) {
             const uint32_t how = graph.action(input, pi);
             if (pressed < 0 || pressed > 9) {
-                step(product, pair.first, pair.second, how, how, from, pair.origin);
+                step(product, pair.first, pair.second, how, how, from);
                 continue;
             }
             const DigitSteps &a = product.firstSteps[static_cast<size_t>(pi)];
             const DigitSteps &b = product.secondSteps[static_cast<size_t>(pi)];
             for (int i = 0; i < a.count; i++) {
                 for (int j = 0; j < b.count && a.how[i] == how; j++) {
-                    step(product, pair.first, pair.second, how, b.how[j], from, pair.origin,
+                    step(product, pair.first, pair.second, how, b.how[j], from,
                          static_cast<uint64_t>(a.keys[i]) * b.keys[j]);
                 }
             }
@@ -233,6 +296,10 @@ void explorePairs(Product &product, Progress &progress)
     product.secondSteps.resize(static_cast<size_t>(product.graph.periodCount));
     for (size_t head = 0; head < product.pairs.size() && !product.broken; head++) {
         expandPair(product, static_cast<uint32_t>(head));
+        /* The last pair queued expanded: its steps queue the next. */
+        if (product.reached.size() >= PAIRS_BATCH || head + 1 == product.pairs.size() || product.broken) {
+            queueReached(product);
+        }
         if ((head & 0xFFFF) == 0) {
             progressShow(progress, product.pairs.size(), product.pairs.size() - head);
         }
@@ -307,8 +374,8 @@ void brokenRuns(const Product &product, PropertyResult &result)
         result.note +=
             " (first in their trace lines; their outputs differ " + std::to_string(further.size()) + " passes later)";
     }
-    CounterRun runA = graphRun(graph, broke.origin, first);
-    CounterRun runB = graphRun(graph, broke.origin, second);
+    CounterRun runA = graphRun(graph, product.brokenOrigin, first);
+    CounterRun runB = graphRun(graph, product.brokenOrigin, second);
     /* Each run expects what the other shows where they part. */
     const SystemVars &v = graph.vars;
     const struct {
@@ -352,7 +419,7 @@ PropertyResult checkRevealsOnlyAtFourth(const Graph &graph, Progress &progress, 
     for (uint32_t how = 0; how < digitAction.size(); how++) {
         digitAction[how] = graph.keyOf(how) >= 0 && graph.keyOf(how) <= 9 ? 1 : 0;
     }
-    Product product{graph, pairInfo(graph), digitAction, {}, {}, 0, false, {}, {}, {}};
+    Product product{graph, pairInfo(graph), digitAction, {}, {}, {}, 0, false, {}, NO_STATE, {}, {}, {}};
     explorePairs(product, progress);
     pairs = product.pairs.size();
     result.checked = product.checked;
