@@ -91,7 +91,7 @@ struct Product {
     std::vector<Pair> pairs;
     /* The pairs reached from one state come first in pairs: the state each was reached from. */
     std::vector<uint32_t> startedAt;
-    IndexTable seen; /* the pairs queued, as their index in pairs: 4 bytes a pair, where the pair is 12 */
+    IndexTable seen; /* the pairs queued, as their index in pairs: 4 bytes a pair beside its 16 */
     uint64_t checked = 0;
     bool broken = false;
     Pair brokenStep{}; /* parent and actions of the step that broke; first, second: its targets */
@@ -192,12 +192,11 @@ void step(Product &product, uint32_t a, uint32_t b, uint32_t howA, uint32_t howB
     const uint32_t tb = graph.edgeTarget[eb];
     product.checked += keys;
     const Pair reached{ta, tb, parent, static_cast<uint16_t>(howA), static_cast<uint16_t>(howB)};
-    /* The two runs of a pair reached from one state start from it (a == b). */
     if (!product.broken &&
         (graph.edgeTrace[ea] != graph.edgeTrace[eb] || ((product.info[ta] ^ product.info[tb]) & OUTPUT_BITS) != 0)) {
         product.broken = true;
         product.brokenStep = reached;
-        product.brokenOrigin = parent == NO_STATE ? a : originOf(product, parent);
+        product.brokenOrigin = parent == NO_STATE ? a : originOf(product, parent); /* from one state: a == b */
         if (keys == 1) {
             return;
         }
@@ -279,11 +278,12 @@ void expandPair(Product &product, uint32_t from)
             }
             const DigitSteps &a = product.firstSteps[static_cast<size_t>(pi)];
             const DigitSteps &b = product.secondSteps[static_cast<size_t>(pi)];
-            for (int i = 0; i < a.count; i++) {
-                for (int j = 0; j < b.count && a.how[i] == how; j++) {
-                    step(product, pair.first, pair.second, how, b.how[j], from,
-                         static_cast<uint64_t>(a.keys[i]) * b.keys[j]);
-                }
+            int i = 0;
+            while (i < a.count && a.how[i] != how) {
+                i++;
+            }
+            for (int j = 0; i < a.count && j < b.count; j++) { /* none where the digit's pass is an earlier one's */
+                step(product, pair.first, pair.second, how, b.how[j], from, static_cast<uint64_t>(a.keys[i]) * b.keys[j]);
             }
         }
     }
@@ -296,7 +296,7 @@ void explorePairs(Product &product, Progress &progress)
     product.secondSteps.resize(static_cast<size_t>(product.graph.periodCount));
     for (size_t head = 0; head < product.pairs.size() && !product.broken; head++) {
         expandPair(product, static_cast<uint32_t>(head));
-        /* The last pair queued expanded: its steps queue the next. */
+        /* At the latest where the queue would run out, and at the break (which ends the search). */
         if (product.reached.size() >= PAIRS_BATCH || head + 1 == product.pairs.size() || product.broken) {
             queueReached(product);
         }
