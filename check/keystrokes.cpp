@@ -469,8 +469,8 @@ PropertyResult checkQueued(const Graph &graph, const PropertyResult &opensOnlyBy
         keyCodes.push_back(KEY_TABLE[row].code);
     }
     std::string failure;
-    result.checked =
-        queueDeliversTypedOrder(keyCodes.data(), static_cast<int>(keyCodes.size()), queueDigits, options.burst, 2, failure);
+    result.checked = queueDeliversTypedOrder(keyCodes.data(), static_cast<int>(keyCodes.size()), queueDigits,
+                                             options.burst, 2, failure);
     if (!failure.empty()) {
         result.verdict = VERDICT_VIOLATED;
         result.note = "the key queue does not deliver the typed order: " + failure;

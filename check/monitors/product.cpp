@@ -94,10 +94,10 @@ struct Product {
     IndexTable seen; /* the pairs queued, as their index in pairs: 4 bytes a pair beside its 16 */
     uint64_t checked = 0;
     bool broken = false;
-    Pair brokenStep{}; /* parent and actions of the step that broke; first, second: its targets */
+    Pair brokenStep{};                /* parent and actions of the step that broke; first, second: its targets */
     uint32_t brokenOrigin = NO_STATE; /* the common state the two runs of the break start from */
     std::vector<DigitSteps> firstSteps, secondSteps; /* per period, of the pair being expanded */
-    std::vector<ReachedPair> reached;                 /* by the steps of one state or pair, in order */
+    std::vector<ReachedPair> reached;                /* by the steps of one state or pair, in order */
 };
 
 const int DIGIT_INPUT_0 = 1; /* the graph's input of digit 0 */
@@ -283,7 +283,8 @@ void expandPair(Product &product, uint32_t from)
                 i++;
             }
             for (int j = 0; i < a.count && j < b.count; j++) { /* none where the digit's pass is an earlier one's */
-                step(product, pair.first, pair.second, how, b.how[j], from, static_cast<uint64_t>(a.keys[i]) * b.keys[j]);
+                step(product, pair.first, pair.second, how, b.how[j], from,
+                     static_cast<uint64_t>(a.keys[i]) * b.keys[j]);
             }
         }
     }
