@@ -125,11 +125,11 @@ bool keepNew(OpenTable<uint64_t> &seen, uint64_t wanted, uint64_t count)
 void addPair(Product &product, const ReachedPair &reached)
 {
     const Pair &pair = reached.pair;
-    const uint64_t key = pairKey(pair.first, pair.second);
+    const uint64_t wanted = pairKey(pair.first, pair.second);
     const std::vector<Pair> &pairs = product.pairs;
     uint64_t slot = 0;
     const uint32_t found = product.seen.find(
-        reached.hash, [&](uint32_t at) { return pairKey(pairs[at].first, pairs[at].second) == key; }, slot);
+        reached.hash, [&](uint32_t at) { return pairKey(pairs[at].first, pairs[at].second) == wanted; }, slot);
     if (found != IndexTable::EMPTY) {
         return;
     }
