@@ -456,7 +456,8 @@ PropertyResult checkQueued(const Graph &graph, const PropertyResult &opensOnlyBy
     /*
      * The queue compares key codes only for equality, so arrivals of more
      * digit keys repeat patterns of fewer: beside the arrows, at most three
-     * digit keys, as a search of three digits has.
+     * digit keys, as a search of three digits has, and of the sequences
+     * that differ only by a renaming of the digit keys one is run.
      */
     const int queueDigits = options.digits < QUEUE_DIGIT_KEYS ? options.digits : QUEUE_DIGIT_KEYS;
     std::vector<int> keyCodes;
@@ -468,8 +469,8 @@ PropertyResult checkQueued(const Graph &graph, const PropertyResult &opensOnlyBy
         keyCodes.push_back(KEY_TABLE[row].code);
     }
     std::string failure;
-    result.checked =
-        queueDeliversTypedOrder(keyCodes.data(), static_cast<int>(keyCodes.size()), options.burst, 2, failure);
+    result.checked = queueDeliversTypedOrder(keyCodes.data(), static_cast<int>(keyCodes.size()), queueDigits,
+                                             options.burst, 2, failure);
     if (!failure.empty()) {
         result.verdict = VERDICT_VIOLATED;
         result.note = "the key queue does not deliver the typed order: " + failure;

@@ -25,11 +25,12 @@ bool slotEmpty(const Slot &slot)
 
 /*
  * The one open-addressing table of the checker, over slots of type Slot
- * (emptySlot marks an empty one). The state store keeps 4-byte indices into
- * its own array (the caller says whether the entry at an index is the one
- * looked for, and gives an index's hash); the pair search keeps its 8-byte
- * keys themselves, and a NumberMap (number_map.h) each key beside its
- * number, so that a probe reads no other memory.
+ * (emptySlot marks an empty one). The state store and the pair search keep
+ * 4-byte indices into their own arrays (the caller says whether the entry
+ * at an index is the one looked for, and gives an index's hash); the pair
+ * search's short walk to an output keeps its 8-byte keys themselves, and a
+ * NumberMap (number_map.h) each key beside its number, so that a probe
+ * reads no other memory.
  */
 template <class Slot>
 class OpenTable {

@@ -15,86 +15,91 @@ const int MOST_BURST = 8;
 struct Enumeration {
     const int *keys;
     int keyCount;
+    int alike;
+    int alikeArrived = 0; /* the alike keys in the sequence so far: the first this many */
     int burst;
     int passes;
     int arrival;
     uint64_t checked = 0;
     std::string failure;
-    int gap[MOST_PASSES][MOST_BURST] = {}; /* the keys arriving before each pass */
-    int gapLength[MOST_PASSES] = {};
+    /* The sequence so far: the keys arrived, and those the passes so far delivered. */
+    int arrived[MOST_PASSES * MOST_BURST] = {};
+    int arrivedCount = 0;
+    int delivered[MOST_PASSES * MOST_BURST + 1] = {};
+    int deliveredCount = 0;
 };
 
-/* Runs one arrangement through a fresh queue and compares what it delivers with what arrived. */
-void runArrangement(Enumeration &e)
+/* After the last pass: drains the queue and compares what it delivered with what arrived. */
+void finishSequence(Enumeration &e, KeyQueue queue)
 {
-    KeyQueue queue;
-    keyQueueInit(&queue);
-    int arrived[MOST_PASSES * MOST_BURST];
-    int delivered[MOST_PASSES * MOST_BURST + 1];
-    int arrivedCount = 0;
-    int deliveredCount = 0;
-    bool inOrder = true;
-    uint32_t now = 1000;
-    for (int pass = 0; pass < e.passes; pass++) {
-        for (int i = 0; i < e.gapLength[pass]; i++) {
-            keyQueueArrive(&queue, e.gap[pass][i], now, e.arrival);
-            arrived[arrivedCount++] = e.gap[pass][i];
-        }
-        const int key = keyQueueNextPass(&queue);
-        if (key != 0) {
-            delivered[deliveredCount++] = key;
-        }
-        now += DEFAULT_PERIOD_MS;
+    int count = e.deliveredCount;
+    while (keyQueueWaiting(&queue) > 0 && count <= e.arrivedCount) {
+        e.delivered[count++] = keyQueueNextPass(&queue);
     }
-    while (keyQueueWaiting(&queue) > 0 && deliveredCount <= arrivedCount) {
-        delivered[deliveredCount++] = keyQueueNextPass(&queue);
-    }
-    inOrder = deliveredCount == arrivedCount;
-    for (int i = 0; i < arrivedCount && inOrder; i++) {
-        inOrder = delivered[i] == arrived[i];
+    bool inOrder = count == e.arrivedCount;
+    for (int i = 0; i < e.arrivedCount && inOrder; i++) {
+        inOrder = e.delivered[i] == e.arrived[i];
     }
     e.checked++;
     if (!inOrder && e.failure.empty()) {
         e.failure = "arrived";
-        for (int i = 0; i < arrivedCount; i++) {
-            e.failure += " " + std::to_string(arrived[i]);
+        for (int i = 0; i < e.arrivedCount; i++) {
+            e.failure += " " + std::to_string(e.arrived[i]);
         }
         e.failure += ", delivered";
-        for (int i = 0; i < deliveredCount; i++) {
-            e.failure += " " + std::to_string(delivered[i]);
+        for (int i = 0; i < count; i++) {
+            e.failure += " " + std::to_string(e.delivered[i]);
         }
     }
 }
 
 /*
  * Every sequence of at most burst keys before each pass, from the given pass
- * on. The recursion is bounded: at most passes * (burst + 1) deep.
+ * on, gapLength of them before it so far. The queue is as the sequence so
+ * far left it: a sequence shares the queue's work on its beginning with
+ * every other that begins alike. The recursion is bounded: at most
+ * passes * (burst + 1) deep.
  */
-void enumerate(Enumeration &e, int pass) // NOLINT(misc-no-recursion): bounded, see above
+void enumerate(Enumeration &e, const KeyQueue &queue, int pass, int gapLength, // NOLINT(misc-no-recursion)
+               uint32_t now)
 {
-    /* passes is at most MOST_PASSES; the second bound says so to the
-       compiler, which otherwise warns of indexes past the arrays. */
-    if (pass >= e.passes || pass >= MOST_PASSES) {
-        runArrangement(e);
+    /* The gap as it stands is one choice: the pass takes its key. */
+    KeyQueue next = queue;
+    const int deliveredBefore = e.deliveredCount;
+    const int key = keyQueueNextPass(&next);
+    if (key != 0) {
+        e.delivered[e.deliveredCount++] = key;
+    }
+    /* passes is at most MOST_PASSES; the second bound says so to the compiler. */
+    if (pass + 1 >= e.passes || pass + 1 >= MOST_PASSES) {
+        finishSequence(e, next);
+    } else {
+        enumerate(e, next, pass + 1, 0, now + DEFAULT_PERIOD_MS);
+    }
+    e.deliveredCount = deliveredBefore;
+    if (gapLength >= e.burst || e.arrivedCount >= MOST_PASSES * MOST_BURST) {
         return;
     }
-    /* The gap as it stands is one choice; the next pass's starts empty. */
-    if (pass + 1 < e.passes && pass + 1 < MOST_PASSES) {
-        e.gapLength[pass + 1] = 0;
-    }
-    enumerate(e, pass + 1);
-    if (e.gapLength[pass] < e.burst) {
-        for (int k = 0; k < e.keyCount; k++) {
-            e.gap[pass][e.gapLength[pass]++] = e.keys[k];
-            enumerate(e, pass);
-            e.gapLength[pass]--;
+    for (int k = 0; k < e.keyCount; k++) {
+        /* Of the alike keys not arrived yet only the first given: the others are its renamings. */
+        if (k < e.alike && k > e.alikeArrived) {
+            continue;
         }
+        const bool firstArrival = k < e.alike && k == e.alikeArrived;
+        e.alikeArrived += firstArrival ? 1 : 0;
+        next = queue;
+        keyQueueArrive(&next, e.keys[k], now, e.arrival);
+        e.arrived[e.arrivedCount++] = e.keys[k];
+        enumerate(e, next, pass, gapLength + 1, now);
+        e.arrivedCount--;
+        e.alikeArrived -= firstArrival ? 1 : 0;
     }
 }
 
 } // namespace
 
-uint64_t queueDeliversTypedOrder(const int *keyCodes, int keyCount, int burst, int passes, std::string &failure)
+uint64_t queueDeliversTypedOrder(const int *keyCodes, int keyCount, int alike, int burst, int passes,
+                                 std::string &failure)
 {
     if (passes > MOST_PASSES) {
         passes = MOST_PASSES;
@@ -108,11 +113,13 @@ uint64_t queueDeliversTypedOrder(const int *keyCodes, int keyCount, int burst, i
         Enumeration e;
         e.keys = keyCodes;
         e.keyCount = keyCount;
+        e.alike = alike;
         e.burst = burst;
         e.passes = passes;
         e.arrival = arrival;
-        e.gapLength[0] = 0;
-        enumerate(e, 0);
+        KeyQueue start;
+        keyQueueInit(&start);
+        enumerate(e, start, 0, 0, 1000); /* the first keys arrive at 1000 ms */
         checked += e.checked;
         if (failure.empty() && !e.failure.empty()) {
             failure = e.failure;

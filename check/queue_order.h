@@ -22,9 +22,17 @@
  * browser tells them) and with nothing told (as a terminal's bytes, all of a
  * burst in one millisecond, passes 200 ms apart): the queue must deliver at
  * most one key per pass and, once drained, every key in arrival order.
- * Returns the number of arrival sequences checked; failure describes the
- * first that broke the order (empty when none did).
+ *
+ * The first `alike` keys (the digit keys) are alike to the queue, which
+ * compares key codes only for equality: a sequence and its renaming among
+ * them are delivered alike, so of them only the sequences where they first
+ * arrive in the order given are run (the first of them to arrive is the
+ * first given, the next new one the second, ...), one per class.
+ *
+ * Returns the number of arrival sequences run; failure describes the first
+ * that broke the order (empty when none did).
  */
-uint64_t queueDeliversTypedOrder(const int *keyCodes, int keyCount, int burst, int passes, std::string &failure);
+uint64_t queueDeliversTypedOrder(const int *keyCodes, int keyCount, int alike, int burst, int passes,
+                                 std::string &failure);
 
 #endif

@@ -41,11 +41,10 @@ std::vector<uint8_t> pairInfo(const Graph &graph)
     return info;
 }
 
-/* A pair of states (first < second), with the pair it was reached from and the two actions. */
+/* A pair of states, with the pair it was reached from and the two actions (first's, second's). */
 struct Pair {
     uint32_t first, second;
-    uint32_t parent; /* index in pairs, or NO_STATE for a pair that starts from one state */
-    uint32_t origin; /* the common state the two runs start from */
+    uint32_t parent; /* index in pairs, or NO_STATE for a pair reached from one state (Product::startedAt) */
     uint16_t howFirst, howSecond;
 };
 
@@ -62,17 +61,46 @@ uint64_t pairHash(uint64_t key)
     return key;
 }
 
+/*
+ * The digit keys of one run from a state at one period, one per pass they
+ * lead to: digits whose passes reach the same state with the same trace
+ * lines are one step to the product (it reads nothing else of a pass), so
+ * the first of them stands for all; keys counts them.
+ */
+struct DigitSteps {
+    uint32_t how[DIGIT_VALUES];
+    uint32_t keys[DIGIT_VALUES];
+    int count;
+};
+
+/* A pair a step reached, to be queued when new; origin: the state a pair reached from one state starts from. */
+struct ReachedPair {
+    Pair pair;
+    uint32_t origin;
+    uint64_t hash;
+};
+
+/* About how many reached pairs are queued at once (queueReached). */
+const size_t PAIRS_BATCH = 256;
+
 /* The pair search under way. */
 struct Product {
     const Graph &graph;
     const std::vector<uint8_t> info;
     const std::vector<uint8_t> digitAction; /* per action: it presses a digit */
     std::vector<Pair> pairs;
-    OpenTable<uint64_t> seen; /* the pairs queued, by pairKey */
+    /* The pairs reached from one state come first in pairs: the state each was reached from. */
+    std::vector<uint32_t> startedAt;
+    IndexTable seen; /* the pairs queued, as their index in pairs: 4 bytes a pair beside its 16 */
     uint64_t checked = 0;
     bool broken = false;
-    Pair brokenStep{}; /* parent, origin and actions of the step that broke; first, second: its targets */
+    Pair brokenStep{};                /* parent and actions of the step that broke; first, second: its targets */
+    uint32_t brokenOrigin = NO_STATE; /* the common state the two runs of the break start from */
+    std::vector<DigitSteps> firstSteps, secondSteps; /* per period, of the pair being expanded */
+    std::vector<ReachedPair> reached;                /* by the steps of one state or pair, in order */
 };
+
+const int DIGIT_INPUT_0 = 1; /* the graph's input of digit 0 */
 
 /* A digit taken from the state (its cover open) that is the fourth of an entry. */
 bool takesFourth(const Product &product, uint32_t state, uint32_t how)
@@ -93,16 +121,65 @@ bool keepNew(OpenTable<uint64_t> &seen, uint64_t wanted, uint64_t count)
     return true;
 }
 
-/* Queues the pair when new. */
-void addPair(Product &product, const Pair &pair)
+/* Queues the pair when new; the origin of a pair reached from one state is kept beside it. */
+void addPair(Product &product, const ReachedPair &reached)
 {
-    if (keepNew(product.seen, pairKey(pair.first, pair.second), product.pairs.size() + 1)) {
-        product.pairs.push_back(pair);
+    const Pair &pair = reached.pair;
+    const uint64_t wanted = pairKey(pair.first, pair.second);
+    const std::vector<Pair> &pairs = product.pairs;
+    uint64_t slot = 0;
+    const uint32_t found = product.seen.find(
+        reached.hash, [&](uint32_t at) { return pairKey(pairs[at].first, pairs[at].second) == wanted; }, slot);
+    if (found != IndexTable::EMPTY) {
+        return;
     }
+    product.pairs.push_back(pair);
+    if (pair.parent == NO_STATE) {
+        product.startedAt.push_back(reached.origin);
+    }
+    product.seen.put(slot, static_cast<uint32_t>(pairs.size() - 1), pairs.size(),
+                     [&](uint32_t at) { return pairHash(pairKey(pairs[at].first, pairs[at].second)); });
 }
 
-/* One step of both runs from (a, b): compares the passes, and queues the pair they reach. */
-void step(Product &product, uint32_t a, uint32_t b, uint32_t howA, uint32_t howB, uint32_t parent, uint32_t origin)
+/*
+ * Queues the pairs the steps reached, in the order reached. Their slots in
+ * the table are fetched ahead, then the pairs those slots hold, so that the
+ * lookups wait for the memory together, not one after another. The steps
+ * of many states or pairs go in one batch (PAIRS_BATCH): a step reads no
+ * pair queued, only the one it starts from.
+ */
+void queueReached(Product &product)
+{
+    for (const ReachedPair &reached : product.reached) {
+        __builtin_prefetch(product.seen.placeOf(reached.hash));
+    }
+    for (const ReachedPair &reached : product.reached) {
+        const uint32_t at = *product.seen.placeOf(reached.hash);
+        if (at != IndexTable::EMPTY) {
+            __builtin_prefetch(&product.pairs[at]);
+        }
+    }
+    for (const ReachedPair &reached : product.reached) {
+        addPair(product, reached);
+    }
+    product.reached.clear();
+}
+
+/* The common state the runs of a stored pair start from: that of the pair reached from one state it comes from. */
+uint32_t originOf(const Product &product, uint32_t index)
+{
+    while (product.pairs[index].parent != NO_STATE) {
+        index = product.pairs[index].parent;
+    }
+    return product.startedAt[index];
+}
+
+/*
+ * One step of both runs from (a, b): compares the passes, and queues the
+ * pair they reach. keys is how many pairs of keys make these two passes
+ * (DigitSteps): each counts as a step checked.
+ */
+void step(Product &product, uint32_t a, uint32_t b, uint32_t howA, uint32_t howB, uint32_t parent, uint64_t keys = 1)
 {
     const Graph &graph = product.graph;
     if (!graph.searched(a, howA) || !graph.searched(b, howB) || takesFourth(product, a, howA) ||
@@ -113,49 +190,116 @@ void step(Product &product, uint32_t a, uint32_t b, uint32_t howA, uint32_t howB
     const uint64_t eb = graph.edge(b, howB);
     const uint32_t ta = graph.edgeTarget[ea];
     const uint32_t tb = graph.edgeTarget[eb];
-    product.checked++;
-    const Pair reached{ta, tb, parent, origin, static_cast<uint16_t>(howA), static_cast<uint16_t>(howB)};
+    product.checked += keys;
+    const Pair reached{ta, tb, parent, static_cast<uint16_t>(howA), static_cast<uint16_t>(howB)};
     if (!product.broken &&
         (graph.edgeTrace[ea] != graph.edgeTrace[eb] || ((product.info[ta] ^ product.info[tb]) & OUTPUT_BITS) != 0)) {
         product.broken = true;
         product.brokenStep = reached;
-        return;
+        product.brokenOrigin = parent == NO_STATE ? a : originOf(product, parent); /* from one state: a == b */
+        if (keys == 1) {
+            return;
+        }
+        /* The other keys of these passes come after the break: they queue the pair, as any step past it does. */
     }
     if (ta != tb) { /* where the runs meet, they are one run from there on */
-        addPair(product, reached);
+        product.reached.push_back({reached, a, pairHash(pairKey(ta, tb))});
+    }
+}
+
+/* The run's digit steps from the state at the period; the digits the search left out, and a fourth digit, are none. */
+void digitSteps(const Product &product, uint32_t s, int periodIndex, DigitSteps &steps)
+{
+    const Graph &graph = product.graph;
+    steps.count = 0;
+    for (int d = 0; d < graph.options->digits; d++) {
+        const uint32_t how = graph.action(DIGIT_INPUT_0 + d, periodIndex);
+        if (!graph.searched(s, how) || takesFourth(product, s, how)) {
+            continue;
+        }
+        const uint64_t e = graph.edge(s, how);
+        int k = 0;
+        while (k < steps.count && (graph.edgeTarget[graph.edge(s, steps.how[k])] != graph.edgeTarget[e] ||
+                                   graph.edgeTrace[graph.edge(s, steps.how[k])] != graph.edgeTrace[e])) {
+            k++;
+        }
+        if (k == steps.count) {
+            steps.how[steps.count] = how;
+            steps.keys[steps.count++] = 0;
+        }
+        steps.keys[k]++;
+    }
+}
+
+/* The runs part at every state: two different digits at the same pass. */
+void startPairs(Product &product)
+{
+    const Graph &graph = product.graph;
+    DigitSteps steps{};
+    for (uint32_t s = 0; s < graph.states() && !product.broken; s++) {
+        for (int pi = 0; pi < graph.periodCount; pi++) {
+            digitSteps(product, s, pi, steps);
+            for (int i = 0; i < steps.count; i++) {
+                /* Two digits of one pass: the runs do not part. */
+                product.checked += static_cast<uint64_t>(steps.keys[i]) * (steps.keys[i] - 1) / 2;
+                for (int j = i + 1; j < steps.count; j++) {
+                    step(product, s, s, steps.how[i], steps.how[j], NO_STATE,
+                         static_cast<uint64_t>(steps.keys[i]) * steps.keys[j]);
+                }
+            }
+        }
+        if (product.reached.size() >= PAIRS_BATCH) {
+            queueReached(product);
+        }
+    }
+    queueReached(product);
+}
+
+/*
+ * From a pair: the same key in both runs, or a digit in each, any two. The
+ * steps go in the order of the keys, each pass where its first digit is:
+ * the pairs are queued, and a break found, as over every digit.
+ */
+void expandPair(Product &product, uint32_t from)
+{
+    const Graph &graph = product.graph;
+    const Pair pair = product.pairs[from];
+    for (int pi = 0; pi < graph.periodCount; pi++) {
+        digitSteps(product, pair.first, pi, product.firstSteps[static_cast<size_t>(pi)]);
+        digitSteps(product, pair.second, pi, product.secondSteps[static_cast<size_t>(pi)]);
+    }
+    for (int input = 0; input < static_cast<int>(graph.inputKeys.size()); input++) {
+        const int pressed = graph.inputKeys[static_cast<size_t>(input)];
+        for (int pi = 0; pi < graph.periodCount; pi++) {
+            const uint32_t how = graph.action(input, pi);
+            if (pressed < 0 || pressed > 9) {
+                step(product, pair.first, pair.second, how, how, from);
+                continue;
+            }
+            const DigitSteps &a = product.firstSteps[static_cast<size_t>(pi)];
+            const DigitSteps &b = product.secondSteps[static_cast<size_t>(pi)];
+            int i = 0;
+            while (i < a.count && a.how[i] != how) {
+                i++;
+            }
+            for (int j = 0; i < a.count && j < b.count; j++) { /* none where the digit's pass is an earlier one's */
+                step(product, pair.first, pair.second, how, b.how[j], from,
+                     static_cast<uint64_t>(a.keys[i]) * b.keys[j]);
+            }
+        }
     }
 }
 
 void explorePairs(Product &product, Progress &progress)
 {
-    const Graph &graph = product.graph;
-    const int digits = graph.options->digits;
-    const int digitInput0 = 1;
-    for (uint32_t s = 0; s < graph.states() && !product.broken; s++) {
-        for (int pi = 0; pi < graph.periodCount; pi++) {
-            for (int d1 = 0; d1 < digits; d1++) {
-                for (int d2 = d1 + 1; d2 < digits; d2++) {
-                    step(product, s, s, graph.action(digitInput0 + d1, pi), graph.action(digitInput0 + d2, pi),
-                         NO_STATE, s);
-                }
-            }
-        }
-    }
+    startPairs(product);
+    product.firstSteps.resize(static_cast<size_t>(product.graph.periodCount));
+    product.secondSteps.resize(static_cast<size_t>(product.graph.periodCount));
     for (size_t head = 0; head < product.pairs.size() && !product.broken; head++) {
-        const Pair pair = product.pairs[head];
-        const uint32_t from = static_cast<uint32_t>(head);
-        for (int input = 0; input < static_cast<int>(graph.inputKeys.size()); input++) {
-            const int pressed = graph.inputKeys[static_cast<size_t>(input)];
-            for (int pi = 0; pi < graph.periodCount; pi++) {
-                const uint32_t how = graph.action(input, pi);
-                if (pressed < 0 || pressed > 9) {
-                    step(product, pair.first, pair.second, how, how, from, pair.origin);
-                    continue;
-                }
-                for (int d2 = 0; d2 < digits; d2++) {
-                    step(product, pair.first, pair.second, how, graph.action(digitInput0 + d2, pi), from, pair.origin);
-                }
-            }
+        expandPair(product, static_cast<uint32_t>(head));
+        /* At the latest where the queue would run out, and at the break (which ends the search). */
+        if (product.reached.size() >= PAIRS_BATCH || head + 1 == product.pairs.size() || product.broken) {
+            queueReached(product);
         }
         if ((head & 0xFFFF) == 0) {
             progressShow(progress, product.pairs.size(), product.pairs.size() - head);
@@ -231,8 +375,8 @@ void brokenRuns(const Product &product, PropertyResult &result)
         result.note +=
             " (first in their trace lines; their outputs differ " + std::to_string(further.size()) + " passes later)";
     }
-    CounterRun runA = graphRun(graph, broke.origin, first);
-    CounterRun runB = graphRun(graph, broke.origin, second);
+    CounterRun runA = graphRun(graph, product.brokenOrigin, first);
+    CounterRun runB = graphRun(graph, product.brokenOrigin, second);
     /* Each run expects what the other shows where they part. */
     const SystemVars &v = graph.vars;
     const struct {
@@ -276,7 +420,7 @@ PropertyResult checkRevealsOnlyAtFourth(const Graph &graph, Progress &progress, 
     for (uint32_t how = 0; how < digitAction.size(); how++) {
         digitAction[how] = graph.keyOf(how) >= 0 && graph.keyOf(how) <= 9 ? 1 : 0;
     }
-    Product product{graph, pairInfo(graph), digitAction, {}, {}, 0, false, {}};
+    Product product{graph, pairInfo(graph), digitAction, {}, {}, {}, 0, false, {}, NO_STATE, {}, {}, {}};
     explorePairs(product, progress);
     pairs = product.pairs.size();
     result.checked = product.checked;
