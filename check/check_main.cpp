@@ -37,10 +37,12 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "violated property's shortest counterexample is written as a scenario that\n"
                      "doorlock-replay runs (it fails at its last expect).\n"
                      "\n"
-                     "  --digits N       digit keys 0 to N-1 in the search, 1 to 10 (default 2;\n"
-                     "                   one state per class of renamings of their values;\n"
-                     "                   --keys sampled takes 1 to 3, and so does --spacing\n"
-                     "                   under --no-symmetry, see the docs)\n"
+                     "  --digits N       digit keys 0 to N-1 in the search, 1 to 10, one state\n"
+                     "                   per class of renamings of their values (default 10:\n"
+                     "                   all 10,000 passwords; 2 where every state is kept:\n"
+                     "                   --keys sampled, --no-symmetry, or a requirement that\n"
+                     "                   names a digit value; --keys sampled takes 1 to 3, and\n"
+                     "                   so do --keys queued and --spacing under --no-symmetry)\n"
                      "  --periods LIST   the spacings a pass may choose, in ms, comma-separated,\n"
                      "                   each 1 to 3600000 (default 200)\n"
                      "  --spacing MIN-MAX  every pass any whole number of ms from MIN to MAX after\n"
@@ -180,6 +182,7 @@ int setValueOption(int option, const std::string &value, CheckOptions &options)
             return usageError("--digits must be 1 to 10, not '" + value + "'");
         }
         options.digits = static_cast<int>(number);
+        options.digitsGiven = true;
     } else if (option == OPTION_BURST) {
         if (!cliNumber(value.c_str(), 1, 4, number)) {
             return usageError("--burst must be 1 to 4, not '" + value + "'");
@@ -436,6 +439,12 @@ int main(int argc, char **argv)
     const int chosen = selectByName(propertyNames, options);
     if (chosen >= 0) {
         return chosen;
+    }
+    /* The default digits follow what the search keeps, known once the requirements are read and selected. */
+    std::string lockReqError;
+    if (!chooseDefaultDigits(options, lockReqError)) {
+        cliError(program, "the built-in lock.req is refused: %s", lockReqError.c_str());
+        return EXIT_STATUS_USAGE;
     }
     options.progress = isatty(STDERR_FILENO) != 0;
     progressShown = options.progress ? 1 : 0;
