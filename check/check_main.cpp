@@ -386,6 +386,30 @@ void endCheck(int /*signalNumber*/)
 }
 
 /*
+ * Reads the --requirements files, selects what --property names, and then
+ * the default digits, which follow what the search keeps: -1 to go on, or
+ * the exit status of a usage error or of a file refused.
+ */
+int settleRequirements(const std::vector<std::string> &files, const std::vector<std::string> &names,
+                       CheckOptions &options)
+{
+    const int read = readRequirements(files, options);
+    if (read >= 0) {
+        return read;
+    }
+    const int chosen = selectByName(names, options);
+    if (chosen >= 0) {
+        return chosen;
+    }
+    std::string error;
+    if (!chooseDefaultDigits(options, error)) {
+        cliError(program, "the built-in lock.req is refused: %s", error.c_str());
+        return EXIT_STATUS_USAGE;
+    }
+    return -1;
+}
+
+/*
  * Makes the --out folder (the default one only when a counterexample goes
  * into it), noting what a signal may remove of it; -1 to go on, or 2 when it
  * cannot be made.
@@ -432,19 +456,9 @@ int main(int argc, char **argv)
         return usageError("--keys sampled, and --keys queued under --no-symmetry, take --digits 1 to 3 (use --keys "
                           "none with more)");
     }
-    const int read = readRequirements(requirementFiles, options);
-    if (read >= 0) {
-        return read;
-    }
-    const int chosen = selectByName(propertyNames, options);
-    if (chosen >= 0) {
-        return chosen;
-    }
-    /* The default digits follow what the search keeps, known once the requirements are read and selected. */
-    std::string lockReqError;
-    if (!chooseDefaultDigits(options, lockReqError)) {
-        cliError(program, "the built-in lock.req is refused: %s", lockReqError.c_str());
-        return EXIT_STATUS_USAGE;
+    const int settled = settleRequirements(requirementFiles, propertyNames, options);
+    if (settled >= 0) {
+        return settled;
     }
     options.progress = isatty(STDERR_FILENO) != 0;
     progressShown = options.progress ? 1 : 0;
