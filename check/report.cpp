@@ -323,8 +323,7 @@ std::string digitCoverage(const CheckOptions &options, const CheckReport &report
                                            " names a digit value (all ten would keep every state)";
     const std::string searched = all ? std::string("checked for all 10,000 passwords (all 10 digit values)")
                                      : "checked for passwords over " + std::to_string(options.digits) +
-                                           " digit values (0 to " + std::to_string(options.digits - 1) + ")" +
-                                           fellBack;
+                                           " digit values (0 to " + std::to_string(options.digits - 1) + ")" + fellBack;
     if (DIGIT_SCAN.verdict == DIGIT_SCAN_HOLDS) {
         return searched +
                (all ? ", the renaming's premise scanned in the build"

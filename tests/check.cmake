@@ -277,7 +277,7 @@ else()
     "wrong_password_stays|entry-times-out|"
     "entry_cancelled_silently|entry-times-out|"
     "first_match_skips_to_third|opens-only-by-right|opens-only-by-typed-password,reveals-only-at-fourth,entry-times-out"
-    "open_digit_unsets_password|password-fixed|entry-times-out,auto-locks,backlight-dims,key-always-opens"
+    "open_digit_unsets_password|password-fixed|entry-times-out,auto-locks,backlight-dims,key-always-opens|--digits+2"
     "key_tone_waits_for_entry|alarms-end|"
     "alarm_lasts_longer|alarms-end||--digits+1+--keys+none+--spacing+190,210"
     "alarm_restarts_unprompted|alarms-end|entry-times-out,opens-only-by-right|--digits+1+--keys+none+--spacing+150-250"
