@@ -187,7 +187,7 @@ test('the page gives the native checker\'s verdicts, counts and counterexamples'
     assert.deepEqual(inPage.last.files, native.files, name + ': the counterexamples');
     /* The page's build scanned the system's digit premise as the native one did, and says so in the same words. */
     assert.equal(inPage.covers, native.report.digit_premise.covers, name);
-    assert.match(inPage.covers, /its premise scanned in the build/, name);
+    assert.match(inPage.covers, /premise scanned in the build/, name);
     t.diagnostic(name + ': page ' + Math.round(inPage.last.wallMs) + ' ms, native ' + Math.round(native.wallMs) + ' ms');
     return inPage;
   };
