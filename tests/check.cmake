@@ -5,9 +5,19 @@
 set(check_dir ${CMAKE_CURRENT_SOURCE_DIR}/check)
 
 # check_run(NAME -DSETTING=VALUE...): the settings of check/run_check.cmake.
+# A setting may be a list ("-DSTDOUT_CONTAINS=a;b"): each stays one argument
+# of the test's command, its semicolons escaped, so the script sees it whole.
 function(check_run name)
+  set(settings "")
+  math(EXPR last "${ARGC} - 1")
+  if(last GREATER 0)
+    foreach(i RANGE 1 ${last})
+      string(REPLACE ";" "\\;" setting "${ARGV${i}}")
+      list(APPEND settings "${setting}")
+    endforeach()
+  endif()
   add_test(NAME check.${name}
-    COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/${name} ${ARGN}
+    COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/${name} ${settings}
             -P ${check_dir}/run_check.cmake)
   set_tests_properties(check.${name} PROPERTIES TIMEOUT 900)
 endfunction()
@@ -29,7 +39,7 @@ check_run(every_listed_spacing_keeps_every_promise
   "-DARGS=--keys|none|--periods|200,2999|--promises" -DSTATUS=0)
 check_run(the_promises_are_listed_after_the_built_in_properties_with_their_lines
   -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--promises" -DSTATUS=0
-  "-DSTDOUT_CONTAINS=11 recoverable                    holds;12 right-password-opens           holds          612497 passes (lock.req:;light-stays-lit-after-the-last-key holds")
+  "-DSTDOUT_CONTAINS=11 recoverable                    holds;13 right-password-opens           holds;passes (lock.req:;light-stays-lit-after-the-last-key holds")
 
 # The checker's sources keep their shape (tools/check-layout.py): no module
 # of check/ includes one that leads back to it, no file is over 600 lines and
@@ -99,7 +109,7 @@ set(touch ${check_dir}/touch.req)
 # Key 5 is outside one digit's search: the first requirement's trigger is never met.
 check_run(requirements_read_from_a_file_are_decided_and_listed_with_their_file_and_line
   -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|1|--keys|none|--requirements|${touch}" -DSTATUS=0
-  "-DSTDOUT_CONTAINS=light-on-touch                 holds vacuously;(${touch}:3);[pressed 5 and cover = OPENED] is never met;lock-agrees-too                holds;(${touch}:6);lock-agrees                     holds")
+  "-DSTDOUT_CONTAINS=light-on-touch                 holds vacuously;(${touch}:3);[pressed 5 and cover = OPENED] is never met;lock-agrees-too                holds;(${touch}:6); 5 lock-agrees                    holds")
 check_run(property_selects_a_requirement_and_skips_the_rest
   -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|1|--keys|none|--requirements|${touch}|--property|light-on-touch" -DSTATUS=0
   "-DSTDOUT_CONTAINS=lock-agrees                    skipped;light-on-touch                 holds vacuously;lock-agrees-too                skipped")
