@@ -53,12 +53,25 @@ if(DOORLOCK_PYTHON3)
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/layout -P ${check_dir}/check_layout.cmake)
 endif()
 
+# The search of three digit values under the sampled key model, which two
+# long tests compare with others (two digits; the search without the
+# reduction), runs once: a fixture keeps what it said, and both read it.
+set(three_digits_sampled_run ${CMAKE_CURRENT_BINARY_DIR}/check/three_digits_sampled)
+set(three_digits_sampled_args "--digits|3|--keys|sampled")
+add_test(NAME check.the_search_of_three_digits_under_keys_sampled_runs_once_for_the_tests_that_compare_it
+  COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:doorlock-check> -DWORK=${three_digits_sampled_run}
+          "-DARGS=${three_digits_sampled_args}" -P ${check_dir}/run_once.cmake)
+set_tests_properties(check.the_search_of_three_digits_under_keys_sampled_runs_once_for_the_tests_that_compare_it
+  PROPERTIES TIMEOUT 1800 LABELS "agreement;long" FIXTURES_SETUP three_digits_sampled)
+set(three_digits_sampled_settings -DRUN=${three_digits_sampled_run} "-DRUN_ARGS=${three_digits_sampled_args}")
+
 # Two digits and three give the same verdicts (the digit argument of docs/checker.md).
 add_test(NAME check.two_digits_and_three_give_the_same_verdicts
   COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:doorlock-check> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/digits
-          -P ${check_dir}/compare_digits.cmake)
+          ${three_digits_sampled_settings} -P ${check_dir}/compare_digits.cmake)
 # Minutes under the sanitizers: the three-digit pair search and keystroke search are large.
-set_tests_properties(check.two_digits_and_three_give_the_same_verdicts PROPERTIES TIMEOUT 1800)
+set_tests_properties(check.two_digits_and_three_give_the_same_verdicts PROPERTIES TIMEOUT 1800
+  FIXTURES_REQUIRED three_digits_sampled)
 
 # Usage errors: status 2, a message, nothing checked.
 foreach(usage_case
@@ -705,10 +718,17 @@ endif()
 # check_renamings_agree(NAME CHECK ARGS LABELS)
 function(check_renamings_agree name check args labels)
   set(test_name check.the_reduced_and_the_full_search_agree_${name})
+  set(shared "")
+  if(args STREQUAL three_digits_sampled_args AND check STREQUAL "$<TARGET_FILE:doorlock-check>")
+    set(shared ${three_digits_sampled_settings})
+  endif()
   add_test(NAME ${test_name}
     COMMAND ${CMAKE_COMMAND} -DCHECK=${check} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/renamings_${name}
-            "-DARGS=${args}" -P ${check_dir}/compare_renamings.cmake)
+            "-DARGS=${args}" ${shared} -P ${check_dir}/compare_renamings.cmake)
   set_tests_properties(${test_name} PROPERTIES TIMEOUT 1800 LABELS "${labels}")
+  if(shared)
+    set_tests_properties(${test_name} PROPERTIES FIXTURES_REQUIRED three_digits_sampled)
+  endif()
 endfunction()
 foreach(keys queued none sampled)
   check_renamings_agree(over_three_digits_under_keys_${keys} $<TARGET_FILE:doorlock-check> "--digits|3|--keys|${keys}"
