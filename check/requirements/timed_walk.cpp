@@ -25,12 +25,17 @@
 #include "timed_cycles.h"
 #include "timed_recovery.h"
 
+#include <algorithm>
+
 namespace {
 
 /* Past this many states a walk stops: its requirements are not checked (bounded memory). */
 const size_t MOST_WALK_STATES = 4000000;
-/* The stored sets of one lock and observer state a new set is compared with for inclusion. */
-const int MOST_INCLUSIONS_LOOKED = 16;
+/*
+ * The sets of one lock and observer state, not covered yet, a new set is
+ * compared with for inclusion (the timed search's store keeps as many).
+ */
+const size_t MOST_LIVE_SETS = 512;
 
 /* A requirement in a walk. */
 struct Member {
@@ -43,6 +48,17 @@ struct Member {
     bool triggerMet = false;
     uint32_t breakState = 0; /* where it broke: the state, and the pass from it */
     WalkPass breakPass;
+};
+
+/*
+ * The states of one lock and observer state whose sets no later set holds,
+ * with each set's box (every clock's largest value and its smallest,
+ * negated) side by side: the inclusion tests read the boxes in a row and
+ * compare whole sets only where the boxes allow it.
+ */
+struct LiveSets {
+    std::vector<uint32_t> at;
+    std::vector<int32_t> boxes;
 };
 
 struct WalkState {
@@ -60,9 +76,12 @@ struct Walk {
     std::vector<uint32_t> parent;
     std::vector<WalkPass> via;
     std::vector<uint8_t> covered;
-    /* Chains of states by lock state, observer states and set (exact), and by the first two (key). */
-    NumberMap exactHead, keyHead;
-    std::vector<uint32_t> exactNext, keyNext;
+    /* Chains of states by lock state, observer states and set (exact). */
+    NumberMap exactHead;
+    std::vector<uint32_t> exactNext;
+    /* By lock state and observer states (their hash): the states whose sets no later set holds. */
+    NumberMap liveOf;
+    std::vector<LiveSets> live;
     uint64_t transitions = 0;
     std::vector<uint32_t> scratch; /* the observers' states after a pass */
     std::string stopped;           /* why the walk stopped before its end, if it did */
@@ -243,11 +262,33 @@ void openEdge(Walk &w, uint32_t from, uint32_t to, uint32_t members, const WalkP
     w.open.passes.push_back(pass);
 }
 
+/* The set's box: each clock's largest value and its smallest, negated (2 * (size - 1) numbers). */
+void boxOf(const Dbm &set, int32_t *box)
+{
+    for (int i = 1; i < set.size; i++) {
+        box[2 * (i - 1)] = set.m[i][0];
+        box[2 * (i - 1) + 1] = set.m[0][i];
+    }
+}
+
+/* A set inside another has its box inside the other's. */
+bool boxWithin(const int32_t *a, const int32_t *b, size_t width)
+{
+    for (size_t k = 0; k < width; k++) {
+        if (a[k] > b[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 /*
  * Adds the state unless a stored one of the same lock and observer states
  * holds its set: an equal set is found by its hash, inclusions among the
- * newest sets of the same states only (one not found costs a state
- * expanded twice, never a point). Returns the state that holds the set.
+ * sets of the same states that no later set holds, up to MOST_LIVE_SETS
+ * of them (one not found costs a state expanded twice, never a point); a
+ * stored set inside the new one is covered: not expanded, as what it leads
+ * to the new one leads to. Returns the state that holds the set.
  */
 uint32_t walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, const Dbm &set, uint32_t from,
                     const WalkPass &how)
@@ -260,27 +301,53 @@ uint32_t walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, co
             return at;
         }
     }
-    int looked = 0;
     /*
      * Where a waiting obligation is open, sets are kept as they come: a set
      * inside a bigger one would join a cycle of the bigger one that no run
      * of its own takes, and the cycles that keep an obligation open must be
      * runs (timed_cycles.h).
      */
-    const uint32_t waiting = openMembers(w, observers);
-    for (uint32_t at = chainHead(w.keyHead, byLock); waiting == 0 && at != NO_NODE && looked < MOST_INCLUSIONS_LOOKED;
-         at = w.keyNext[at], looked++) {
-        if (w.covered[at] != 0 || !sameState(w, at, q, observers)) {
-            continue;
+    const bool compared = openMembers(w, observers) == 0;
+    const uint32_t index = static_cast<uint32_t>(w.states.size());
+    uint32_t group = chainHead(w.liveOf, byLock);
+    if (compared && group == NO_NODE) {
+        group = static_cast<uint32_t>(w.live.size());
+        w.live.emplace_back();
+        chainStart(w.liveOf, byLock, group);
+    }
+    if (compared) {
+        LiveSets &live = w.live[group];
+        const size_t width = 2 * static_cast<size_t>(set.size - 1);
+        int32_t box[2 * DBM_MAX_SIZE];
+        boxOf(set, box);
+        for (size_t k = 0; k < live.at.size(); k++) {
+            const uint32_t at = live.at[k];
+            if (boxWithin(box, &live.boxes[k * width], width) && sameState(w, at, q, observers) &&
+                dbmIncluded(set, w.states[at].set)) {
+                return at;
+            }
         }
-        if (dbmIncluded(set, w.states[at].set)) {
-            return at;
+        const bool full = live.at.size() >= MOST_LIVE_SETS;
+        for (size_t k = 0; !full && k < live.at.size();) {
+            const uint32_t at = live.at[k];
+            if (boxWithin(&live.boxes[k * width], box, width) && sameState(w, at, q, observers) &&
+                dbmIncluded(w.states[at].set, set)) {
+                /* Out of the list: the last live state takes its place. */
+                w.covered[at] = 1;
+                live.at[k] = live.at.back();
+                live.at.pop_back();
+                std::copy(live.boxes.end() - static_cast<long>(width), live.boxes.end(),
+                          live.boxes.begin() + static_cast<long>(k * width));
+                live.boxes.resize(live.at.size() * width);
+                continue;
+            }
+            k++;
         }
-        if (dbmIncluded(w.states[at].set, set)) {
-            w.covered[at] = 1; /* what it leads to, the new one leads to */
+        if (!full) {
+            live.at.push_back(index);
+            live.boxes.insert(live.boxes.end(), box, box + width);
         }
     }
-    const uint32_t index = static_cast<uint32_t>(w.states.size());
     w.states.push_back({q, set});
     w.observers.insert(w.observers.end(), observers, observers + n);
     w.parent.push_back(from);
@@ -288,8 +355,6 @@ uint32_t walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, co
     w.covered.push_back(0);
     w.exactNext.push_back(chainHead(w.exactHead, exact));
     chainStart(w.exactHead, exact, index);
-    w.keyNext.push_back(chainHead(w.keyHead, byLock));
-    chainStart(w.keyHead, byLock, index);
     return index;
 }
 
