@@ -19,24 +19,17 @@
 #include "../../sim/registry.h"
 #include "../../src/Defind.h"
 #include "../monitors/pass.h"
+#include "live_sets.h"
 #include "names.h"
 #include "observer.h"
 #include "props.h"
 #include "timed_cycles.h"
 #include "timed_recovery.h"
 
-#include <algorithm>
-
 namespace {
 
 /* Past this many states a walk stops: its requirements are not checked (bounded memory). */
 const size_t MOST_WALK_STATES = 4000000;
-/*
- * The sets of one lock and observer state, not covered yet, a new set is
- * compared with for inclusion (the timed search's store keeps as many).
- */
-const size_t MOST_LIVE_SETS = 512;
-
 /* A requirement in a walk. */
 struct Member {
     const Requirement *r = nullptr;
@@ -48,17 +41,6 @@ struct Member {
     bool triggerMet = false;
     uint32_t breakState = 0; /* where it broke: the state, and the pass from it */
     WalkPass breakPass;
-};
-
-/*
- * The states of one lock and observer state whose sets no later set holds,
- * with each set's box (every clock's largest value and its smallest,
- * negated) side by side: the inclusion tests read the boxes in a row and
- * compare whole sets only where the boxes allow it.
- */
-struct LiveSets {
-    std::vector<uint32_t> at;
-    std::vector<int32_t> boxes;
 };
 
 struct WalkState {
@@ -262,33 +244,12 @@ void openEdge(Walk &w, uint32_t from, uint32_t to, uint32_t members, const WalkP
     w.open.passes.push_back(pass);
 }
 
-/* The set's box: each clock's largest value and its smallest, negated (2 * (size - 1) numbers). */
-void boxOf(const Dbm &set, int32_t *box)
-{
-    for (int i = 1; i < set.size; i++) {
-        box[2 * (i - 1)] = set.m[i][0];
-        box[2 * (i - 1) + 1] = set.m[0][i];
-    }
-}
-
-/* A set inside another has its box inside the other's. */
-bool boxWithin(const int32_t *a, const int32_t *b, size_t width)
-{
-    for (size_t k = 0; k < width; k++) {
-        if (a[k] > b[k]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 /*
  * Adds the state unless a stored one of the same lock and observer states
  * holds its set: an equal set is found by its hash, inclusions among the
- * sets of the same states that no later set holds, up to MOST_LIVE_SETS
- * of them (one not found costs a state expanded twice, never a point); a
- * stored set inside the new one is covered: not expanded, as what it leads
- * to the new one leads to. Returns the state that holds the set.
+ * live sets of the same states (live_sets.h); a stored set inside the new
+ * one is covered: not expanded, as what it leads to the new one leads to.
+ * Returns the state that holds the set.
  */
 uint32_t walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, const Dbm &set, uint32_t from,
                     const WalkPass &how)
@@ -307,46 +268,28 @@ uint32_t walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, co
      * of its own takes, and the cycles that keep an obligation open must be
      * runs (timed_cycles.h).
      */
-    const bool compared = openMembers(w, observers) == 0;
     const uint32_t index = static_cast<uint32_t>(w.states.size());
-    uint32_t group = chainHead(w.liveOf, byLock);
-    if (compared && group == NO_NODE) {
-        group = static_cast<uint32_t>(w.live.size());
-        w.live.emplace_back();
-        chainStart(w.liveOf, byLock, group);
-    }
-    if (compared) {
-        LiveSets &live = w.live[group];
-        const size_t width = 2 * static_cast<size_t>(set.size - 1);
+    if (openMembers(w, observers) == 0) {
+        uint32_t group = chainHead(w.liveOf, byLock);
+        if (group == NO_NODE) {
+            group = static_cast<uint32_t>(w.live.size());
+            w.live.emplace_back();
+            chainStart(w.liveOf, byLock, group);
+        }
+        const size_t width = liveWidth(set);
         int32_t box[2 * DBM_MAX_SIZE];
-        boxOf(set, box);
-        for (size_t k = 0; k < live.at.size(); k++) {
-            const uint32_t at = live.at[k];
-            if (boxWithin(box, &live.boxes[k * width], width) && sameState(w, at, q, observers) &&
-                dbmIncluded(set, w.states[at].set)) {
-                return at;
-            }
+        liveBox(set, box);
+        const uint32_t holder = liveHolder(w.live[group], box, width, [&](uint32_t at) {
+            return sameState(w, at, q, observers) && dbmIncluded(set, w.states[at].set);
+        });
+        if (holder != NO_NODE) {
+            return holder;
         }
-        const bool full = live.at.size() >= MOST_LIVE_SETS;
-        for (size_t k = 0; !full && k < live.at.size();) {
-            const uint32_t at = live.at[k];
-            if (boxWithin(&live.boxes[k * width], box, width) && sameState(w, at, q, observers) &&
-                dbmIncluded(w.states[at].set, set)) {
-                /* Out of the list: the last live state takes its place. */
-                w.covered[at] = 1;
-                live.at[k] = live.at.back();
-                live.at.pop_back();
-                std::copy(live.boxes.end() - static_cast<long>(width), live.boxes.end(),
-                          live.boxes.begin() + static_cast<long>(k * width));
-                live.boxes.resize(live.at.size() * width);
-                continue;
-            }
-            k++;
-        }
-        if (!full) {
-            live.at.push_back(index);
-            live.boxes.insert(live.boxes.end(), box, box + width);
-        }
+        liveAdd(w.live[group], box, width, index, [&](uint32_t at) {
+            const bool inside = sameState(w, at, q, observers) && dbmIncluded(w.states[at].set, set);
+            w.covered[at] = inside ? 1 : w.covered[at];
+            return inside;
+        });
     }
     w.states.push_back({q, set});
     w.observers.insert(w.observers.end(), observers, observers + n);
