@@ -277,7 +277,7 @@ uint32_t walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, co
             chainStart(w.liveOf, byLock, group);
         }
         const size_t width = liveWidth(set);
-        int32_t box[2 * DBM_MAX_SIZE];
+        int32_t box[2 * DBM_MAX_SIZE] = {};
         liveBox(set, box);
         const uint32_t holder = liveHolder(w.live[group], box, width, [&](uint32_t at) {
             return sameState(w, at, q, observers) && dbmIncluded(set, w.states[at].set);
