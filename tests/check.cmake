@@ -685,12 +685,12 @@ check_run(the_real_lock_keeps_the_promises_no_property_states
 if(planted_faults)
   foreach(fault
       "right_password_ignored_with_door_open|right-password-opens|"
-      "first_setting_digit_locks|no-locking-before-password|auto-locks"
-      "wrong_entry_sounds_cancel_channel|wrong-entry-sounds-channel-2|only-a-wrong-entry-sounds-channel-2,entry-times-out,channel-3-waits-for-the-entry-time"
+      "first_setting_digit_locks|no-locking-before-password|auto-locks,auto-locks-by-its-timer"
+      "wrong_entry_sounds_cancel_channel|wrong-entry-sounds-channel-2|only-a-wrong-entry-sounds-channel-2,entry-times-out,entry-times-out-not-early,channel-3-waits-for-the-entry-time"
       "password_tone_tells|a-compared-digit-sounds-the-tone|"
       "dropped_digit_sounds_tone|only-a-compared-digit-sounds-the-tone|"
       "entry_cancelled_silently|a-timed-out-entry-sounds-channel-3|right-password-opens,wrong-entry-sounds-channel-2,a-compared-digit-sounds-the-tone,entry-times-out"
-      "closing_cover_sounds_channel_3|channel-3-waits-for-the-entry-time|"
+      "closing_cover_sounds_channel_3|channel-3-waits-for-the-entry-time|entry-times-out-not-early"
       "locked_door_opens_with_cover_open|a-locked-door-stays-shut|"
       "door_open_keeps_auto_lock_time|auto-lock-never-bolts-an-open-door|auto-lock-waits-after-the-door-last-closed,a-locked-door-stays-shut"
       "light_times_from_first_key|light-stays-lit-after-the-last-key|")
