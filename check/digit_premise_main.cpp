@@ -18,7 +18,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,10 +81,7 @@ int main(int argc, char **argv)
     if (!breaks.empty() && !record) {
         return 1;
     }
-    std::ofstream written(output);
-    written << scanSource(dir, header, breaks);
-    written.close();
-    if (!written) {
+    if (!writeSourceIfChanged(output, scanSource(dir, header, breaks))) {
         fprintf(stderr, "doorlock-check-digits: error: cannot write %s\n", output);
         return 2;
     }

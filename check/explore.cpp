@@ -12,7 +12,6 @@
 #include "../sim/harness.h"
 #include "../src/Defind.h"
 #include "check_backend.h"
-#include "monitors/bounds.h"
 #include "monitors/pass.h"
 #include "number_map.h"
 #include "trace_sink.h"
@@ -22,11 +21,8 @@ namespace {
 /* The search under way: the graph it fills and its cursor. */
 struct CodeSearch {
     Graph *graph = nullptr;
-    PassFindings *findings = nullptr;
     Progress *progress = nullptr;
-    NumberMap traceIds;                     /* a pass's trace by its hash */
-    int stamps[RESPONSE_BOUNDS_COUNT] = {}; /* the registry indices of the responses' timer stamps */
-    std::vector<TimedBreak> broken;         /* the bounds a pass broke */
+    NumberMap traceIds; /* a pass's trace by its hash */
 
     /* The source being expanded. */
     uint32_t source = 0;
@@ -69,42 +65,6 @@ void recordEdge(Graph &graph, uint32_t source, uint32_t how, uint32_t target, ui
     }
 }
 
-/*
- * The bounds of the responses on the pass, from the ages of its timers, as
- * the timed search checks them (monitors/bounds.h): the first break of each
- * response is kept as the search's findings.
- */
-void monitorBounds(CodeSearch &search, int taken, const SharedSnapshot &after, uint32_t observerAfter)
-{
-    uint32_t running = 0;
-    int32_t ages[RESPONSE_BOUNDS_COUNT] = {};
-    for (int t = 0; t < RESPONSE_BOUNDS_COUNT; t++) {
-        const int stamp = search.before.values[search.stamps[t]];
-        if (stamp != -1) {
-            running |= 1u << t;
-            ages[t] = static_cast<int32_t>(search.passCount - static_cast<uint32_t>(stamp));
-        }
-    }
-    uint64_t checked[PROPERTY_COUNT] = {};
-    search.broken.clear();
-    checkResponseBounds(search.graph->vars, search.stamps, search.before, observerUnpack(search.beforeObserver), taken,
-                        after, observerUnpack(observerAfter), running,
-                        timersStarted(search.stamps, search.before, after), ages, ages, checked, search.broken);
-    for (const TimedBreak &b : search.broken) {
-        PassFindings::First &first = search.findings->first[b.property];
-        /* A response due with its timer not running has no expect here: lock.req's requirement shows it (idle passes).
-         */
-        if (!first.found && b.expectName[0] != '\0') {
-            first.found = true;
-            first.source = search.source;
-            first.how = search.passAction;
-            first.expectName = b.expectName;
-            first.expectValue = b.expectValue;
-            first.note = b.note;
-        }
-    }
-}
-
 void finishPass(CodeSearch &search)
 {
     Graph &graph = *search.graph;
@@ -116,7 +76,6 @@ void finishPass(CodeSearch &search)
     const int taken = backendTakenKey();
     bool rightFourth = false; /* the built-in properties read it from lock.req's derived term */
     const uint32_t observer = observeEntry(graph.vars, search.before, search.beforeObserver, taken, after, rightFourth);
-    monitorBounds(search, taken, after, observer);
     stateBitsSet(packed, graph.observerOffset, OBSERVER_BITS, observer);
     bool added = false;
     const uint32_t target = storeInsert(graph.store, packed, search.passCount, search.source, search.passAction, added);
@@ -275,14 +234,10 @@ bool graphPrepare(Graph &graph, const CheckOptions &options, std::string &error)
     return true;
 }
 
-void exploreInputCodes(Graph &graph, PassFindings &findings, Progress &progress)
+void exploreInputCodes(Graph &graph, Progress &progress)
 {
     CodeSearch search;
-    for (int t = 0; t < RESPONSE_BOUNDS_COUNT; t++) {
-        search.stamps[t] = sharedVariableFind(RESPONSE_BOUNDS[t].stamp);
-    }
     search.graph = &graph;
-    search.findings = &findings;
     search.progress = &progress;
     backendRunLoop(codeBoundary, &search);
     progressEnd(progress);

@@ -5,9 +5,7 @@
  *
  * Its result is the stored graph: the states, and for each (state, action)
  * the state the pass left and its trace lines, which the monitors of the
- * graph read (monitors/, and the requirements' observers). The bounds of
- * the responses (monitors/bounds.h) are checked on every pass; their first
- * violations are the search's findings.
+ * graph read (monitors/, and the requirements' observers).
  */
 #ifndef DOORLOCK_CHECK_EXPLORE_H
 #define DOORLOCK_CHECK_EXPLORE_H
@@ -97,7 +95,7 @@ struct Graph {
     }
 };
 
-/* Where a response's bound first broke on a pass, and how often it applied. */
+/* A pass of the graph where a monitor found what it looks for (a keypad opening, say). */
 struct PassFindings {
     struct First {
         bool found = false;
@@ -107,8 +105,6 @@ struct PassFindings {
         int expectValue = 0;
         const char *note = "";
     };
-    First first[PROPERTY_COUNT];
-    uint64_t checked[PROPERTY_COUNT] = {};
 };
 
 /* The packed state's layout and the system's variables: false with a message when the registry does not fit. */
@@ -120,8 +116,8 @@ std::vector<int> searchInputKeys(int digits);
 /* Sets up the graph's inputs for the options: false with a message when the registry does not fit. */
 bool graphPrepare(Graph &graph, const CheckOptions &options, std::string &error);
 
-/* Runs the search; the bounds' findings are added to findings. */
-void exploreInputCodes(Graph &graph, PassFindings &findings, Progress &progress);
+/* Runs the search, filling the graph. */
+void exploreInputCodes(Graph &graph, Progress &progress);
 
 /*
  * The shared variables as they stand, packed at the count (now receives

@@ -17,7 +17,6 @@
 #include <stdio.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,10 +99,7 @@ int main(int argc, char **argv)
     if (!scan.breaks.empty()) {
         return 1;
     }
-    std::ofstream written(argv[3]);
-    written << sitesSource(dir, argv[2], argv[3], scan);
-    written.close();
-    if (!written) {
+    if (!writeSourceIfChanged(argv[3], sitesSource(dir, argv[2], argv[3], scan))) {
         fprintf(stderr, "doorlock-check-premise: error: cannot write %s\n", argv[3]);
         return 2;
     }

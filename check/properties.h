@@ -11,7 +11,7 @@
 #include <string>
 
 /* The most requirements of lock.req that decide one property. */
-const int PROPERTY_REQUIREMENTS_MAX = 3;
+const int PROPERTY_REQUIREMENTS_MAX = 4;
 
 struct PropertyRow {
     int number;           /* 1 to 11 */

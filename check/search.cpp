@@ -156,8 +156,7 @@ void decideRequirementsOnGraph(const Graph &graph, const std::vector<Requirement
 }
 
 /* The verdicts decided on the stored graph, each by lock.req's requirements or the monitor its row names. */
-void decideOnGraph(const Graph &graph, const std::vector<Requirement> &lockReq, const PassFindings &findings,
-                   Progress &progress, CheckReport &report)
+void decideOnGraph(const Graph &graph, const std::vector<Requirement> &lockReq, Progress &progress, CheckReport &report)
 {
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         const PropertyRow &row = propertyRow(p);
@@ -185,28 +184,13 @@ void decideOnGraph(const Graph &graph, const std::vector<Requirement> &lockReq, 
     }
     /* After the pair search, which needs the most memory: what the walks let go of stays with the process. */
     decideRequirementsOnGraph(graph, lockReq, report);
-    for (int p = 0; p < PROPERTY_COUNT; p++) {
-        PropertyResult &result = report.properties[p];
-        if (needed(*graph.options, p) && propertyRow(p).kind == MONITOR_RESPONSE &&
-            result.verdict != VERDICT_VIOLATED && findings.first[p].found) {
-            /* Decided from lock.req, and from both sides on every pass (as the timed search checks it). */
-            const uint64_t checked = result.checked;
-            const std::string where = result.where;
-            result = passFindingResult(graph, findings.first[p]);
-            result.checked = checked;
-            result.where = where;
-        }
-    }
     progressEnd(progress);
 }
 
-/* Where property 1 broke: the last pass of its counterexample (decided from lock.req), or its monitor's finding. */
-PassFindings::First openingFound(const Graph &graph, const PassFindings &findings, const CheckReport &report)
+/* Where property 1 broke: the last pass of its counterexample (decided from lock.req). */
+PassFindings::First openingFound(const Graph &graph, const CheckReport &report)
 {
     const PropertyResult &opens = report.properties[P_OPENS_ONLY_BY_RIGHT];
-    if (!decidedByRequirements(P_OPENS_ONLY_BY_RIGHT)) {
-        return findings.first[P_OPENS_ONLY_BY_RIGHT];
-    }
     PassFindings::First first;
     first.found = opens.verdict == VERDICT_VIOLATED && !opens.runs.empty() &&
                   graphLastPass(graph, opens.runs.front(), first.source, first.how);
@@ -214,11 +198,11 @@ PassFindings::First openingFound(const Graph &graph, const PassFindings &finding
 }
 
 /* Property 2, under the key model; the sampled model's own search no longer needs the graph's states. */
-void decideTyping(Graph &graph, const PassFindings &findings, Progress &progress, CheckReport &report)
+void decideTyping(Graph &graph, Progress &progress, CheckReport &report)
 {
     PropertyResult &result = report.properties[P_OPENS_ONLY_BY_TYPED_PASSWORD];
     const int keys = graph.options->keys;
-    const PassFindings::First opening = openingFound(graph, findings, report);
+    const PassFindings::First opening = openingFound(graph, report);
     if ((propertyRow(P_OPENS_ONLY_BY_TYPED_PASSWORD).keyModels & (1u << keys)) == 0) {
         result.verdict = VERDICT_NOT_CHECKED;
         result.where = "keystroke states";
@@ -276,8 +260,7 @@ void runSearches(const CheckOptions &options, CheckReport &report)
     }
     graph.reduced = searchKeepsClasses(options, lockReq, report.digitsNamedBy);
     graph.fullEdges = needsFullEdges(options, graph.reduced);
-    PassFindings findings;
-    exploreInputCodes(graph, findings, progress);
+    exploreInputCodes(graph, progress);
     report.searchSeconds = secondsNow() - progress.startSeconds;
     if (!options.noSymmetry) {
         const SymmetryFigures symmetry = checkDigitSymmetry(graph);
@@ -293,10 +276,10 @@ void runSearches(const CheckOptions &options, CheckReport &report)
     report.transitions = graph.transitions;
     report.storeBytes = storeBytes(graph.store);
 
-    decideOnGraph(graph, lockReq, findings, progress, report);
+    decideOnGraph(graph, lockReq, progress, report);
     report.peakBytes = peakBytes();
     if (selected(options, P_OPENS_ONLY_BY_TYPED_PASSWORD)) {
-        decideTyping(graph, findings, progress, report);
+        decideTyping(graph, progress, report);
     }
     markSkipped(options, report);
     report.seconds = secondsNow() - progress.startSeconds;

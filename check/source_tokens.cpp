@@ -138,3 +138,20 @@ std::string quotedForSource(const std::string &text)
     }
     return out;
 }
+
+bool writeSourceIfChanged(const std::string &path, const std::string &text)
+{
+    std::ifstream old(path, std::ios::binary);
+    if (old) {
+        std::stringstream held;
+        held << old.rdbuf();
+        if (held.str() == text) {
+            return true;
+        }
+    }
+    old.close();
+    std::ofstream written(path, std::ios::binary);
+    written << text;
+    written.close();
+    return static_cast<bool>(written);
+}

@@ -40,4 +40,9 @@ bool readSourceFolder(const std::string &dir, std::vector<SourceFile> &files, st
 /* The text as the body of a C string literal, for the sources the scans write. */
 std::string quotedForSource(const std::string &text);
 
+/* Writes text as the file at path unless the file holds it already: the
+ * build then compiles what the file feeds only when the scan's result
+ * changed, not whenever the scan ran again. False when it cannot be written. */
+bool writeSourceIfChanged(const std::string &path, const std::string &text);
+
 #endif

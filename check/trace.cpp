@@ -26,21 +26,6 @@ CounterRun graphRun(const Graph &graph, uint32_t state, const std::vector<uint32
     return run;
 }
 
-PropertyResult passFindingResult(const Graph &graph, const PassFindings::First &first)
-{
-    PropertyResult result;
-    if (!first.found) {
-        return result;
-    }
-    result.verdict = VERDICT_VIOLATED;
-    result.note = first.note;
-    CounterRun run = graphRun(graph, first.source, {first.how});
-    run.expectName = first.expectName;
-    run.expectValue = first.expectValue;
-    result.runs.push_back(run);
-    return result;
-}
-
 bool graphLastPass(const Graph &graph, const CounterRun &run, uint32_t &source, uint32_t &how)
 {
     uint32_t at = 0;

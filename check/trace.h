@@ -17,9 +17,6 @@ CounterStep graphStep(const Graph &graph, uint32_t how);
 /* The run from start-up to the state, then the given further actions. */
 CounterRun graphRun(const Graph &graph, uint32_t state, const std::vector<uint32_t> &more);
 
-/* A pass property's first violation as a verdict with its counterexample. */
-PropertyResult passFindingResult(const Graph &graph, const PassFindings::First &first);
-
 /* The state the last pass of a run of the graph (one key a pass) starts from, and its action: false when not one. */
 bool graphLastPass(const Graph &graph, const CounterRun &run, uint32_t &source, uint32_t &how);
 

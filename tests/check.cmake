@@ -5,9 +5,19 @@
 set(check_dir ${CMAKE_CURRENT_SOURCE_DIR}/check)
 
 # check_run(NAME -DSETTING=VALUE...): the settings of check/run_check.cmake.
+# A setting may be a list ("-DSTDOUT_CONTAINS=a;b"): each stays one argument
+# of the test's command, its semicolons escaped, so the script sees it whole.
 function(check_run name)
+  set(settings "")
+  math(EXPR last "${ARGC} - 1")
+  if(last GREATER 0)
+    foreach(i RANGE 1 ${last})
+      string(REPLACE ";" "\\;" setting "${ARGV${i}}")
+      list(APPEND settings "${setting}")
+    endforeach()
+  endif()
   add_test(NAME check.${name}
-    COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/${name} ${ARGN}
+    COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/${name} ${settings}
             -P ${check_dir}/run_check.cmake)
   set_tests_properties(check.${name} PROPERTIES TIMEOUT 900)
 endfunction()
@@ -44,7 +54,7 @@ check_run(every_listed_spacing_keeps_every_promise
   "-DARGS=--digits|2|--keys|none|--periods|200,2999|--promises" -DSTATUS=0)
 check_run(the_promises_are_listed_after_the_built_in_properties_with_their_lines
   -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|2|--promises" -DSTATUS=0
-  "-DSTDOUT_CONTAINS=11 recoverable                    holds;12 right-password-opens           holds          612497 passes (lock.req:;light-stays-lit-after-the-last-key holds")
+  "-DSTDOUT_CONTAINS=11 recoverable                    holds;13 right-password-opens           holds;passes (lock.req:;light-stays-lit-after-the-last-key holds")
 
 # The checker's sources keep their shape (tools/check-layout.py): no module
 # of check/ includes one that leads back to it, no file is over 600 lines and
@@ -58,12 +68,25 @@ if(DOORLOCK_PYTHON3)
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/layout -P ${check_dir}/check_layout.cmake)
 endif()
 
+# The search of three digit values under the sampled key model, which two
+# long tests compare with others (two digits; the search without the
+# reduction), runs once: a fixture keeps what it said, and both read it.
+set(three_digits_sampled_run ${CMAKE_CURRENT_BINARY_DIR}/check/three_digits_sampled)
+set(three_digits_sampled_args "--digits|3|--keys|sampled")
+add_test(NAME check.the_search_of_three_digits_under_keys_sampled_runs_once_for_the_tests_that_compare_it
+  COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:doorlock-check> -DWORK=${three_digits_sampled_run}
+          "-DARGS=${three_digits_sampled_args}" -P ${check_dir}/run_once.cmake)
+set_tests_properties(check.the_search_of_three_digits_under_keys_sampled_runs_once_for_the_tests_that_compare_it
+  PROPERTIES TIMEOUT 1800 LABELS "agreement;long" FIXTURES_SETUP three_digits_sampled)
+set(three_digits_sampled_settings -DRUN=${three_digits_sampled_run} "-DRUN_ARGS=${three_digits_sampled_args}")
+
 # Two digits and three give the same verdicts (the digit argument of docs/checker.md).
 add_test(NAME check.two_digits_and_three_give_the_same_verdicts
   COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:doorlock-check> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/digits
-          -P ${check_dir}/compare_digits.cmake)
+          ${three_digits_sampled_settings} -P ${check_dir}/compare_digits.cmake)
 # Minutes under the sanitizers: the three-digit pair search and keystroke search are large.
-set_tests_properties(check.two_digits_and_three_give_the_same_verdicts PROPERTIES TIMEOUT 1800)
+set_tests_properties(check.two_digits_and_three_give_the_same_verdicts PROPERTIES TIMEOUT 1800
+  FIXTURES_REQUIRED three_digits_sampled)
 
 # Usage errors: status 2, a message, nothing checked.
 foreach(usage_case
@@ -115,7 +138,7 @@ set(touch ${check_dir}/touch.req)
 # Key 5 is outside one digit's search: the first requirement's trigger is never met.
 check_run(requirements_read_from_a_file_are_decided_and_listed_with_their_file_and_line
   -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|1|--keys|none|--requirements|${touch}" -DSTATUS=0
-  "-DSTDOUT_CONTAINS=light-on-touch                 holds vacuously;(${touch}:3);[pressed 5 and cover = OPENED] is never met;lock-agrees-too                holds;(${touch}:6);lock-agrees                     holds")
+  "-DSTDOUT_CONTAINS=light-on-touch                 holds vacuously;(${touch}:3);[pressed 5 and cover = OPENED] is never met;lock-agrees-too                holds;(${touch}:6); 5 lock-agrees                    holds")
 check_run(property_selects_a_requirement_and_skips_the_rest
   -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|1|--keys|none|--requirements|${touch}|--property|light-on-touch" -DSTATUS=0
   "-DSTDOUT_CONTAINS=lock-agrees                    skipped;light-on-touch                 holds vacuously;lock-agrees-too                skipped")
@@ -679,12 +702,12 @@ check_run(the_real_lock_keeps_the_promises_no_property_states
 if(planted_faults)
   foreach(fault
       "right_password_ignored_with_door_open|right-password-opens|"
-      "first_setting_digit_locks|no-locking-before-password|auto-locks"
-      "wrong_entry_sounds_cancel_channel|wrong-entry-sounds-channel-2|only-a-wrong-entry-sounds-channel-2,entry-times-out,channel-3-waits-for-the-entry-time"
+      "first_setting_digit_locks|no-locking-before-password|auto-locks,auto-locks-by-its-timer"
+      "wrong_entry_sounds_cancel_channel|wrong-entry-sounds-channel-2|only-a-wrong-entry-sounds-channel-2,entry-times-out,entry-times-out-not-early,channel-3-waits-for-the-entry-time"
       "password_tone_tells|a-compared-digit-sounds-the-tone|"
       "dropped_digit_sounds_tone|only-a-compared-digit-sounds-the-tone|"
       "entry_cancelled_silently|a-timed-out-entry-sounds-channel-3|right-password-opens,wrong-entry-sounds-channel-2,a-compared-digit-sounds-the-tone,entry-times-out"
-      "closing_cover_sounds_channel_3|channel-3-waits-for-the-entry-time|"
+      "closing_cover_sounds_channel_3|channel-3-waits-for-the-entry-time|entry-times-out-not-early"
       "locked_door_opens_with_cover_open|a-locked-door-stays-shut|"
       "door_open_keeps_auto_lock_time|auto-lock-never-bolts-an-open-door|auto-lock-waits-after-the-door-last-closed,a-locked-door-stays-shut"
       "light_times_from_first_key|light-stays-lit-after-the-last-key|")
@@ -723,10 +746,17 @@ endif()
 # check_renamings_agree(NAME CHECK ARGS LABELS)
 function(check_renamings_agree name check args labels)
   set(test_name check.the_reduced_and_the_full_search_agree_${name})
+  set(shared "")
+  if(args STREQUAL three_digits_sampled_args AND check STREQUAL "$<TARGET_FILE:doorlock-check>")
+    set(shared ${three_digits_sampled_settings})
+  endif()
   add_test(NAME ${test_name}
     COMMAND ${CMAKE_COMMAND} -DCHECK=${check} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/renamings_${name}
-            "-DARGS=${args}" -P ${check_dir}/compare_renamings.cmake)
+            "-DARGS=${args}" ${shared} -P ${check_dir}/compare_renamings.cmake)
   set_tests_properties(${test_name} PROPERTIES TIMEOUT 1800 LABELS "${labels}")
+  if(shared)
+    set_tests_properties(${test_name} PROPERTIES FIXTURES_REQUIRED three_digits_sampled)
+  endif()
 endfunction()
 foreach(keys queued none sampled)
   check_renamings_agree(over_three_digits_under_keys_${keys} $<TARGET_FILE:doorlock-check> "--digits|3|--keys|${keys}"

@@ -41,9 +41,16 @@ failed=0
 for config in "${configs[@]}"; do
     compiler=${config%%-*}
     type=${config#*-}
+    # Clang's link-time code generation of each module is kept between runs
+    # (~/.cache/doorlock/lto-CONFIG), as ccache keeps the compiles: the
+    # folder below is built from scratch, its links are not.
+    extra=()
     case "$compiler" in
         gcc) cxx=g++ ;;
-        clang) cxx=clang++ ;;
+        clang)
+            cxx=clang++
+            extra=(-DDOORLOCK_LTO_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/doorlock/lto-$config")
+            ;;
         *)
             echo "error: unknown compiler '$compiler' in '$config' (gcc or clang)" >&2
             exit 2
@@ -64,7 +71,7 @@ for config in "${configs[@]}"; do
     started=$SECONDS
     result=built
     if ! cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE="$type" \
-            -DDOORLOCK_WERROR=ON >"$log" 2>&1; then
+            -DDOORLOCK_WERROR=ON "${extra[@]}" >"$log" 2>&1; then
         result="configure FAILED"
     elif ! cmake --build "$dir" >>"$log" 2>&1; then
         result="build FAILED"

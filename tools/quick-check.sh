@@ -23,7 +23,10 @@
 #   - a page of docs changed and it is a docs.* test (they read every page); or
 #   - the build's description changed (a CMakeLists.txt or a .cmake file the
 #     configuration read): then every test does.
-# Tests labelled "long" (tests/CMakeLists.txt) are listed and left to CI.
+# Tests labelled "long" (tests/CMakeLists.txt) are listed and left to CI, and
+# so are those labelled "agreement" (two searches of the checker compared)
+# unless the change reaches the checker's own inputs: check/, tests/check/,
+# tests/check.cmake, tests/faults/, requirements/.
 # Only the files of the build that the chosen tests name are built. The
 # style check is tools/check-style.sh on the changed C++ files.
 # Exit status 0 when everything passed, 1 otherwise.
@@ -114,6 +117,15 @@ description = {absolute(p) for p in ninja("inputs", "build.ninja").split()}
 everything = bool(description & changed)
 docs_changed = any(c.endswith(".md") for c in changed)
 
+# The agreements of two searches of the checker (label "agreement": the
+# planted faults under --periods and --spacing, the reduced search against
+# the full one) check the checker's own code: they run when a change reaches
+# it (check/, its tests, the planted faults, the shipped requirements) and
+# are otherwise left to CI with the long ones.
+checker_inputs = [os.path.join(root, d) for d in ("check", "tests/check", "tests/faults", "requirements")]
+checker_changed = any(c.startswith(d + "/") for c in changed for d in checker_inputs) or \
+    os.path.join(root, "tests/check.cmake") in changed
+
 chosen, long_ones, needed = [], [], set()
 for number, test in enumerate(tests, start=1):
     words = []
@@ -143,7 +155,7 @@ for number, test in enumerate(tests, start=1):
         covers = any(made_from(output) & changed for output in named)
     if not covers:
         continue
-    if "long" in labels:
+    if "long" in labels or ("agreement" in labels and not checker_changed):
         long_ones.append(test["name"])
         continue
     chosen.append(str(number))
@@ -171,7 +183,7 @@ if [ -n "$targets" ]; then
 fi
 numbers=$(sed -n 1p <<<"$selection")
 if grep -q . "$build/quick-long.txt"; then
-    echo "== left to CI, labelled long:"
+    echo "== left to CI: labelled long, or agreement (the checker's own inputs unchanged):"
     sed '/^$/d; s/^/   /' "$build/quick-long.txt"
 fi
 if [ -z "$numbers" ]; then

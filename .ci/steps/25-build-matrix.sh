@@ -9,8 +9,10 @@
 # build, but for undefined behaviour, which the sanitizer build is there to
 # find: they run in the README's test, as do the tests labelled "long". Clang's
 # link-time optimisation needs llvm-ar, which llvm brings; the step fails
-# when either build comes out without it. About six minutes on a fresh
-# machine; tools/build-matrix.sh with no argument builds all eight
+# when either build comes out without it. Each build starts from scratch;
+# its compiles come from ccache and Clang's link-time code generation from
+# ~/.cache/doorlock/lto-clang-Release, kept from the run before on the same
+# machine. About six minutes on a fresh machine; tools/build-matrix.sh with no argument builds all eight
 # configurations (Debug, RelWithDebInfo and MinSizeRel too).
 # ci-seconds: 350
 # ci-seconds-cold: 450

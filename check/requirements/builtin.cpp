@@ -101,11 +101,24 @@ PropertyResult combineBuiltin(const std::vector<PropertyResult> &results)
     return combined;
 }
 
+/* Some property's row names the requirement: it decides that property, and is no promise of its own. */
+bool decidesBuiltin(const std::string &name)
+{
+    for (int p = 0; p < PROPERTY_COUNT; p++) {
+        for (const char *const decides : propertyRow(p).requirements) {
+            if (decides != nullptr && name == decides) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::vector<Requirement> lockPromises(const std::vector<Requirement> &lockReq)
 {
     std::vector<Requirement> promises;
     for (const Requirement &requirement : lockReq) {
-        if (propertyFind(requirement.name) < 0) {
+        if (!decidesBuiltin(requirement.name)) {
             promises.push_back(requirement);
         }
     }

@@ -19,6 +19,7 @@
 #include "../../sim/registry.h"
 #include "../../src/Defind.h"
 #include "../monitors/pass.h"
+#include "live_sets.h"
 #include "names.h"
 #include "observer.h"
 #include "props.h"
@@ -29,9 +30,6 @@ namespace {
 
 /* Past this many states a walk stops: its requirements are not checked (bounded memory). */
 const size_t MOST_WALK_STATES = 4000000;
-/* The stored sets of one lock and observer state a new set is compared with for inclusion. */
-const int MOST_INCLUSIONS_LOOKED = 16;
-
 /* A requirement in a walk. */
 struct Member {
     const Requirement *r = nullptr;
@@ -60,9 +58,12 @@ struct Walk {
     std::vector<uint32_t> parent;
     std::vector<WalkPass> via;
     std::vector<uint8_t> covered;
-    /* Chains of states by lock state, observer states and set (exact), and by the first two (key). */
-    NumberMap exactHead, keyHead;
-    std::vector<uint32_t> exactNext, keyNext;
+    /* Chains of states by lock state, observer states and set (exact). */
+    NumberMap exactHead;
+    std::vector<uint32_t> exactNext;
+    /* By lock state and observer states (their hash): the states whose sets no later set holds. */
+    NumberMap liveOf;
+    std::vector<LiveSets> live;
     uint64_t transitions = 0;
     std::vector<uint32_t> scratch; /* the observers' states after a pass */
     std::string stopped;           /* why the walk stopped before its end, if it did */
@@ -246,8 +247,9 @@ void openEdge(Walk &w, uint32_t from, uint32_t to, uint32_t members, const WalkP
 /*
  * Adds the state unless a stored one of the same lock and observer states
  * holds its set: an equal set is found by its hash, inclusions among the
- * newest sets of the same states only (one not found costs a state
- * expanded twice, never a point). Returns the state that holds the set.
+ * live sets of the same states (live_sets.h); a stored set inside the new
+ * one is covered: not expanded, as what it leads to the new one leads to.
+ * Returns the state that holds the set.
  */
 uint32_t walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, const Dbm &set, uint32_t from,
                     const WalkPass &how)
@@ -260,27 +262,35 @@ uint32_t walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, co
             return at;
         }
     }
-    int looked = 0;
     /*
      * Where a waiting obligation is open, sets are kept as they come: a set
      * inside a bigger one would join a cycle of the bigger one that no run
      * of its own takes, and the cycles that keep an obligation open must be
      * runs (timed_cycles.h).
      */
-    const uint32_t waiting = openMembers(w, observers);
-    for (uint32_t at = chainHead(w.keyHead, byLock); waiting == 0 && at != NO_NODE && looked < MOST_INCLUSIONS_LOOKED;
-         at = w.keyNext[at], looked++) {
-        if (w.covered[at] != 0 || !sameState(w, at, q, observers)) {
-            continue;
-        }
-        if (dbmIncluded(set, w.states[at].set)) {
-            return at;
-        }
-        if (dbmIncluded(w.states[at].set, set)) {
-            w.covered[at] = 1; /* what it leads to, the new one leads to */
-        }
-    }
     const uint32_t index = static_cast<uint32_t>(w.states.size());
+    if (openMembers(w, observers) == 0) {
+        uint32_t group = chainHead(w.liveOf, byLock);
+        if (group == NO_NODE) {
+            group = static_cast<uint32_t>(w.live.size());
+            w.live.emplace_back();
+            chainStart(w.liveOf, byLock, group);
+        }
+        const size_t width = liveWidth(set);
+        int32_t box[2 * DBM_MAX_SIZE] = {};
+        liveBox(set, box);
+        const uint32_t holder = liveHolder(w.live[group], box, width, [&](uint32_t at) {
+            return sameState(w, at, q, observers) && dbmIncluded(set, w.states[at].set);
+        });
+        if (holder != NO_NODE) {
+            return holder;
+        }
+        liveAdd(w.live[group], box, width, index, [&](uint32_t at) {
+            const bool inside = sameState(w, at, q, observers) && dbmIncluded(w.states[at].set, set);
+            w.covered[at] = inside ? 1 : w.covered[at];
+            return inside;
+        });
+    }
     w.states.push_back({q, set});
     w.observers.insert(w.observers.end(), observers, observers + n);
     w.parent.push_back(from);
@@ -288,8 +298,6 @@ uint32_t walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, co
     w.covered.push_back(0);
     w.exactNext.push_back(chainHead(w.exactHead, exact));
     chainStart(w.exactHead, exact, index);
-    w.keyNext.push_back(chainHead(w.keyHead, byLock));
-    chainStart(w.keyHead, byLock, index);
     return index;
 }
 

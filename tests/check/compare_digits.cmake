@@ -1,9 +1,11 @@
 # The verdicts of doorlock-check with two digit keys and with three agree.
 #   CHECK  the checker    WORK  a folder of its own
+#   RUN, RUN_ARGS  a run of the checker to read instead of running it again
+#          (read_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/read_run.cmake)
 file(REMOVE_RECURSE ${WORK})
 foreach(digits 2 3)
-  execute_process(COMMAND ${CHECK} --digits ${digits} --keys sampled --json --out ${WORK}/out${digits}
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  check_or_read(${WORK}/out${digits} out err status --digits ${digits} --keys sampled)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "--digits ${digits}: status ${status}\n${out}\n${err}")
   endif()

@@ -4,6 +4,9 @@
 # every state the full search reaches.
 #   CHECK  the checker    WORK  a folder of its own
 #   ARGS   the arguments of both runs, separated by |
+#   RUN, RUN_ARGS  a run of the checker to read instead of running it again
+#          (read_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/read_run.cmake)
 file(REMOVE_RECURSE ${WORK})
 string(REPLACE "|" ";" args "${ARGS}")
 foreach(run reduced full)
@@ -11,8 +14,7 @@ foreach(run reduced full)
   if(run STREQUAL "full")
     set(more --no-symmetry)
   endif()
-  execute_process(COMMAND ${CHECK} ${args} ${more} --json --out ${WORK}/${run}
-    RESULT_VARIABLE status_${run} OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  check_or_read(${WORK}/${run} out err status_${run} ${args} ${more})
   if(NOT status_${run} MATCHES "^[014]$")
     message(FATAL_ERROR "${run} (${ARGS} ${more}): status ${status_${run}}\n${out}\n${err}")
   endif()

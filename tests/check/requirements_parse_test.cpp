@@ -356,9 +356,24 @@ TEST(RequirementsParser, ReadsTheShippedFileOfTheLocksOwnPromisesUnderTheBuiltIn
     ASSERT_EQ(readRequirementsFile(DOORLOCK_SOURCE_DIR "/requirements/lock.req", {}, requirements, error),
               REQUIREMENTS_READ)
         << error;
-    const char *const names[] = {
-        "opens-only-by-right", "password-fixed", "lock-agrees",    "alarms-end",       "alarms-end-after-a-time-out",
-        "entry-times-out",     "auto-locks",     "backlight-dims", "key-always-opens", "recoverable"};
+    const char *const names[] = {"opens-only-by-right",
+                                 "password-fixed",
+                                 "lock-agrees",
+                                 "alarms-end",
+                                 "alarms-end-after-a-time-out",
+                                 "alarms-end-not-early",
+                                 "alarms-end-by-its-timer",
+                                 "entry-times-out",
+                                 "entry-times-out-not-early",
+                                 "entry-times-out-by-its-timer",
+                                 "auto-locks",
+                                 "auto-locks-not-early",
+                                 "auto-locks-by-its-timer",
+                                 "backlight-dims",
+                                 "backlight-dims-not-early",
+                                 "backlight-dims-by-its-timer",
+                                 "key-always-opens",
+                                 "recoverable"};
     /* The built-in properties' sentences come first; the promises no built-in property states follow. */
     ASSERT_GT(requirements.size(), sizeof names / sizeof names[0]);
     for (size_t r = 0; r < sizeof names / sizeof names[0]; r++) {
@@ -367,7 +382,12 @@ TEST(RequirementsParser, ReadsTheShippedFileOfTheLocksOwnPromisesUnderTheBuiltIn
     EXPECT_EQ(requirements[3].pattern, PATTERN_BOUNDED_RESPONSE);
     EXPECT_EQ(requirements[3].timeMs, 500);
     EXPECT_TRUE(requirements[3].unlessKey);
-    EXPECT_EQ(requirements[9].pattern, PATTERN_RECOVERABLE);
+    /* A response's bound from below: from its timer's start, only while the timer runs. */
+    EXPECT_EQ(requirements[5].pattern, PATTERN_BOUNDED_INVARIANCE);
+    EXPECT_EQ(requirements[5].scope, SCOPE_AFTER_UNTIL);
+    EXPECT_EQ(requirements[5].timeMs, 500);
+    EXPECT_EQ(requirements[6].pattern, PATTERN_ABSENCE);
+    EXPECT_EQ(requirements[17].pattern, PATTERN_RECOVERABLE);
 }
 
 TEST(RequirementsParser, SaysWhyAFileCannotBeRead)
