@@ -54,7 +54,7 @@ check_run(every_listed_spacing_keeps_every_promise
   "-DARGS=--digits|2|--keys|none|--periods|200,2999|--promises" -DSTATUS=0)
 check_run(the_promises_are_listed_after_the_built_in_properties_with_their_lines
   -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|2|--promises" -DSTATUS=0
-  "-DSTDOUT_CONTAINS=11 recoverable                    holds;13 right-password-opens           holds;passes (lock.req:;light-stays-lit-after-the-last-key holds")
+  "-DSTDOUT_CONTAINS=11 recoverable                    holds;12 right-password-opens           holds;passes (lock.req:;light-stays-lit-after-the-last-key holds")
 
 # The checker's sources keep their shape (tools/check-layout.py): no module
 # of check/ includes one that leads back to it, no file is over 600 lines and
