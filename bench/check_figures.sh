@@ -17,6 +17,7 @@ run() {
 }
 
 run
+run --digits 2
 run --keys none
 run --keys sampled --burst 4
 run --digits 3 --keys none

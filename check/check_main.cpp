@@ -37,10 +37,12 @@ const char usage[] = "usage: doorlock-check [OPTION]...\n"
                      "violated property's shortest counterexample is written as a scenario that\n"
                      "doorlock-replay runs (it fails at its last expect).\n"
                      "\n"
-                     "  --digits N       digit keys 0 to N-1 in the search, 1 to 10 (default 2;\n"
-                     "                   one state per class of renamings of their values;\n"
-                     "                   --keys sampled takes 1 to 3, and so does --spacing\n"
-                     "                   under --no-symmetry, see the docs)\n"
+                     "  --digits N       digit keys 0 to N-1 in the search, 1 to 10, one state\n"
+                     "                   per class of renamings of their values (default 10:\n"
+                     "                   all 10,000 passwords; 2 where every state is kept:\n"
+                     "                   --keys sampled, --no-symmetry, or a requirement that\n"
+                     "                   names a digit value; --keys sampled takes 1 to 3, and\n"
+                     "                   so do --keys queued and --spacing under --no-symmetry)\n"
                      "  --periods LIST   the spacings a pass may choose, in ms, comma-separated,\n"
                      "                   each 1 to 3600000 (default 200)\n"
                      "  --spacing MIN-MAX  every pass any whole number of ms from MIN to MAX after\n"
@@ -180,6 +182,7 @@ int setValueOption(int option, const std::string &value, CheckOptions &options)
             return usageError("--digits must be 1 to 10, not '" + value + "'");
         }
         options.digits = static_cast<int>(number);
+        options.digitsGiven = true;
     } else if (option == OPTION_BURST) {
         if (!cliNumber(value.c_str(), 1, 4, number)) {
             return usageError("--burst must be 1 to 4, not '" + value + "'");
@@ -383,6 +386,30 @@ void endCheck(int /*signalNumber*/)
 }
 
 /*
+ * Reads the --requirements files, selects what --property names, and then
+ * the default digits, which follow what the search keeps: -1 to go on, or
+ * the exit status of a usage error or of a file refused.
+ */
+int settleRequirements(const std::vector<std::string> &files, const std::vector<std::string> &names,
+                       CheckOptions &options)
+{
+    const int read = readRequirements(files, options);
+    if (read >= 0) {
+        return read;
+    }
+    const int chosen = selectByName(names, options);
+    if (chosen >= 0) {
+        return chosen;
+    }
+    std::string error;
+    if (!chooseDefaultDigits(options, error)) {
+        cliError(program, "the built-in lock.req is refused: %s", error.c_str());
+        return EXIT_STATUS_USAGE;
+    }
+    return -1;
+}
+
+/*
  * Makes the --out folder (the default one only when a counterexample goes
  * into it), noting what a signal may remove of it; -1 to go on, or 2 when it
  * cannot be made.
@@ -429,13 +456,9 @@ int main(int argc, char **argv)
         return usageError("--keys sampled, and --keys queued under --no-symmetry, take --digits 1 to 3 (use --keys "
                           "none with more)");
     }
-    const int read = readRequirements(requirementFiles, options);
-    if (read >= 0) {
-        return read;
-    }
-    const int chosen = selectByName(propertyNames, options);
-    if (chosen >= 0) {
-        return chosen;
+    const int settled = settleRequirements(requirementFiles, propertyNames, options);
+    if (settled >= 0) {
+        return settled;
     }
     options.progress = isatty(STDERR_FILENO) != 0;
     progressShown = options.progress ? 1 : 0;

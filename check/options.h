@@ -25,8 +25,17 @@ struct SpacingRange {
     uint32_t high;
 };
 
+/*
+ * The digit values searched when --digits is not given: all ten where the
+ * search keeps one state per class of digit renamings, two where it keeps
+ * every state (chooseDefaultDigits, search.h).
+ */
+enum { DIGITS_ALL = 10, DIGITS_EVERY_STATE = 2 };
+
 struct CheckOptions {
-    int digits = 2;                                   /* digit keys 0 to digits-1 */
+    int digits = DIGITS_EVERY_STATE; /* digit keys 0 to digits-1; without --digits, as chosen */
+    bool digitsGiven = false;        /* --digits was given: no default decides them */
+    std::string digitsNamedBy;       /* the requirement naming a digit value that kept the default at two, or empty */
     std::vector<uint32_t> periods{DEFAULT_PERIOD_MS}; /* the spacings a pass may choose */
     std::vector<SpacingRange> spacing; /* --spacing: a pass comes any whole ms of these ranges later (timed.h) */
     uint32_t start = 0;                /* the count of the first pass */

@@ -317,9 +317,13 @@ std::string renamingsAlone(const CheckOptions &options, const CheckReport &repor
 std::string digitCoverage(const CheckOptions &options, const CheckReport &report)
 {
     const bool all = options.digits >= 10;
+    const std::string fellBack = options.digitsNamedBy.empty()
+                                     ? std::string()
+                                     : ", by default as the requirement " + options.digitsNamedBy +
+                                           " names a digit value (all ten would keep every state)";
     const std::string searched = all ? std::string("checked for all 10,000 passwords (all 10 digit values)")
                                      : "checked for passwords over " + std::to_string(options.digits) +
-                                           " digit values (0 to " + std::to_string(options.digits - 1) + ")";
+                                           " digit values (0 to " + std::to_string(options.digits - 1) + ")" + fellBack;
     if (DIGIT_SCAN.verdict == DIGIT_SCAN_HOLDS) {
         return searched +
                (all ? ", the renaming's premise scanned in the build"
@@ -439,6 +443,9 @@ void printReportJson(FILE *out, const CheckOptions &options, const CheckReport &
     }
     if (!report.digitsNamedBy.empty()) {
         fprintf(out, "  \"digit_named_by\": %s,\n", jsonString(report.digitsNamedBy).c_str());
+    }
+    if (!options.digitsNamedBy.empty()) {
+        fprintf(out, "  \"default_digits_named_by\": %s,\n", jsonString(options.digitsNamedBy).c_str());
     }
     if (report.symmetryStates > 0) {
         fprintf(out, "  \"symmetry\": {\"states\": %u, \"swaps\": %d, \"passes\": %llu},\n", report.symmetryStates,

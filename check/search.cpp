@@ -44,6 +44,19 @@ bool selectsBuiltinRequirements(const CheckOptions &options)
     return false;
 }
 
+/* lock.req's requirements when a needed built-in property is decided from them; false with a message. */
+bool readLockReq(const CheckOptions &options, std::vector<Requirement> &lockReq, std::string &error)
+{
+    if (selectsBuiltinRequirements(options)) {
+        const std::vector<Requirement> *read = builtinRequirements(error);
+        if (read == nullptr) {
+            return false;
+        }
+        lockReq = *read;
+    }
+    return true;
+}
+
 /* A requirement of the options (lock.req's promises, the files') is to be decided. */
 bool selectsRequirements(const CheckOptions &options)
 {
@@ -237,12 +250,8 @@ void runSearches(const CheckOptions &options, CheckReport &report)
         return;
     }
     std::vector<Requirement> lockReq;
-    if (selectsBuiltinRequirements(options)) {
-        const std::vector<Requirement> *read = builtinRequirements(report.error);
-        if (read == nullptr) {
-            return;
-        }
-        lockReq = *read;
+    if (!readLockReq(options, lockReq, report.error)) {
+        return;
     }
     Progress progress = progressStart(options.progress);
     Graph graph;
@@ -281,6 +290,28 @@ void runSearches(const CheckOptions &options, CheckReport &report)
 }
 
 } // namespace
+
+bool chooseDefaultDigits(CheckOptions &options, std::string &error)
+{
+    if (options.digitsGiven) {
+        return true;
+    }
+    options.digits = DIGITS_EVERY_STATE;
+    if (options.keys == KEYS_SAMPLED || options.noSymmetry) {
+        return true;
+    }
+    /* lock.req as the explicit search reads it; the timed search reads it for fewer properties, never more. */
+    std::vector<Requirement> lockReq;
+    if (!readLockReq(options, lockReq, error)) {
+        return false;
+    }
+    CheckOptions all = options;
+    all.digits = DIGITS_ALL;
+    if (searchKeepsClasses(all, lockReq, options.digitsNamedBy)) {
+        options.digits = DIGITS_ALL;
+    }
+    return true;
+}
 
 void runCheck(const CheckOptions &options, CheckReport &report)
 {

@@ -11,6 +11,19 @@
 #include "options.h"
 #include "result.h"
 
+#include <string>
+
+/*
+ * Sets options.digits when --digits was not given: all ten where the search
+ * keeps one state per class of digit renamings, two where it keeps every
+ * state: under --keys sampled and --no-symmetry, and where a requirement the
+ * search decides names a digit value of the ten (its name then goes to
+ * options.digitsNamedBy), as every state of ten digit values is beyond
+ * memory. Needs the requirements read and selected; false with a message
+ * when lock.req is refused.
+ */
+bool chooseDefaultDigits(CheckOptions &options, std::string &error);
+
 /* Runs the whole check; a fault that stops it (CheckFault) is left in report.error. */
 void runCheck(const CheckOptions &options, CheckReport &report);
 

@@ -23,23 +23,38 @@ function(check_run name)
 endfunction()
 
 check_run(the_real_system_keeps_every_promise
-  -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay> -DSTATUS=0)
+  -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay> -DSTATUS=0
+  "-DSTDOUT_CONTAINS=checked for all 10,000 passwords (all 10 digit values)")
 check_run(the_sampled_key_query_reorders_a_burst_as_a_known_limit
   -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=--keys|sampled"
   -DSTATUS=0 -DPROPERTY=opens-only-by-typed-password "-DVERDICT=known limit")
 check_run(strict_counts_the_known_limit_as_a_violation
   -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=--keys|sampled|--strict"
   -DSTATUS=1 -DPROPERTY=opens-only-by-typed-password "-DVERDICT=known limit")
+# Where the search keeps every state, no --digits means two digit values,
+# as before the default became all ten: command lines that ran go on running.
+foreach(two_digit_case
+    "the_sampled_key_model|--keys|sampled|--property|lock-agrees|checked for passwords over 2 digit values (0 to 1)"
+    "no_symmetry|--no-symmetry|--keys|none|--property|lock-agrees|checked for passwords over 2 digit values (0 to 1)"
+    "a_requirement_naming_a_digit_value|--keys|none|--requirements|${check_dir}/touch.req|--property|light-on-touch|checked for passwords over 2 digit values (0 to 1), by default as the requirement light-on-touch names a digit value (all ten would keep every state)")
+  string(REPLACE "|" ";" parts "${two_digit_case}")
+  list(GET parts 0 name)
+  list(GET parts -1 expected)
+  list(REMOVE_AT parts 0 -1)
+  string(REPLACE ";" "|" args "${parts}")
+  check_run(${name}_searches_two_digit_values_unless_told -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=${args}"
+    -DSTATUS=0 "-DSTDOUT_CONTAINS=${expected}")
+endforeach()
 # --promises: the lock's promises of lock.req beside the built-in properties.
 check_run(the_count_minus_one_at_a_pass_keeps_every_promise
   -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
-  "-DARGS=--keys|none|--start|4294966295|--promises" -DSTATUS=0)
+  "-DARGS=--digits|2|--keys|none|--start|4294966295|--promises" -DSTATUS=0)
 check_run(every_listed_spacing_keeps_every_promise
   -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
-  "-DARGS=--keys|none|--periods|200,2999|--promises" -DSTATUS=0)
+  "-DARGS=--digits|2|--keys|none|--periods|200,2999|--promises" -DSTATUS=0)
 check_run(the_promises_are_listed_after_the_built_in_properties_with_their_lines
-  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--promises" -DSTATUS=0
-  "-DSTDOUT_CONTAINS=11 recoverable                    holds;13 right-password-opens           holds;passes (lock.req:;light-stays-lit-after-the-last-key holds")
+  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|2|--promises" -DSTATUS=0
+  "-DSTDOUT_CONTAINS=11 recoverable                    holds;12 right-password-opens           holds;passes (lock.req:;light-stays-lit-after-the-last-key holds")
 
 # The checker's sources keep their shape (tools/check-layout.py): no module
 # of check/ includes one that leads back to it, no file is over 600 lines and
@@ -111,7 +126,7 @@ endforeach()
 
 # --property checks the named properties only and reports the others skipped.
 check_run(property_checks_only_the_named_ones
-  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--property|alarms-end|--property|recoverable" -DSTATUS=0
+  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|2|--property|alarms-end|--property|recoverable" -DSTATUS=0
   "-DSTDOUT_CONTAINS=alarms-end                     holds;recoverable                    holds;opens-only-by-right            skipped;reveals-only-at-fourth         skipped")
 check_run(help_documents_every_option -DCHECK=$<TARGET_FILE:doorlock-check> -DARGS=--help -DSTATUS=0
   "-DSTDOUT_CONTAINS=--digits;--periods;--spacing;--start;--keys;--burst;--property;--requirements;--no-builtin;--promises;--no-symmetry;--out;--json;--strict;--help")
@@ -176,7 +191,7 @@ string(REPLACE ";" "" pattern_verdicts "${pattern_verdicts}")
 # the same verdicts in both searches too (tests/check/stamps.req).
 set(stamp_verdicts "light-timer-starts-only-by-a-key-holds=holds|lock-timer-starts-without-a-key-broken=VIOLATED")
 string(APPEND stamp_verdicts "|entry-timer-stops-broken=VIOLATED")
-foreach(search "default_search|--no-builtin" "timed_search|--no-builtin|--spacing|200-200")
+foreach(search "default_search|--digits|2|--no-builtin" "timed_search|--digits|2|--no-builtin|--spacing|200-200")
   string(REPLACE "|" ";" parts "${search}")
   list(GET parts 0 which)
   list(REMOVE_AT parts 0)
@@ -233,9 +248,11 @@ foreach(scope globally before after between until)
   endforeach()
   string(SUBSTRING "${verdicts}" 1 -1 verdicts)
   string(SUBSTRING "${waiting_verdicts}" 1 -1 waiting_verdicts)
-  set(searches "default_search|--no-builtin=${verdicts}" "timed_search|--no-builtin|--spacing|200-200=${verdicts}")
+  set(searches "default_search|--digits|2|--no-builtin=${verdicts}"
+                "timed_search|--digits|2|--no-builtin|--spacing|200-200=${verdicts}")
   if(scope STREQUAL "globally" OR scope STREQUAL "until")
-    list(APPEND searches "timed_search_over_a_range|--no-builtin|--spacing|150-250${waiting_args}=${waiting_verdicts}")
+    list(APPEND searches
+         "timed_search_over_a_range|--digits|2|--no-builtin|--spacing|150-250${waiting_args}=${waiting_verdicts}")
   endif()
   foreach(search ${searches})
     string(FIND "${search}" "=" at)
@@ -283,7 +300,7 @@ else()
     "wrong_password_stays|entry-times-out|"
     "entry_cancelled_silently|entry-times-out|"
     "first_match_skips_to_third|opens-only-by-right|opens-only-by-typed-password,reveals-only-at-fourth,entry-times-out"
-    "open_digit_unsets_password|password-fixed|entry-times-out,auto-locks,backlight-dims,key-always-opens"
+    "open_digit_unsets_password|password-fixed|entry-times-out,auto-locks,backlight-dims,key-always-opens|--digits+2"
     "key_tone_waits_for_entry|alarms-end|"
     "alarm_lasts_longer|alarms-end||--digits+1+--keys+none+--spacing+190,210"
     "alarm_restarts_unprompted|alarms-end|entry-times-out,opens-only-by-right|--digits+1+--keys+none+--spacing+150-250"
@@ -366,7 +383,7 @@ endif()
 # values: it holds by default, and the report says what its digits cover.
 if(TARGET doorlock-check-third_comparison_swapped)
   check_run(a_fault_only_three_digits_show_holds_over_two_digit_values
-    -DCHECK=$<TARGET_FILE:doorlock-check-third_comparison_swapped> -DSTATUS=0
+    -DCHECK=$<TARGET_FILE:doorlock-check-third_comparison_swapped> "-DARGS=--digits|2" -DSTATUS=0
     "-DSTDOUT_CONTAINS=opens-only-by-right            holds;passwords over 2 digit values")
 endif()
 
@@ -472,10 +489,10 @@ if(planted_faults)
     list(GET parts 0 name)
     list(GET parts 1 json)
     check_run(the_real_checkers_${name}_report_says_its_digit_premise_was_scanned
-      -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--keys|none|${json}" -DSTATUS=0
+      -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|2|--keys|none|${json}" -DSTATUS=0
       "-DSTDOUT_CONTAINS=the other digits by the digit argument (docs/checker.md), its premise scanned in the build and checked on 256 states under 1 swaps")
     check_run(a_checker_whose_scan_refuses_its_system_says_in_its_${name}_report_that_it_covers_the_searched_digits_only
-      -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> "-DARGS=--keys|none|${json}" -DSTATUS=0
+      -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> "-DARGS=--digits|2|--keys|none|${json}" -DSTATUS=0
       "-DSTDOUT_CONTAINS=the premise scan refuses KVRNPassword.cpp:42: the digit value inputValue (a digit value given to advanceEntry at KVRNPassword.cpp:50) is compared with the particular digit INPUT_2: these verdicts cover the searched digit values only, and the other digits rest on the run-time check alone (256 states under 1 swaps")
   endforeach()
   check_run(a_decision_on_one_digit_stops_the_check_of_three_digits
@@ -677,7 +694,7 @@ endfunction()
 # requirements file of about twenty is measured with): each decided, one of
 # each verdict.
 check_run(requirements_of_every_pattern_are_each_decided
-  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--requirements|${check_dir}/pattern_examples.req" -DSTATUS=1
+  -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|2|--requirements|${check_dir}/pattern_examples.req" -DSTATUS=1
   "-DSTDOUT_CONTAINS=ex-precedence-between          holds vacuously;ex-existence-globally          VIOLATED;ex-recoverable-idle            holds")
 check_run(the_real_lock_keeps_the_promises_no_property_states
   -DCHECK=$<TARGET_FILE:doorlock-check> -DREPLAY=$<TARGET_FILE:doorlock-replay>
@@ -745,7 +762,7 @@ foreach(keys queued none sampled)
   check_renamings_agree(over_three_digits_under_keys_${keys} $<TARGET_FILE:doorlock-check> "--digits|3|--keys|${keys}"
     "agreement;long")
 endforeach()
-check_renamings_agree(on_the_promises $<TARGET_FILE:doorlock-check> "--promises" "agreement")
+check_renamings_agree(on_the_promises $<TARGET_FILE:doorlock-check> "--digits|2|--promises" "agreement")
 # The timed search too, over two digit values here; over three (minutes, gigabytes) in CI
 # (.ci/steps/58-check-agreement.sh).
 check_renamings_agree(under_spacing_over_two_digits $<TARGET_FILE:doorlock-check> "--digits|2|--spacing|150-250"

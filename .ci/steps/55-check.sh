@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # doorlock-check on the real system runs in the README's test run (CTest's
-# check.* tests): the default check (every property, two digits, 200 ms,
-# the queued key model), the sampled key model (its reorder reported as a
+# check.* tests): the default check (every property, all ten digit values,
+# 200 ms, the queued key model), the sampled key model (its reorder reported as a
 # known limit, its counterexample failing when replayed), and the agreement
 # of two digits with three, in the default build. This step checks that
 # they were there; it runs none of them a second time.

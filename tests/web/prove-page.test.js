@@ -187,20 +187,22 @@ test('the page gives the native checker\'s verdicts, counts and counterexamples'
     assert.deepEqual(inPage.last.files, native.files, name + ': the counterexamples');
     /* The page's build scanned the system's digit premise as the native one did, and says so in the same words. */
     assert.equal(inPage.covers, native.report.digit_premise.covers, name);
-    assert.match(inPage.covers, /its premise scanned in the build/, name);
+    assert.match(inPage.covers, /premise scanned in the build/, name);
     t.diagnostic(name + ': page ' + Math.round(inPage.last.wallMs) + ' ms, native ' + Math.round(native.wallMs) + ' ms');
     return inPage;
   };
-  await compare('the default check', ['--json', '--out', 'check-out', '--keys', 'queued', '--digits', '2'], shipped);
+  /* The page's default leaves --digits to the checker, as the native default check does: all 10,000 passwords. */
+  const byDefault = await compare('the default check', ['--json', '--out', 'check-out', '--keys', 'queued'], shipped);
+  assert.match(byDefault.covers, /^checked for all 10,000 passwords/);
   if (process.env.DOORLOCK_PROVE_SPACING === '1') {
     await page.check('input[name="prove-timing"][value="spacing"]');
-    await compare('--spacing 150-250', ['--json', '--out', 'check-out', '--keys', 'queued', '--digits', '2',
-      '--spacing', '150-250'], shipped);
+    await compare('--spacing 150-250', ['--json', '--out', 'check-out', '--keys', 'queued', '--spacing', '150-250'],
+      shipped);
     await page.check('input[name="prove-timing"][value="period"]');
   }
   await typeAtEnd(page, '\n' + BROKEN + '\n');
   const edited = await page.evaluate(() => window.doorlockProve.editor.text());
-  const broken = await compare('one violated requirement', ['--json', '--out', 'check-out', '--keys', 'queued', '--digits', '2',
+  const broken = await compare('one violated requirement', ['--json', '--out', 'check-out', '--keys', 'queued',
     '--no-builtin', '--requirements', 'lock.req'], edited);
   assert.equal(broken.last.status, 1);
   await page.close();

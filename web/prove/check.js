@@ -26,9 +26,13 @@ export const MEMORY_MAX = 1 << 30;
 /* The message of a check that ran out of it (web/check_terminal.cpp). */
 export const OUT_OF_MEMORY = /^doorlock-check: out of memory\b/m;
 
-/* The choices of the controls, with the checker's defaults and limits. */
+/*
+ * The choices of the controls, with the checker's defaults and limits. No
+ * digits ('') leaves --digits out: the checker's own default decides, as on
+ * the command line.
+ */
 export const KEY_MODELS = ['queued', 'sampled', 'none'];
-export const DEFAULTS = { keys: 'queued', digits: 2, timing: 'period', periods: '200', spacing: '150-250' };
+export const DEFAULTS = { keys: 'queued', digits: '', timing: 'period', periods: '200', spacing: '150-250' };
 export const DIGITS_MAX = 10;
 export const DIGITS_MAX_KEYSTROKES = 3; /* with the sampled key model */
 
@@ -43,15 +47,30 @@ export function digitsMax(keys, timing) {
 }
 
 /*
+ * The digits the checker searches when none are given, as the page shows
+ * them: all ten where it keeps one state per class of renamings, two under
+ * the sampled model, which keeps every state (a requirement that names a
+ * digit value keeps the checker at two as well; its report says so).
+ */
+export function digitsDefault(keys) {
+  return keys === 'sampled' ? 2 : DIGITS_MAX;
+}
+
+/*
  * doorlock-check's command line for the choices: { keys, digits, timing
- * ('period', 'periods' or 'spacing'), periods, spacing, builtin }. builtin:
+ * ('period', 'periods' or 'spacing'), periods, spacing, builtin }. digits:
+ * '' leaves the checker's default. builtin:
  * the requirements are the shipped ones, and the built-in properties are
  * checked as the default check does; else the requirements file stands
  * alone (--no-builtin). The checker judges the values itself, and a usage
  * error comes back as its message.
  */
 export function checkArguments(choices) {
-  const args = ['--json', '--out', OUT_NAME, '--keys', choices.keys, '--digits', String(choices.digits)];
+  const args = ['--json', '--out', OUT_NAME, '--keys', choices.keys];
+  const digits = String(choices.digits).trim();
+  if (digits !== '') {
+    args.push('--digits', digits);
+  }
   if (choices.timing === 'periods') {
     args.push('--periods', String(choices.periods).replace(/\s+/g, ''));
   } else if (choices.timing === 'spacing') {

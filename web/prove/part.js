@@ -14,7 +14,7 @@ import { Editor } from '../scenario/editor.js';
 import { ADDRESS_MAX, REQUIREMENTS_PREFIX, isShareFragment, readShareFragment, shareFragment } from '../scenario/share.js';
 import { tooLong } from '../scenario/text.js';
 import {
-  DEFAULTS, MEMORY_MAX, OUT_OF_MEMORY, REQUIREMENTS_FILE, checkArguments, digitsMax, figuresText, memoryText,
+  DEFAULTS, MEMORY_MAX, OUT_OF_MEMORY, REQUIREMENTS_FILE, checkArguments, digitsDefault, digitsMax, figuresText, memoryText,
   messagePlace, progressText, resultRows,
 } from './check.js';
 
@@ -63,10 +63,11 @@ export function startProvePart(byId, scenario, factsReady) {
   };
   ['keyup', 'click', 'input', 'focus'].forEach((name) => editor.area.addEventListener(name, showCaret));
 
-  /* The digits' limit follows the key model and the timing (digitsMax). */
+  /* The digits' limit and the default shown follow the key model and the timing (digitsMax, digitsDefault). */
   const syncDigits = () => {
     const timing = document.querySelector('input[name="prove-timing"]:checked');
     controls.digits.max = String(digitsMax(controls.keys.value, timing === null ? 'period' : timing.value));
+    controls.digits.placeholder = String(digitsDefault(controls.keys.value));
   };
   controls.keys.addEventListener('change', syncDigits);
   document.querySelectorAll('input[name="prove-timing"]').forEach((radio) => radio.addEventListener('change', syncDigits));
@@ -75,7 +76,7 @@ export function startProvePart(byId, scenario, factsReady) {
     const timing = document.querySelector('input[name="prove-timing"]:checked');
     return {
       keys: controls.keys.value,
-      digits: controls.digits.value.trim() || String(DEFAULTS.digits),
+      digits: controls.digits.value.trim() || DEFAULTS.digits,
       timing: timing ? timing.value : DEFAULTS.timing,
       periods: controls.periods.value,
       spacing: controls.spacing.value,

@@ -2,7 +2,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  OUT_NAME, OUT_OF_MEMORY, REQUIREMENTS_FILE, checkArguments, checkRequest, digitsMax, figuresText, messagePlace, progressLine, progressText,
+  OUT_NAME, OUT_OF_MEMORY, REQUIREMENTS_FILE, checkArguments, checkRequest, digitsDefault, digitsMax, figuresText, messagePlace, progressLine,
+  progressText,
   resultRows,
 } from '../../../web/prove/check.js';
 
@@ -15,6 +16,9 @@ test('the choices give the command line the native checker takes', () => {
     [{ timing: 'spacing', keys: 'none', digits: '3' }, [...json, '--keys', 'none', '--digits', '3', '--spacing', '150-250']],
     [{ timing: 'period', builtin: false },
       [...json, '--keys', 'queued', '--digits', '2', '--no-builtin', '--requirements', REQUIREMENTS_FILE]],
+    /* No digits: the checker's own default, the same command line as the native default check. */
+    [{ timing: 'period', digits: '' }, [...json, '--keys', 'queued']],
+    [{ timing: 'spacing', keys: 'sampled', digits: ' ' }, [...json, '--keys', 'sampled', '--spacing', '150-250']],
   ];
   for (const [choices, args] of cases) {
     assert.deepEqual(checkArguments({ ...base, ...choices }), args);
@@ -29,6 +33,10 @@ test('the digits go up to ten where the checker keeps one state per class of ren
   for (const [keys, timing, most] of cases) {
     assert.equal(digitsMax(keys, timing), most, keys + ' ' + timing);
   }
+});
+
+test('the default digits shown are ten, two under the sampled key model that keeps every state', () => {
+  assert.deepEqual(['queued', 'none', 'sampled'].map(digitsDefault), [10, 10, 2]);
 });
 
 test('a worker takes only strings and plainly named files', () => {
