@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <string>
 
 namespace {
@@ -438,7 +439,8 @@ int prepareOut(const std::string &outDir)
 
 } // namespace
 
-int main(int argc, char **argv)
+/* The whole check: the exit status. */
+int check(int argc, char **argv)
 {
     CheckOptions options;
     std::vector<std::string> requirementFiles;
@@ -492,4 +494,24 @@ int main(int argc, char **argv)
         return 2;
     }
     return checkExitStatus(report, options.strict);
+}
+
+/*
+ * A search that needs more memory than the machine gives ends as a check
+ * that could not be carried out (status 2), with the reason, its progress
+ * line cleared and the --out folder it made taken away, never as a crash.
+ */
+int main(int argc, char **argv)
+{
+    try {
+        return check(argc, argv);
+    } catch (const std::bad_alloc &) {
+        endCheck(0);
+        progressShown = 0;
+        fflush(stdout);
+        fprintf(stderr, "%s: out of memory: the check needs more than this machine gives (fewer --digits, a narrower "
+                        "--spacing or one --property need less)\n",
+                program.name);
+        return 2;
+    }
 }

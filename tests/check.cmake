@@ -56,6 +56,14 @@ check_run(the_promises_are_listed_after_the_built_in_properties_with_their_lines
   -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|2|--promises" -DSTATUS=0
   "-DSTDOUT_CONTAINS=11 recoverable                    holds;12 right-password-opens           holds;passes (lock.req:;light-stays-lit-after-the-last-key holds")
 
+# A search that needs more memory than the machine gives ends with the
+# reason and status 2, the --out folder it made taken away: never a crash.
+if(NOT DOORLOCK_SANITIZE) # the sanitizers reserve more address space than any limit
+  check_run(a_search_past_the_memory_there_is_ends_with_the_reason_not_a_crash
+    -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|3|--keys|none|--no-symmetry" -DMEMORY_LIMIT_KB=262144
+    -DSTATUS=2 -DOUT_ABSENT=1 "-DSTDERR_CONTAINS=doorlock-check: out of memory: the check needs more than this machine gives")
+endif()
+
 # The checker's sources keep their shape (tools/check-layout.py): no module
 # of check/ includes one that leads back to it, no file is over 600 lines and
 # no function over 60.

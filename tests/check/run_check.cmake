@@ -9,12 +9,20 @@
 #   ALSO     with PROPERTY: the other properties that may be VIOLATED too
 #            (comma-separated); no other may be
 #   STDERR_CONTAINS, STDOUT_CONTAINS  texts wanted (a list for stdout)
+#   MEMORY_LIMIT_KB  run the checker (through sh's ulimit -v) with its address
+#            space bounded; OUT_ABSENT=1: the --out folder must not be left
 # Without PROPERTY and with STATUS 0 no property may be VIOLATED.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 string(REPLACE "|" ";" args "${ARGS}")
-execute_process(COMMAND ${CHECK} ${args} --out ${WORK}/out
-  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(command ${CHECK} ${args} --out ${WORK}/out)
+if(DEFINED MEMORY_LIMIT_KB)
+  set(command sh -c "ulimit -v ${MEMORY_LIMIT_KB} && exec \"\$@\"" sh ${command})
+endif()
+execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(OUT_ABSENT AND EXISTS ${WORK}/out)
+  message(FATAL_ERROR "the --out folder ${WORK}/out was left\nstderr:\n${err}")
+endif()
 if(NOT status STREQUAL "${STATUS}")
   message(FATAL_ERROR "status ${status}, wanted ${STATUS}\nstdout:\n${out}\nstderr:\n${err}")
 endif()
