@@ -509,8 +509,9 @@ int main(int argc, char **argv)
         endCheck(0);
         progressShown = 0;
         fflush(stdout);
-        fprintf(stderr, "%s: out of memory: the check needs more than this machine gives (fewer --digits, a narrower "
-                        "--spacing or one --property need less)\n",
+        fprintf(stderr,
+                "%s: out of memory: the check needs more than this machine gives (fewer --digits, a narrower "
+                "--spacing or one --property need less)\n",
                 program.name);
         return 2;
     }
