@@ -57,10 +57,11 @@ section() {
 # registered in build/. The README's test command runs every registered
 # test, so a test found here ran (and its failure failed that command):
 # this guards against a test silently left out, without running it twice.
+# (-FA: a test that needs a fixture is counted alone, without its setup.)
 ran_in_readme_test() {
     local name missing=0
     for name in "$@"; do
-        if ! ctest --test-dir build -N -R "^${name//./\\.}\$" | grep -q '^Total Tests: 1$'; then
+        if ! ctest --test-dir build -N -FA '.*' -R "^${name//./\\.}\$" | grep -q '^Total Tests: 1$'; then
             echo "error: the README's test run has no test $name" >&2
             missing=1
         else
