@@ -308,8 +308,11 @@ std::string renamingsAlone(const CheckOptions &options, const CheckReport &repor
 
 /*
  * The line on what the digit keys cover: the digit values searched, and
- * whether the others follow by the digit argument (its premise scanned in
- * this checker's build: DIGIT_SCAN) or the verdicts cover the searched
+ * that the others are not searched (the digit argument that two stand for
+ * ten rests on more than the scanned premise: a typed digit compared with
+ * two stored ones is renaming-invariant, yet needs a third value to show),
+ * with the premise scanned in this checker's build (DIGIT_SCAN), or that
+ * the verdicts cover the searched
  * values only (the scan refused a line of this checker's sources). With all
  * ten values searched, the premise is what lets the search keep one state
  * per class of renamings.
@@ -327,7 +330,9 @@ std::string digitCoverage(const CheckOptions &options, const CheckReport &report
     if (DIGIT_SCAN.verdict == DIGIT_SCAN_HOLDS) {
         return searched +
                (all ? ", the renaming's premise scanned in the build"
-                    : "; the other digits by the digit argument (docs/checker.md), its premise scanned in the build") +
+                    : "; the other digits are not searched (two stand for ten only where each typed digit meets "
+                      "the stored digit at its own position alone, which the build's scan does not check: --digits 10 "
+                      "searches them all), the renaming's premise scanned in the build") +
                renamingsChecked(options, report);
     }
     const std::string refused = searched + "; the premise scan refuses " + DIGIT_SCAN.refusal;

@@ -498,7 +498,7 @@ if(planted_faults)
     list(GET parts 1 json)
     check_run(the_real_checkers_${name}_report_says_its_digit_premise_was_scanned
       -DCHECK=$<TARGET_FILE:doorlock-check> "-DARGS=--digits|2|--keys|none|${json}" -DSTATUS=0
-      "-DSTDOUT_CONTAINS=the other digits by the digit argument (docs/checker.md), its premise scanned in the build and checked on 256 states under 1 swaps")
+      "-DSTDOUT_CONTAINS=the other digits are not searched (two stand for ten only where each typed digit meets the stored digit at its own position alone, which the build's scan does not check: --digits 10 searches them all), the renaming's premise scanned in the build and checked on 256 states under 1 swaps")
     check_run(a_checker_whose_scan_refuses_its_system_says_in_its_${name}_report_that_it_covers_the_searched_digits_only
       -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> "-DARGS=--digits|2|--keys|none|${json}" -DSTATUS=0
       "-DSTDOUT_CONTAINS=the premise scan refuses KVRNPassword.cpp:42: the digit value inputValue (a digit value given to advanceEntry at KVRNPassword.cpp:50) is compared with the particular digit INPUT_2: these verdicts cover the searched digit values only, and the other digits rest on the run-time check alone (256 states under 1 swaps")
