@@ -27,8 +27,6 @@ const char *verdictName(int verdict)
         return "VIOLATED";
     case VERDICT_KNOWN_LIMIT:
         return "known limit";
-    case VERDICT_BY_DIGITS:
-        return "by two digits";
     case VERDICT_SKIPPED:
         return "skipped";
     case VERDICT_VACUOUS:

@@ -19,7 +19,6 @@ enum Verdict {
     VERDICT_HOLDS,
     VERDICT_VIOLATED,
     VERDICT_KNOWN_LIMIT, /* violated, as expected of the key model (sampled) */
-    VERDICT_BY_DIGITS,   /* not explored with these digits; holds with two (see the docs) */
     VERDICT_NOT_CHECKED,
     VERDICT_SKIPPED, /* not selected by --property */
     VERDICT_VACUOUS  /* a requirement holds because its trigger is never met (neverMet says which) */

@@ -82,6 +82,24 @@ bool needsFullEdges(const CheckOptions &options, bool reduced)
 /* Above this many stored states their classes of digit renamings are not counted (16 bytes a state more). */
 const uint32_t MOST_STATES_CLASSED = 8u << 20;
 
+/*
+ * A property read on the graph's edges, where they are not kept: every state
+ * kept over more than three digit values. Two digit values do not stand for
+ * more by the scanned premise alone (a typed digit compared with stored
+ * digits other than its own position's passes the scan), so the property is
+ * left not checked, never passed on their word.
+ */
+PropertyResult notDecidedWithoutEdges(const Graph &graph)
+{
+    PropertyResult result;
+    result.verdict = VERDICT_NOT_CHECKED;
+    result.where = "states";
+    result.note = "not decided over " + std::to_string(graph.options->digits) +
+                  " digit values with every state kept (their edges are not kept above three): --digits 3, "
+                  "or one state per class of renamings, decides it";
+    return result;
+}
+
 /* Where the requirements of one built-in property lie in the list decided together. */
 struct BuiltinSpan {
     int property;
@@ -99,9 +117,7 @@ bool builtinAtOnce(const Graph &graph, const std::vector<Requirement> &lockReq, 
 {
     PropertyResult &result = report.properties[property];
     if (!graph.fullEdges) {
-        result.verdict = VERDICT_BY_DIGITS;
-        result.where = "states";
-        result.note = "holds for ten digits iff for two: see the digit argument";
+        result = notDecidedWithoutEdges(graph);
         return true;
     }
     span = BuiltinSpan{property, list.size(), 0};
@@ -177,9 +193,7 @@ void decideOnGraph(const Graph &graph, const std::vector<Requirement> &lockReq, 
             break;
         }
         if (row.kind == MONITOR_PRODUCT && !graph.fullEdges) {
-            result.verdict = VERDICT_BY_DIGITS;
-            result.where = "states";
-            result.note = "holds for ten digits iff for two: see the digit argument";
+            result = notDecidedWithoutEdges(graph);
         }
     }
     /* After the pair search, which needs the most memory: what the walks let go of stays with the process. */
