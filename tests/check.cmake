@@ -313,7 +313,8 @@ else()
     "alarm_lasts_longer|alarms-end||--digits+1+--keys+none+--spacing+190,210"
     "alarm_restarts_unprompted|alarms-end|entry-times-out,opens-only-by-right|--digits+1+--keys+none+--spacing+150-250"
     "third_comparison_swapped|opens-only-by-right|opens-only-by-typed-password|--digits+3+--no-symmetry"
-    "password_wrong_position|opens-only-by-typed-password|opens-only-by-right|--keys+sampled")
+    "password_wrong_position|opens-only-by-typed-password|opens-only-by-right|--keys+sampled"
+    "entry_digit_matches_unlike_stored|opens-only-by-right|opens-only-by-typed-password")
 endif()
 file(GLOB system_files ${PROJECT_SOURCE_DIR}/src/*)
 # plant_copy(NAME): the copy of src/ with tests/faults/NAME.patch applied, made by the default build.
@@ -385,6 +386,20 @@ if(TARGET doorlock-check-password_tone_tells)
   check_run(a_property_left_not_checked_ends_with_status_4
     -DCHECK=$<TARGET_FILE:doorlock-check-password_tone_tells> "-DARGS=--keys|none|--spacing|200-200" -DSTATUS=4
     "-DSTDOUT_CONTAINS=reveals-only-at-fourth         not checked")
+endif()
+# A fault that the digit scan passes and only a third digit value shows
+# holds over two digit values (the default check of all ten, in the table
+# above, finds it): the report claims the searched digits only.
+if(TARGET doorlock-check-entry_digit_matches_unlike_stored)
+  check_run(a_fault_the_scan_passes_holds_over_two_digit_values_whose_report_claims_only_them
+    -DCHECK=$<TARGET_FILE:doorlock-check-entry_digit_matches_unlike_stored> "-DARGS=--digits|2" -DSTATUS=0
+    "-DSTDOUT_CONTAINS=opens-only-by-right            holds;passwords over 2 digit values (0 to 1); the other digits are not searched")
+  # Over four digit values with every state kept the edges are not kept, so
+  # the properties read on them are left not checked (status 4), never
+  # passed on the word of two digit values.
+  check_run(a_search_keeping_every_state_over_four_digits_leaves_the_edge_properties_not_checked
+    -DCHECK=$<TARGET_FILE:doorlock-check-entry_digit_matches_unlike_stored> "-DARGS=--digits|4|--keys|none|--no-symmetry"
+    -DSTATUS=4 "-DSTDOUT_CONTAINS=opens-only-by-right            not checked;not decided over 4 digit values with every state kept")
 endif()
 # A fault that only a third digit value shows, in a checker whose digit scan
 # refuses it (below) and lets it build, passes the one swap of two digit
@@ -503,17 +518,30 @@ if(planted_faults)
       -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> "-DARGS=--digits|2|--keys|none|${json}" -DSTATUS=0
       "-DSTDOUT_CONTAINS=the premise scan refuses KVRNPassword.cpp:42: the digit value inputValue (a digit value given to advanceEntry at KVRNPassword.cpp:50) is compared with the particular digit INPUT_2: these verdicts cover the searched digit values only, and the other digits rest on the run-time check alone (256 states under 1 swaps")
   endforeach()
-  check_run(a_decision_on_one_digit_stops_the_check_of_three_digits
-    -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> "-DARGS=--digits|3|--keys|none" -DSTATUS=2
-    "-DSTDERR_CONTAINS=the digit values do not behave alike: from state ")
+  # Three digit values give the run-time check a swap that moves the digit
+  # the fault singles out: it stops the search (status 2) and says where,
+  # in the explicit and the timed search, whether the fault decides on one
+  # digit or uses a digit as an index (the third digit's comparison reading
+  # the password at the typed digit's place).
+  foreach(stop_case "a_decision_on_one_digit|lock_opens_on_2222" "a_digit_used_as_an_index|third_comparison_swapped")
+    string(REPLACE "|" ";" parts "${stop_case}")
+    list(GET parts 0 name)
+    list(GET parts 1 fault)
+    if(NOT TARGET doorlock-check-${fault})
+      continue()
+    endif()
+    check_run(${name}_stops_the_check_of_three_digits
+      -DCHECK=$<TARGET_FILE:doorlock-check-${fault}> "-DARGS=--digits|3|--keys|none" -DSTATUS=2
+      "-DSTDERR_CONTAINS=the digit values do not behave alike: from state ")
+    check_run(${name}_stops_the_timed_check_of_three_digits
+      -DCHECK=$<TARGET_FILE:doorlock-check-${fault}> "-DARGS=--digits|3|--keys|none|--spacing|200-200"
+      -DSTATUS=2 "-DSTDERR_CONTAINS=the digit values do not behave alike: from symbolic state ")
+  endforeach()
   check_run(a_decision_on_one_digit_is_found_by_three_digits_without_the_swaps
     -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> -DREPLAY=$<TARGET_FILE:doorlock-replay-lock_opens_on_2222>
     -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay> "-DARGS=--digits|3|--keys|none|--no-symmetry|--property|opens-only-by-right" -DSTATUS=1
     -DPROPERTY=opens-only-by-right -DVERDICT=VIOLATED)
-  # The timed search alike: the run-time check on its states stops it, and keeping every state finds the opening.
-  check_run(a_decision_on_one_digit_stops_the_timed_check_of_three_digits
-    -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> "-DARGS=--digits|3|--keys|none|--spacing|200-200"
-    -DSTATUS=2 "-DSTDERR_CONTAINS=the digit values do not behave alike: from symbolic state ")
+  # Keeping every state, the timed search finds the opening too.
   check_run(a_decision_on_one_digit_is_found_by_the_timed_search_of_three_digits_without_the_swaps
     -DCHECK=$<TARGET_FILE:doorlock-check-lock_opens_on_2222> -DREPLAY=$<TARGET_FILE:doorlock-replay-lock_opens_on_2222>
     -DREAL_REPLAY=$<TARGET_FILE:doorlock-replay>
@@ -600,6 +628,7 @@ set(fault_agreements
   "lock_opens_on_door|190,210|"
   "open_digit_unsets_password|190,210|"
   "password_tone_tells|190,210|"
+  "entry_digit_matches_unlike_stored|190,210|"
   "password_wrong_position|190,210|"
   "third_comparison_swapped|190,210|"
   "wrong_entry_overwrites_password|190,210|"

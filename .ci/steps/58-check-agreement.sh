@@ -56,6 +56,24 @@ compare() {
     echo "== $1: $3, one state per class of renamings and every state"
     cmake -DCHECK="$2" -DWORK="build/check-renamings-ci/$1" -DARGS="$3" -P tests/check/compare_renamings.cmake
 }
+# full_finds_violation NAME CHECKER PROPERTY ARGS...: the search that keeps
+# every state finds PROPERTY violated (status 1), where the reduced one is
+# stopped by the renaming check.
+full_finds_violation() {
+    local name=$1 checker=$2 property=$3
+    shift 3
+    echo "== $name: $*, every state (the renaming check stops the reduced search)"
+    local out=build/check-renamings-ci/$name
+    mkdir -p build/check-renamings-ci
+    rm -rf "$out"
+    local status=0
+    "$checker" "$@" --no-symmetry --property "$property" --out "$out" > "$out.txt" 2>&1 || status=$?
+    if [ "$status" -ne 1 ] || ! grep -q "$property  *VIOLATED" "$out.txt"; then
+        cat "$out.txt" >&2
+        echo "error: $name: $property not found violated (status $status)" >&2
+        return 1
+    fi
+}
 need_build doorlock-check
 for spacing in 200-200 150-250; do
     for keys in queued none; do
@@ -67,9 +85,16 @@ for patch in tests/faults/*.patch; do
     if [[ "$refused" == *" $name "* || "$promises" == *" $name "* ]]; then
         continue
     fi
-    # Its reduced timed search over three digits stops at the run-time renaming check (status 2): not yet explained.
+    # It reads the password at the typed digit's place: a digit used as an
+    # index, which the build's digit scan names. Over two digit values no
+    # swap shows it (the README's run compares it there); over three the
+    # run-time renaming check stops the reduced search, as it must (CTest's
+    # a_digit_used_as_an_index_stops_the_timed_check_of_three_digits), and
+    # the full search finds the opening it makes.
     if [ "$name" = third_comparison_swapped ]; then
-        echo "   $name: left out over three digits under --spacing (the renaming check stops it: to be explained)"
+        need_build "doorlock-check-$name"
+        full_finds_violation "planted-$name" "build/tests/doorlock-check-$name" opens-only-by-right \
+            --digits 3 --keys none --spacing 200-200
         continue
     fi
     need_build "doorlock-check-$name"
