@@ -70,12 +70,12 @@ bool selectsRequirements(const CheckOptions &options)
 
 /*
  * The monitor of the product and the requirements' observers read every
- * edge of the graph: kept for three digits, or for any number where the
+ * edge of the graph: kept for up to four digits, or for any number where the
  * search keeps one state per class of renamings.
  */
 bool needsFullEdges(const CheckOptions &options, bool reduced)
 {
-    return (options.digits <= 3 || reduced) && (selected(options, P_REVEALS_ONLY_AT_FOURTH) ||
+    return (options.digits <= 4 || reduced) && (selected(options, P_REVEALS_ONLY_AT_FOURTH) ||
                                                 selectsBuiltinRequirements(options) || selectsRequirements(options));
 }
 
@@ -84,7 +84,7 @@ const uint32_t MOST_STATES_CLASSED = 8u << 20;
 
 /*
  * A property read on the graph's edges, where they are not kept: every state
- * kept over more than three digit values. Two digit values do not stand for
+ * kept over more than four digit values. Two digit values do not stand for
  * more by the scanned premise alone (a typed digit compared with stored
  * digits other than its own position's passes the scan), so the property is
  * left not checked, never passed on their word.
@@ -95,7 +95,7 @@ PropertyResult notDecidedWithoutEdges(const Graph &graph)
     result.verdict = VERDICT_NOT_CHECKED;
     result.where = "states";
     result.note = "not decided over " + std::to_string(graph.options->digits) +
-                  " digit values with every state kept (their edges are not kept above three): --digits 3, "
+                  " digit values with every state kept (their edges are not kept above four): --digits 4, "
                   "or one state per class of renamings, decides it";
     return result;
 }
@@ -108,8 +108,8 @@ struct BuiltinSpan {
 
 /*
  * A built-in property that lock.req states, from its requirements; above
- * three digits the graph keeps only the idle edges, and the verdict is the
- * digit argument's, as for the product. False when its requirements go into
+ * four digits, where every state is kept, the graph keeps only the idle
+ * edges, and it is left not checked, as the product is. False when its requirements go into
  * the list to decide (span says where).
  */
 bool builtinAtOnce(const Graph &graph, const std::vector<Requirement> &lockReq, int property,

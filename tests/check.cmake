@@ -394,12 +394,12 @@ if(TARGET doorlock-check-entry_digit_matches_unlike_stored)
   check_run(a_fault_the_scan_passes_holds_over_two_digit_values_whose_report_claims_only_them
     -DCHECK=$<TARGET_FILE:doorlock-check-entry_digit_matches_unlike_stored> "-DARGS=--digits|2" -DSTATUS=0
     "-DSTDOUT_CONTAINS=opens-only-by-right            holds;passwords over 2 digit values (0 to 1); the other digits are not searched")
-  # Over four digit values with every state kept the edges are not kept, so
+  # Over five digit values with every state kept the edges are not kept, so
   # the properties read on them are left not checked (status 4), never
   # passed on the word of two digit values.
-  check_run(a_search_keeping_every_state_over_four_digits_leaves_the_edge_properties_not_checked
-    -DCHECK=$<TARGET_FILE:doorlock-check-entry_digit_matches_unlike_stored> "-DARGS=--digits|4|--keys|none|--no-symmetry"
-    -DSTATUS=4 "-DSTDOUT_CONTAINS=opens-only-by-right            not checked;not decided over 4 digit values with every state kept")
+  check_run(a_search_keeping_every_state_over_five_digits_leaves_the_edge_properties_not_checked
+    -DCHECK=$<TARGET_FILE:doorlock-check-entry_digit_matches_unlike_stored> "-DARGS=--digits|5|--keys|none|--no-symmetry"
+    -DSTATUS=4 "-DSTDOUT_CONTAINS=opens-only-by-right            not checked;not decided over 5 digit values with every state kept")
 endif()
 # A fault that only a third digit value shows, in a checker whose digit scan
 # refuses it (below) and lets it build, passes the one swap of two digit

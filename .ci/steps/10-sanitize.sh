@@ -28,7 +28,8 @@ cmake --build build-asan -j2
 find build-asan -name '*.gcda' -delete
 # The tests labelled "long" (the checker's large searches: the agreement
 # of two digits and three, of --spacing and --periods over a whole range,
-# a fault only three digits show, a time-out at 1 ms resolution) run the
+# a fault only three digits show, a time-out at 1 ms resolution, every
+# state kept over five digit values) run the
 # same functions as the checker's short tests, which run here, only over
 # more states; they would take most of half an hour under the sanitizers
 # and run once, in the README's test. They reach no line or branch of src/

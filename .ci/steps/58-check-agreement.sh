@@ -18,7 +18,9 @@
 # values, where the full one takes minutes and gigabytes (CTest compares
 # them over two): the same verdicts and the same classes of lock states, on
 # the real system at one spacing and over a range under both key models the
-# timed search takes, and on every planted fault above at one spacing.
+# timed search takes, and on every planted fault above at one spacing; and
+# the explicit search over four digit values on the real system and on the
+# planted fault that only a third digit value shows.
 # ci-seconds: 1200
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -80,6 +82,19 @@ for spacing in 200-200 150-250; do
         compare "real-$spacing-$keys" build/doorlock-check "--digits|3|--keys|$keys|--spacing|$spacing"
     done
 done
+# Over four digit values the explicit search (the timed one keeping every
+# state does not fit in memory there): every property but the pairs of runs,
+# whose full search over four takes 3 minutes and 11 GB (three compare it).
+edge_properties=""
+for property in opens-only-by-right password-fixed lock-agrees alarms-end entry-times-out auto-locks \
+    backlight-dims key-always-opens recoverable; do
+    edge_properties="$edge_properties|--property|$property"
+done
+compare "real-explicit-4-none" build/doorlock-check "--digits|4|--keys|none$edge_properties"
+# and the planted fault that only a third digit value shows, which both find
+need_build doorlock-check-entry_digit_matches_unlike_stored
+compare "planted-explicit-4-entry_digit_matches_unlike_stored" \
+    build/tests/doorlock-check-entry_digit_matches_unlike_stored "--digits|4|--keys|none$edge_properties"
 for patch in tests/faults/*.patch; do
     name=$(basename "$patch" .patch)
     if [[ "$refused" == *" $name "* || "$promises" == *" $name "* ]]; then
