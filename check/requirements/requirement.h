@@ -41,12 +41,28 @@ struct PropNode {
     int column = 0;            /* where the term begins in its line, from 1 */
 };
 
+/*
+ * A term of a prop with the term read next when it holds and when it does
+ * not, or the prop's value (PROP_STEP_TRUE, PROP_STEP_FALSE): the terms in
+ * the order `and`, `or` and `not` read them, with no node of their own.
+ */
+const int PROP_STEP_TRUE = -1, PROP_STEP_FALSE = -2;
+struct PropStep {
+    PropNode term;
+    int onTrue, onFalse;
+};
+
 /* A prop: "[" expr "]". */
 struct Prop {
     std::vector<PropNode> nodes; /* operands before the nodes that use them */
     int root = -1;               /* -1: no prop (a part of the sentence that has none) */
     std::string text;            /* as written, brackets included: for the report and vacuity */
     int line = 0, column = 0;    /* where "[" is */
+    /* The nodes as steps (props.cpp), made from nodes and root at the first read and again when they change. */
+    mutable std::vector<PropStep> steps;
+    mutable int firstStep = PROP_STEP_TRUE;
+    mutable int stepsRoot = -1;
+    mutable size_t stepsFromNodes = 0;
 
     bool present() const
     {
