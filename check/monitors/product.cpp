@@ -80,6 +80,9 @@ struct ReachedPair {
     uint64_t hash;
 };
 
+/* Pairs a state the queue has room for before it grows (checkRevealsOnlyAtFourth). */
+const size_t PAIRS_ROOM_PER_STATE = 16;
+
 /* About how many reached pairs are queued at once (queueReached). */
 const size_t PAIRS_BATCH = 256;
 
@@ -421,6 +424,12 @@ PropertyResult checkRevealsOnlyAtFourth(const Graph &graph, Progress &progress, 
         digitAction[how] = graph.keyOf(how) >= 0 && graph.keyOf(how) <= 9 ? 1 : 0;
     }
     Product product{graph, pairInfo(graph), digitAction, {}, {}, {}, 0, false, {}, NO_STATE, {}, {}, {}};
+    /*
+     * Room for the pairs ahead, so that the queue is not copied as it grows
+     * (about a dozen pairs a state in the lock's graph): the pages of the
+     * room not filled are never touched, so they take no memory.
+     */
+    product.pairs.reserve(static_cast<size_t>(graph.states()) * PAIRS_ROOM_PER_STATE);
     explorePairs(product, progress);
     pairs = product.pairs.size();
     result.checked = product.checked;

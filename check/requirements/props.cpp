@@ -220,7 +220,10 @@ void graphReadablePrepare(Graph &graph)
 PassRead passRead(const Graph &graph, uint32_t s, uint32_t how)
 {
     int taken = graph.keyOf(how);
-    if (taken >= 0 && taken <= 9 && graph.value(s, graph.vars.cover) == CLOSED) {
+    if (taken >= 0 && taken <= 9 &&
+        (graph.readable.empty() ? graph.value(s, graph.vars.cover)
+                                : graph.readable[static_cast<size_t>(s) * SHARED_VARIABLE_COUNT +
+                                                 static_cast<size_t>(graph.vars.cover)]) == CLOSED) {
         taken = -1;
     }
     const uint32_t after = graph.edgeTarget[graph.edge(s, how)];
