@@ -429,7 +429,14 @@ PropertyResult checkRevealsOnlyAtFourth(const Graph &graph, Progress &progress, 
      * (about a dozen pairs a state in the lock's graph): the pages of the
      * room not filled are never touched, so they take no memory.
      */
-    product.pairs.reserve(static_cast<size_t>(graph.states()) * PAIRS_ROOM_PER_STATE);
+    const size_t room = static_cast<size_t>(graph.states()) * PAIRS_ROOM_PER_STATE;
+    product.pairs.reserve(room);
+    /* The table of pairs sized for that room at half full: it is not rehashed on the way there. */
+    int bits = 16;
+    while ((size_t{1} << bits) < 2 * room && bits < 40) {
+        bits++;
+    }
+    product.seen = IndexTable(bits);
     explorePairs(product, progress);
     pairs = product.pairs.size();
     result.checked = product.checked;
