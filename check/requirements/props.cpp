@@ -95,7 +95,7 @@ bool nodeHolds(const Prop &prop, int index, const PassRead &pass)
  * two ways on. So the steps read the terms the tree would, in its order.
  */
 // NOLINTNEXTLINE(misc-no-recursion): a prop's tree is at most REQUIREMENT_PROP_NODES_MAX nodes deep
-int stepsOf(const Prop &prop, int index, int onTrue, int onFalse)
+int nodeSteps(const Prop &prop, int index, int onTrue, int onFalse)
 {
     const PropNode &node = prop.nodes[static_cast<size_t>(index)];
     switch (node.op) {
@@ -104,27 +104,26 @@ int stepsOf(const Prop &prop, int index, int onTrue, int onFalse)
     case PROP_FALSE:
         return onFalse;
     case PROP_NOT:
-        return stepsOf(prop, node.left, onFalse, onTrue);
+        return nodeSteps(prop, node.left, onFalse, onTrue);
     case PROP_AND:
-        return stepsOf(prop, node.left, stepsOf(prop, node.right, onTrue, onFalse), onFalse);
+        return nodeSteps(prop, node.left, nodeSteps(prop, node.right, onTrue, onFalse), onFalse);
     case PROP_OR:
-        return stepsOf(prop, node.left, onTrue, stepsOf(prop, node.right, onTrue, onFalse));
+        return nodeSteps(prop, node.left, onTrue, nodeSteps(prop, node.right, onTrue, onFalse));
     default:
-        prop.steps.push_back(PropStep{node, onTrue, onFalse});
-        return static_cast<int>(prop.steps.size()) - 1;
+        prop.steps.steps.push_back(PropStep{node, onTrue, onFalse});
+        return static_cast<int>(prop.steps.steps.size()) - 1;
     }
 }
 
-/* The prop's steps, made again when its nodes are not the ones they were made from. */
-void stepsPrepare(const Prop &prop)
+/* The prop's steps, made at its first read. */
+const PropSteps &stepsOf(const Prop &prop)
 {
-    if (prop.stepsRoot == prop.root && prop.stepsFromNodes == prop.nodes.size()) {
-        return;
+    if (!prop.steps.made) {
+        prop.steps.steps.clear();
+        prop.steps.first = nodeSteps(prop, prop.root, PROP_STEP_TRUE, PROP_STEP_FALSE);
+        prop.steps.made = true;
     }
-    prop.steps.clear();
-    prop.firstStep = stepsOf(prop, prop.root, PROP_STEP_TRUE, PROP_STEP_FALSE);
-    prop.stepsRoot = prop.root;
-    prop.stepsFromNodes = prop.nodes.size();
+    return prop.steps;
 }
 
 /* The other value of a two-valued variable (a level, a flag), or -1. */
@@ -239,10 +238,10 @@ bool propHolds(const Prop &prop, const PassRead &pass)
     if (!prop.present()) {
         return true;
     }
-    stepsPrepare(prop);
-    int at = prop.firstStep;
+    const PropSteps &steps = stepsOf(prop);
+    int at = steps.first;
     while (at >= 0) {
-        const PropStep &step = prop.steps[static_cast<size_t>(at)];
+        const PropStep &step = steps.steps[static_cast<size_t>(at)];
         at = termHolds(step.term, pass) ? step.onTrue : step.onFalse;
     }
     return at == PROP_STEP_TRUE;

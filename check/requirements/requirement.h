@@ -52,17 +52,36 @@ struct PropStep {
     int onTrue, onFalse;
 };
 
+/*
+ * A prop's steps, made from its nodes at its first read (props.cpp). A copy
+ * starts without them, so that a prop copied and then changed (joined into
+ * a larger one) makes its own.
+ */
+struct PropSteps {
+    std::vector<PropStep> steps;
+    int first = PROP_STEP_TRUE;
+    bool made = false;
+
+    PropSteps() = default;
+    PropSteps(const PropSteps & /*other*/)
+    {
+    }
+    PropSteps &operator=(const PropSteps & /*other*/)
+    {
+        steps.clear();
+        made = false;
+        return *this;
+    }
+    ~PropSteps() = default;
+};
+
 /* A prop: "[" expr "]". */
 struct Prop {
     std::vector<PropNode> nodes; /* operands before the nodes that use them */
     int root = -1;               /* -1: no prop (a part of the sentence that has none) */
     std::string text;            /* as written, brackets included: for the report and vacuity */
     int line = 0, column = 0;    /* where "[" is */
-    /* The nodes as steps (props.cpp), made from nodes and root at the first read and again when they change. */
-    mutable std::vector<PropStep> steps;
-    mutable int firstStep = PROP_STEP_TRUE;
-    mutable int stepsRoot = -1;
-    mutable size_t stepsFromNodes = 0;
+    mutable PropSteps steps; /* read, not written, by all but the first read: the nodes are not changed after */
 
     bool present() const
     {
