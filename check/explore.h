@@ -48,8 +48,8 @@ struct Graph {
     std::vector<uint8_t> edgeTrace;   /* the trace lines of the pass, as an interned id (fullEdges) */
     /* Each state's variables as the requirements' props read them (requirements/props.h), when decoded. */
     std::vector<int8_t> readable;
-    bool traceIdsFull = false;        /* more trace-line sequences than the ids tell apart */
-    bool passAtMinusOne = false;      /* a pass read the count 4294967295 (-1) */
+    bool traceIdsFull = false;   /* more trace-line sequences than the ids tell apart */
+    bool passAtMinusOne = false; /* a pass read the count 4294967295 (-1) */
     uint64_t transitions = 0;
 
     uint32_t states() const

@@ -210,7 +210,8 @@ void graphReadablePrepare(Graph &graph)
         for (uint32_t s = 0; s < states; s++) {
             const int value = storedValue(graph, s, variable, true);
             if (value > READABLE_NOT_KEPT && value <= INT8_MAX) {
-                graph.readable[s * SHARED_VARIABLE_COUNT + static_cast<size_t>(variable)] = static_cast<int8_t>(value);
+                graph.readable[static_cast<size_t>(s) * SHARED_VARIABLE_COUNT + static_cast<size_t>(variable)] =
+                    static_cast<int8_t>(value);
             }
         }
     }

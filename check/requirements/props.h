@@ -69,8 +69,8 @@ struct PassRead {
     int stored(uint32_t state, int variable, bool isAfter) const
     {
         if (!graph.readable.empty()) {
-            const int8_t value = graph.readable[static_cast<size_t>(state) * SHARED_VARIABLE_COUNT +
-                                                static_cast<size_t>(variable)];
+            const int8_t value =
+                graph.readable[static_cast<size_t>(state) * SHARED_VARIABLE_COUNT + static_cast<size_t>(variable)];
             if (value != READABLE_NOT_KEPT) {
                 return value;
             }

@@ -69,6 +69,7 @@ struct PropSteps {
     PropSteps &operator=(const PropSteps & /*other*/)
     {
         steps.clear();
+        first = PROP_STEP_TRUE;
         made = false;
         return *this;
     }
@@ -81,7 +82,7 @@ struct Prop {
     int root = -1;               /* -1: no prop (a part of the sentence that has none) */
     std::string text;            /* as written, brackets included: for the report and vacuity */
     int line = 0, column = 0;    /* where "[" is */
-    mutable PropSteps steps; /* read, not written, by all but the first read: the nodes are not changed after */
+    mutable PropSteps steps;     /* read, not written, by all but the first read: the nodes are not changed after */
 
     bool present() const
     {

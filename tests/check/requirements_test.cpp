@@ -475,7 +475,9 @@ TEST(RequirementProps, aPropHoldsAsItsAndOrNotAndConstantsSayForEveryValueOfItsT
     };
     /* Each prop read again and again on other passes: its steps are made once, at the first read. */
     for (int values = 0; values < 8; values++) {
-        const bool x = (values & 1) != 0, y = (values & 2) != 0, z = (values & 4) != 0;
+        const bool x = (values & 1) != 0;
+        const bool y = (values & 2) != 0;
+        const bool z = (values & 4) != 0;
         SnapshotPass pass;
         pass.after.values[sharedVariableFind("lock")] = x ? OPENED : CLOSED;
         pass.after.values[sharedVariableFind("door")] = y ? OPENED : CLOSED;
