@@ -82,6 +82,7 @@ struct ReachedPair {
 
 /* Pairs a state the queue has room for before it grows (checkRevealsOnlyAtFourth). */
 const size_t PAIRS_ROOM_PER_STATE = 16;
+const int PAIR_TABLE_BITS_AHEAD = 22;
 
 /* About how many reached pairs are queued at once (queueReached). */
 const size_t PAIRS_BATCH = 256;
@@ -431,9 +432,13 @@ PropertyResult checkRevealsOnlyAtFourth(const Graph &graph, Progress &progress, 
      */
     const size_t room = static_cast<size_t>(graph.states()) * PAIRS_ROOM_PER_STATE;
     product.pairs.reserve(room);
-    /* The table of pairs sized for that room at half full: it is not rehashed on the way there. */
+    /*
+     * The table of pairs sized for that room at half full, so that it is not
+     * rehashed on the way there; its slots are filled, so at most 16 MB of
+     * them ahead (a larger search grows it as it goes).
+     */
     int bits = 16;
-    while ((size_t{1} << bits) < 2 * room && bits < 40) {
+    while ((size_t{1} << bits) < 2 * room && bits < PAIR_TABLE_BITS_AHEAD) {
         bits++;
     }
     product.seen = IndexTable(bits);
