@@ -46,8 +46,10 @@ struct Graph {
     Store store;
     std::vector<uint32_t> edgeTarget; /* per state and action (fullEdges), else per state and period */
     std::vector<uint8_t> edgeTrace;   /* the trace lines of the pass, as an interned id (fullEdges) */
-    bool traceIdsFull = false;        /* more trace-line sequences than the ids tell apart */
-    bool passAtMinusOne = false;      /* a pass read the count 4294967295 (-1) */
+    /* Each state's variables as the requirements' props read them (requirements/props.h), when decoded. */
+    std::vector<int8_t> readable;
+    bool traceIdsFull = false;   /* more trace-line sequences than the ids tell apart */
+    bool passAtMinusOne = false; /* a pass read the count 4294967295 (-1) */
     uint64_t transitions = 0;
 
     uint32_t states() const

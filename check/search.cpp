@@ -15,6 +15,7 @@
 #include "properties.h"
 #include "requirements/builtin.h"
 #include "requirements/observer.h"
+#include "requirements/props.h"
 #include "symmetry.h"
 #include "timed.h"
 #include "trace.h"
@@ -172,7 +173,7 @@ void decideRequirementsOnGraph(const Graph &graph, const std::vector<Requirement
 }
 
 /* The verdicts decided on the stored graph, each by lock.req's requirements or the monitor its row names. */
-void decideOnGraph(const Graph &graph, const std::vector<Requirement> &lockReq, Progress &progress, CheckReport &report)
+void decideOnGraph(Graph &graph, const std::vector<Requirement> &lockReq, Progress &progress, CheckReport &report)
 {
     for (int p = 0; p < PROPERTY_COUNT; p++) {
         const PropertyRow &row = propertyRow(p);
@@ -197,6 +198,9 @@ void decideOnGraph(const Graph &graph, const std::vector<Requirement> &lockReq, 
         }
     }
     /* After the pair search, which needs the most memory: what the walks let go of stays with the process. */
+    if (graph.fullEdges) {
+        graphReadablePrepare(graph);
+    }
     decideRequirementsOnGraph(graph, lockReq, report);
     progressEnd(progress);
 }

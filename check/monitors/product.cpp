@@ -80,6 +80,10 @@ struct ReachedPair {
     uint64_t hash;
 };
 
+/* Pairs a state the queue has room for before it grows (checkRevealsOnlyAtFourth). */
+const size_t PAIRS_ROOM_PER_STATE = 16;
+const int PAIR_TABLE_BITS_AHEAD = 22;
+
 /* About how many reached pairs are queued at once (queueReached). */
 const size_t PAIRS_BATCH = 256;
 
@@ -421,6 +425,23 @@ PropertyResult checkRevealsOnlyAtFourth(const Graph &graph, Progress &progress, 
         digitAction[how] = graph.keyOf(how) >= 0 && graph.keyOf(how) <= 9 ? 1 : 0;
     }
     Product product{graph, pairInfo(graph), digitAction, {}, {}, {}, 0, false, {}, NO_STATE, {}, {}, {}};
+    /*
+     * Room for the pairs ahead, so that the queue is not copied as it grows
+     * (about a dozen pairs a state in the lock's graph): the pages of the
+     * room not filled are never touched, so they take no memory.
+     */
+    const size_t room = static_cast<size_t>(graph.states()) * PAIRS_ROOM_PER_STATE;
+    product.pairs.reserve(room);
+    /*
+     * The table of pairs sized for that room at half full, so that it is not
+     * rehashed on the way there; its slots are filled, so at most 16 MB of
+     * them ahead (a larger search grows it as it goes).
+     */
+    int bits = 16;
+    while ((size_t{1} << bits) < 2 * room && bits < PAIR_TABLE_BITS_AHEAD) {
+        bits++;
+    }
+    product.seen = IndexTable(bits);
     explorePairs(product, progress);
     pairs = product.pairs.size();
     result.checked = product.checked;

@@ -199,6 +199,8 @@ bool passByPass(const Requirement &r)
 
 PassProps observerProps(const Requirement &r, const PassRead &pass, uint32_t spacing)
 {
-    return PassProps{propHolds(r.p, pass),     propHolds(r.q, pass), propHolds(r.open, pass),
-                     propHolds(r.close, pass), pass.taken >= 0,      spacing};
+    const bool p = propHolds(r.p, pass);
+    /* A scope that opens where the trigger holds (the same prop, as written) reads it once. */
+    const bool open = r.open.text == r.p.text ? p : propHolds(r.open, pass);
+    return PassProps{p, propHolds(r.q, pass), open, propHolds(r.close, pass), pass.taken >= 0, spacing};
 }

@@ -47,15 +47,12 @@ const DerivedPass &derivedOf(const PassRead &pass)
     return pass.derived;
 }
 
-// NOLINTNEXTLINE(misc-no-recursion): a prop's tree is at most REQUIREMENT_PROP_NODES_MAX nodes deep
-bool nodeHolds(const Prop &prop, int index, const PassRead &pass)
+/* A term (no operator) on the pass. */
+bool termHolds(const PropNode &node, const PassRead &pass)
 {
-    const PropNode &node = prop.nodes[static_cast<size_t>(index)];
     switch (node.op) {
     case PROP_TRUE:
         return true;
-    case PROP_FALSE:
-        return false;
     case PROP_COMPARE:
         return compareHolds(node.compare, pass.valueAfter(node.variable), node.value);
     case PROP_BECOMES:
@@ -70,13 +67,63 @@ bool nodeHolds(const Prop &prop, int index, const PassRead &pass)
         return pass.taken < 0;
     case PROP_DERIVED:
         return derivedTermHolds(node.value, derivedOf(pass));
+    default:
+        return false;
+    }
+}
+
+// NOLINTNEXTLINE(misc-no-recursion): a prop's tree is at most REQUIREMENT_PROP_NODES_MAX nodes deep
+bool nodeHolds(const Prop &prop, int index, const PassRead &pass)
+{
+    const PropNode &node = prop.nodes[static_cast<size_t>(index)];
+    switch (node.op) {
     case PROP_NOT:
         return !nodeHolds(prop, node.left, pass);
     case PROP_AND:
         return nodeHolds(prop, node.left, pass) && nodeHolds(prop, node.right, pass);
-    default:
+    case PROP_OR:
         return nodeHolds(prop, node.left, pass) || nodeHolds(prop, node.right, pass);
+    default:
+        return termHolds(node, pass);
     }
+}
+
+/*
+ * The steps of node `index`, entered when it is read, going on to onTrue or
+ * onFalse with its value: a term is a step; `a and b` reads a, then b only
+ * where a holds; `a or b` reads b only where a does not; `not a` swaps the
+ * two ways on. So the steps read the terms the tree would, in its order.
+ */
+// NOLINTNEXTLINE(misc-no-recursion): a prop's tree is at most REQUIREMENT_PROP_NODES_MAX nodes deep
+int nodeSteps(const Prop &prop, int index, int onTrue, int onFalse)
+{
+    const PropNode &node = prop.nodes[static_cast<size_t>(index)];
+    switch (node.op) {
+    case PROP_TRUE:
+        return onTrue;
+    case PROP_FALSE:
+        return onFalse;
+    case PROP_NOT:
+        return nodeSteps(prop, node.left, onFalse, onTrue);
+    case PROP_AND:
+        return nodeSteps(prop, node.left, nodeSteps(prop, node.right, onTrue, onFalse), onFalse);
+    case PROP_OR:
+        return nodeSteps(prop, node.left, onTrue, nodeSteps(prop, node.right, onTrue, onFalse));
+    default:
+        prop.steps.steps.push_back(PropStep{node, onTrue, onFalse});
+        return static_cast<int>(prop.steps.steps.size()) - 1;
+    }
+}
+
+/* The prop's steps, made at its first read. */
+const PropSteps &stepsOf(const Prop &prop)
+{
+    if (!prop.steps.made) {
+        prop.steps.steps.clear();
+        prop.steps.first = nodeSteps(prop, prop.root, PROP_STEP_TRUE, PROP_STEP_FALSE);
+        prop.steps.made = true;
+    }
+    return prop.steps;
 }
 
 /* The other value of a two-valued variable (a level, a flag), or -1. */
@@ -152,10 +199,31 @@ int storedStamp(const Graph &graph, uint32_t state, int variable, bool isAfter)
     return isAfter && value >= static_cast<int>(at) ? STAMP_STARTED : STAMP_RUNS;
 }
 
+void graphReadablePrepare(Graph &graph)
+{
+    const size_t states = graph.states();
+    graph.readable.assign(states * SHARED_VARIABLE_COUNT, READABLE_NOT_KEPT);
+    for (int variable = 0; variable < SHARED_VARIABLE_COUNT; variable++) {
+        if (sharedVariable(variable).kind == SHARED_COUNT) {
+            continue; /* the count of a state, which a byte cannot hold (and no prop may read) */
+        }
+        for (uint32_t s = 0; s < states; s++) {
+            const int value = storedValue(graph, s, variable, true);
+            if (value > READABLE_NOT_KEPT && value <= INT8_MAX) {
+                graph.readable[static_cast<size_t>(s) * SHARED_VARIABLE_COUNT + static_cast<size_t>(variable)] =
+                    static_cast<int8_t>(value);
+            }
+        }
+    }
+}
+
 PassRead passRead(const Graph &graph, uint32_t s, uint32_t how)
 {
     int taken = graph.keyOf(how);
-    if (taken >= 0 && taken <= 9 && graph.value(s, graph.vars.cover) == CLOSED) {
+    if (taken >= 0 && taken <= 9 &&
+        (graph.readable.empty() ? graph.value(s, graph.vars.cover)
+                                : graph.readable[static_cast<size_t>(s) * SHARED_VARIABLE_COUNT +
+                                                 static_cast<size_t>(graph.vars.cover)]) == CLOSED) {
         taken = -1;
     }
     const uint32_t after = graph.edgeTarget[graph.edge(s, how)];
@@ -168,7 +236,16 @@ PassRead passRead(const Graph &graph, uint32_t s, uint32_t how)
 
 bool propHolds(const Prop &prop, const PassRead &pass)
 {
-    return !prop.present() || nodeHolds(prop, prop.root, pass);
+    if (!prop.present()) {
+        return true;
+    }
+    const PropSteps &steps = stepsOf(prop);
+    int at = steps.first;
+    while (at >= 0) {
+        const PropStep &step = steps.steps[static_cast<size_t>(at)];
+        at = termHolds(step.term, pass) ? step.onTrue : step.onFalse;
+    }
+    return at == PROP_STEP_TRUE;
 }
 
 bool propExpect(const Prop &prop, const PassRead &pass, bool wanted, std::string &name, int &value)

@@ -28,6 +28,16 @@ inline int storedValue(const Graph &graph, uint32_t state, int variable, bool is
                                                          : graph.value(state, variable);
 }
 
+/*
+ * Each stored state's variables as a prop reads them after a pass
+ * (storedValue, a stamp's as STAMP_STARTED where the pass started it), one
+ * byte a variable, READABLE_NOT_KEPT for what a byte cannot hold (the
+ * count): decoded once, so that the many props read on every edge unpack
+ * no state. Kept in the graph (Graph::readable).
+ */
+const int8_t READABLE_NOT_KEPT = -128;
+void graphReadablePrepare(Graph &graph);
+
 /* One pass: from state `before` by action `how` to state `after`. */
 struct PassRead {
     const Graph &graph;
@@ -42,30 +52,30 @@ struct PassRead {
     const SharedSnapshot *afterValues = nullptr;
     bool countMinusOne = false; /* the pass read the count -1 (the stored graph's passes; derivedOf reads it) */
 
-    /* The variables read from the graph's states so far (bit per variable, before and after), kept for the next prop.
-     */
-    mutable uint64_t readBefore = 0, readAfter = 0;
-    mutable int keptBefore[SHARED_VARIABLE_COUNT] = {};
-    mutable int keptAfter[SHARED_VARIABLE_COUNT] = {};
-
     int valueBefore(int variable) const
     {
-        return beforeValues != nullptr ? beforeValues->values[variable]
-                                       : kept(before, variable, false, readBefore, keptBefore);
+        if (beforeValues != nullptr) {
+            return beforeValues->values[variable];
+        }
+        /* A stamp started in the pass reads as started only after it: before the pass it ran. */
+        const int value = stored(before, variable, false);
+        return value == STAMP_STARTED ? STAMP_RUNS : value;
     }
     int valueAfter(int variable) const
     {
-        return afterValues != nullptr ? afterValues->values[variable]
-                                      : kept(after, variable, true, readAfter, keptAfter);
+        return afterValues != nullptr ? afterValues->values[variable] : stored(after, variable, true);
     }
-    int kept(uint32_t state, int variable, bool isAfter, uint64_t &read, int *values) const
+    /* From the graph's table of what props read (graphReadablePrepare), where it has the variable. */
+    int stored(uint32_t state, int variable, bool isAfter) const
     {
-        const uint64_t bit = uint64_t{1} << variable;
-        if ((read & bit) == 0) {
-            values[variable] = storedValue(graph, state, variable, isAfter);
-            read |= bit;
+        if (!graph.readable.empty()) {
+            const int8_t value =
+                graph.readable[static_cast<size_t>(state) * SHARED_VARIABLE_COUNT + static_cast<size_t>(variable)];
+            if (value != READABLE_NOT_KEPT) {
+                return value;
+            }
         }
-        return values[variable];
+        return storedValue(graph, state, variable, isAfter);
     }
 };
 

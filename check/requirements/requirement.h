@@ -41,12 +41,48 @@ struct PropNode {
     int column = 0;            /* where the term begins in its line, from 1 */
 };
 
+/*
+ * A term of a prop with the term read next when it holds and when it does
+ * not, or the prop's value (PROP_STEP_TRUE, PROP_STEP_FALSE): the terms in
+ * the order `and`, `or` and `not` read them, with no node of their own.
+ */
+const int PROP_STEP_TRUE = -1, PROP_STEP_FALSE = -2;
+struct PropStep {
+    PropNode term;
+    int onTrue, onFalse;
+};
+
+/*
+ * A prop's steps, made from its nodes at its first read (props.cpp). A copy
+ * starts without them, so that a prop copied and then changed (joined into
+ * a larger one) makes its own.
+ */
+struct PropSteps {
+    std::vector<PropStep> steps;
+    int first = PROP_STEP_TRUE;
+    bool made = false;
+
+    PropSteps() = default;
+    PropSteps(const PropSteps & /*other*/)
+    {
+    }
+    PropSteps &operator=(const PropSteps & /*other*/)
+    {
+        steps.clear();
+        first = PROP_STEP_TRUE;
+        made = false;
+        return *this;
+    }
+    ~PropSteps() = default;
+};
+
 /* A prop: "[" expr "]". */
 struct Prop {
     std::vector<PropNode> nodes; /* operands before the nodes that use them */
     int root = -1;               /* -1: no prop (a part of the sentence that has none) */
     std::string text;            /* as written, brackets included: for the report and vacuity */
     int line = 0, column = 0;    /* where "[" is */
+    mutable PropSteps steps;     /* read, not written, by all but the first read: the nodes are not changed after */
 
     bool present() const
     {

@@ -5,8 +5,10 @@
  */
 #include "../../check/requirements/observer.h"
 #include "../../check/requirements/parse.h"
+#include "../../check/requirements/props.h"
 #include "requirement_builder.h"
 
+#include "../../check/explore.h"
 #include "../../check/search.h"
 #include "../../src/Defind.h"
 
@@ -428,4 +430,117 @@ TEST(RequirementsOnTheRealLock, aSearchThatKeepsNoEdgesLeavesThemNotChecked)
     const CheckReport reduced = checkRealLock(any, {200}, 4);
     ASSERT_EQ(reduced.requirements.size(), 1u);
     EXPECT_EQ(reduced.requirements[0].verdict, VERDICT_VIOLATED);
+}
+
+namespace {
+
+/* One pass read from the variables before and after it, as the timed search reads its passes. */
+struct SnapshotPass {
+    SharedSnapshot before{}, after{};
+
+    bool holds(const Prop &prop) const
+    {
+        static const Graph none;
+        const PassRead pass{none, 0, 0, -1, DerivedPass{}, true, &before, &after};
+        return propHolds(prop, pass);
+    }
+};
+
+Prop constant(bool value)
+{
+    PropNode node;
+    node.op = value ? PROP_TRUE : PROP_FALSE;
+    return single(node, value ? "true" : "false");
+}
+
+} // namespace
+
+TEST(RequirementProps, aPropHoldsAsItsAndOrNotAndConstantsSayForEveryValueOfItsTerms)
+{
+    const Prop a = is("lock", OPENED);
+    const Prop b = is("door", OPENED);
+    const Prop c = becomes("backlight", ON);
+    const struct {
+        Prop prop;
+        bool (*wanted)(bool a, bool b, bool c);
+    } cases[] = {
+        {both(a, either(b, negated(c))), [](bool x, bool y, bool z) { return x && (y || !z); }},
+        {either(both(a, b), both(negated(a), c)), [](bool x, bool y, bool z) { return (x && y) || (!x && z); }},
+        {negated(either(a, negated(both(b, c)))), [](bool x, bool y, bool z) { return !(x || !(y && z)); }},
+        {both(either(a, b), either(negated(a), negated(b))), [](bool x, bool y, bool) { return x != y; }},
+        {either(constant(false), both(constant(true), c)), [](bool, bool, bool z) { return z; }},
+        {either(negated(constant(true)), negated(negated(both(a, constant(false))))),
+         [](bool, bool, bool) { return false; }},
+        {either(a, constant(true)), [](bool, bool, bool) { return true; }},
+    };
+    /* Each prop read again and again on other passes: its steps are made once, at the first read. */
+    for (int values = 0; values < 8; values++) {
+        const bool x = (values & 1) != 0;
+        const bool y = (values & 2) != 0;
+        const bool z = (values & 4) != 0;
+        SnapshotPass pass;
+        pass.after.values[sharedVariableFind("lock")] = x ? OPENED : CLOSED;
+        pass.after.values[sharedVariableFind("door")] = y ? OPENED : CLOSED;
+        pass.before.values[sharedVariableFind("backlight")] = OFF;
+        pass.after.values[sharedVariableFind("backlight")] = z ? ON : OFF;
+        for (const auto &one : cases) {
+            EXPECT_EQ(pass.holds(one.prop), one.wanted(x, y, z)) << one.prop.text << " with the terms " << x << y << z;
+        }
+    }
+}
+
+TEST(RequirementProps, aCopyOfAReadPropThatIsChangedReadsItsOwnTerms)
+{
+    SnapshotPass pass;
+    pass.after.values[sharedVariableFind("lock")] = OPENED;
+    const Prop opened = is("lock", OPENED);
+    ASSERT_TRUE(pass.holds(opened));
+    Prop closed = opened;
+    closed.nodes[0].value = CLOSED;
+    EXPECT_FALSE(pass.holds(closed));
+    EXPECT_TRUE(pass.holds(opened));
+    /* Joined after its first read, into a prop that reads it and more. */
+    const Prop neither = negated(either(opened, is("door", OPENED)));
+    EXPECT_FALSE(pass.holds(neither));
+    pass.after.values[sharedVariableFind("lock")] = CLOSED;
+    EXPECT_TRUE(pass.holds(neither));
+}
+
+TEST(RequirementProps, everyVariableOfEveryStoredStateReadsTheSameFromTheDecodedTable)
+{
+    CheckOptions options;
+    options.keys = KEYS_NONE;
+    options.periods = {200};
+    options.digits = 2;
+    Graph graph;
+    std::string error;
+    ASSERT_TRUE(graphPrepare(graph, options, error)) << error;
+    graph.fullEdges = true;
+    Progress progress = progressStart(false);
+    exploreInputCodes(graph, progress);
+    ASSERT_GT(graph.states(), 1000u);
+    /* Read from the states themselves first, then through the table: a pass from each state to the one after. */
+    std::vector<int> fromStates;
+    for (const bool decoded : {false, true}) {
+        if (decoded) {
+            graphReadablePrepare(graph);
+        }
+        size_t at = 0;
+        for (uint32_t s = 0; s < graph.states(); s++) {
+            const PassRead pass = passRead(graph, s, graph.action(0, 0));
+            for (int v = 0; v < SHARED_VARIABLE_COUNT; v++) {
+                if (sharedVariable(v).kind == SHARED_COUNT) {
+                    continue;
+                }
+                for (const int value : {pass.valueBefore(v), pass.valueAfter(v)}) {
+                    if (!decoded) {
+                        fromStates.push_back(value);
+                    } else {
+                        ASSERT_EQ(value, fromStates[at]) << sharedVariable(v).name << " of state " << s;
+                    }
+                    at++;
+                }
+            }
+        }
+    }
 }
