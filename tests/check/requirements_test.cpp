@@ -419,14 +419,13 @@ TEST(RequirementsOnTheRealLock, aBoundedResponseThatAKeyEndsIsDecidedAlongTheIdl
     }
 }
 
-TEST(RequirementsOnTheRealLock, aSearchThatKeepsNoEdgesLeavesThemNotChecked)
+TEST(RequirementsOnTheRealLock, aSearchKeepingEveryStateDecidesThemOverFourDigitsAsTheReducedOneDoes)
 {
-    /* Four digits, every state kept: no edge list. One state per class of renamings keeps it, and decides. */
+    /* Four digits, every state kept, edges kept: decided, as one state per class of renamings decides it. */
     const std::vector<Requirement> any = {requirement("any", SCOPE_GLOBALLY, PATTERN_ABSENCE, is("lock", OPENED))};
     const CheckReport report = checkRealLock(any, {200}, 4, true);
     ASSERT_EQ(report.requirements.size(), 1u);
-    EXPECT_EQ(report.requirements[0].verdict, VERDICT_NOT_CHECKED);
-    EXPECT_EQ(checkExitStatus(report, false), 4);
+    EXPECT_EQ(report.requirements[0].verdict, VERDICT_VIOLATED);
     const CheckReport reduced = checkRealLock(any, {200}, 4);
     ASSERT_EQ(reduced.requirements.size(), 1u);
     EXPECT_EQ(reduced.requirements[0].verdict, VERDICT_VIOLATED);
