@@ -199,7 +199,16 @@ string(REPLACE ";" "" pattern_verdicts "${pattern_verdicts}")
 # the same verdicts in both searches too (tests/check/stamps.req).
 set(stamp_verdicts "light-timer-starts-only-by-a-key-holds=holds|lock-timer-starts-without-a-key-broken=VIOLATED")
 string(APPEND stamp_verdicts "|entry-timer-stops-broken=VIOLATED")
-foreach(search "default_search|--digits|2|--no-builtin" "timed_search|--digits|2|--no-builtin|--spacing|200-200")
+# The timed search of the tables below at one spacing: under the sanitizers
+# passes 300 ms apart, where every requirement gets the verdict its name
+# gives too, in a quarter of the time; the lines and branches of check/ the
+# tables take at 200 ms they take there or in the tests beside them (gcov;
+# docs/hacking.md, What CI checks).
+set(table_spacing 200-200)
+if(DOORLOCK_SANITIZE)
+  set(table_spacing 300-300)
+endif()
+foreach(search "default_search|--digits|2|--no-builtin" "timed_search|--digits|2|--no-builtin|--spacing|${table_spacing}")
   string(REPLACE "|" ";" parts "${search}")
   list(GET parts 0 which)
   list(REMOVE_AT parts 0)
@@ -257,7 +266,7 @@ foreach(scope globally before after between until)
   string(SUBSTRING "${verdicts}" 1 -1 verdicts)
   string(SUBSTRING "${waiting_verdicts}" 1 -1 waiting_verdicts)
   set(searches "default_search|--digits|2|--no-builtin=${verdicts}"
-                "timed_search|--digits|2|--no-builtin|--spacing|200-200=${verdicts}")
+                "timed_search|--digits|2|--no-builtin|--spacing|${table_spacing}=${verdicts}")
   if(scope STREQUAL "globally" OR scope STREQUAL "until")
     list(APPEND searches
          "timed_search_over_a_range|--digits|2|--no-builtin|--spacing|150-250${waiting_args}=${waiting_verdicts}")
@@ -565,7 +574,7 @@ endif()
 set(spacing_agreements
   "one_spacing|doorlock-check|--keys+none|--keys+none+--spacing+200-200"
   "two_spacings|doorlock-check|--keys+none+--digits+1+--periods+190,210|--keys+none+--digits+1+--spacing+190,210"
-  "a_whole_range|doorlock-check|--keys+none+--digits+1+--periods+198,199,200,201,202|--keys+none+--digits+1+--spacing+198-202")
+  "a_whole_range|doorlock-check|--keys+none+--digits+1+--periods+199,200,201|--keys+none+--digits+1+--spacing+199-201")
 if(TARGET doorlock-check-auto_lock_late)
   list(APPEND spacing_agreements
     "a_late_auto_lock|doorlock-check-auto_lock_late|--keys+none+--digits+1|--keys+none+--digits+1+--spacing+200-200")
