@@ -28,8 +28,9 @@
 # states, edges and pairs as queued's and give the same verdicts but
 # property 2's; were it ever to differ, its full search runs and is
 # compared too. The full search under none repeated queued's to the state
-# (92 processor seconds and 7 GiB over 150-250).
-# ci-seconds: 1200
+# (88 processor seconds and 7 GiB over 150-250): the real system's timed
+# part took 229 processor seconds with it and 117 without.
+# ci-seconds: 700
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
