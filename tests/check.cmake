@@ -201,8 +201,8 @@ set(stamp_verdicts "light-timer-starts-only-by-a-key-holds=holds|lock-timer-star
 string(APPEND stamp_verdicts "|entry-timer-stops-broken=VIOLATED")
 # The timed search of the tables below at one spacing: under the sanitizers
 # passes 300 ms apart, where every requirement gets the verdict its name
-# gives too, in a quarter of the time; the lines and branches of check/ the
-# tables take at 200 ms they take there or in the tests beside them (gcov;
+# gives too, in a quarter of the time, and the tables with those over a
+# range take the same lines and branches of check/ as at 200 ms (gcov;
 # docs/hacking.md, What CI checks).
 set(table_spacing 200-200)
 if(DOORLOCK_SANITIZE)
