@@ -204,6 +204,8 @@ string(APPEND stamp_verdicts "|entry-timer-stops-broken=VIOLATED")
 # gives too, in a quarter of the time, and the tables with those over a
 # range take the same lines and branches of check/ as at 200 ms (gcov;
 # docs/hacking.md, What CI checks).
+# Their label "tables": tools/quick-check.sh leaves them to CI unless the
+# change reaches the checker's own inputs, as it does the agreements.
 set(table_spacing 200-200)
 if(DOORLOCK_SANITIZE)
   set(table_spacing 300-300)
@@ -228,6 +230,9 @@ foreach(search "default_search|--digits|2|--no-builtin" "timed_search|--digits|2
               -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/${file}_${which}
               "-DARGS=${args}|--requirements|${check_dir}/${file}.req" "-DEXPECTED=${expected}"
               -P ${check_dir}/requirement_table.cmake)
+    if(which STREQUAL "timed_search")
+      set_tests_properties(check.${test}_in_the_${which} PROPERTIES LABELS tables)
+    endif()
   endforeach()
 endforeach()
 
@@ -286,6 +291,9 @@ foreach(scope globally before after between until)
               "-DARGS=${args}|--requirements|${check_dir}/table/${scope}.req" "-DEXPECTED=${expected}"
               -P ${check_dir}/requirement_table.cmake)
     set_tests_properties(check.every_pattern_${scope}_gets_its_verdict_in_the_${which} PROPERTIES TIMEOUT 900)
+    if(which MATCHES "^timed_search")
+      set_tests_properties(check.every_pattern_${scope}_gets_its_verdict_in_the_${which} PROPERTIES LABELS tables)
+    endif()
   endforeach()
 endforeach()
 
