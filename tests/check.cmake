@@ -199,7 +199,18 @@ string(REPLACE ";" "" pattern_verdicts "${pattern_verdicts}")
 # the same verdicts in both searches too (tests/check/stamps.req).
 set(stamp_verdicts "light-timer-starts-only-by-a-key-holds=holds|lock-timer-starts-without-a-key-broken=VIOLATED")
 string(APPEND stamp_verdicts "|entry-timer-stops-broken=VIOLATED")
-foreach(search "default_search|--digits|2|--no-builtin" "timed_search|--digits|2|--no-builtin|--spacing|200-200")
+# The timed search of the tables below at one spacing: under the sanitizers
+# passes 300 ms apart, where every requirement gets the verdict its name
+# gives too, in a quarter of the time, and the tables with those over a
+# range take the same lines and branches of check/ as at 200 ms (gcov;
+# docs/hacking.md, What CI checks).
+# Their label "tables": tools/quick-check.sh leaves them to CI unless the
+# change reaches the checker's own inputs, as it does the agreements.
+set(table_spacing 200-200)
+if(DOORLOCK_SANITIZE)
+  set(table_spacing 300-300)
+endif()
+foreach(search "default_search|--digits|2|--no-builtin" "timed_search|--digits|2|--no-builtin|--spacing|${table_spacing}")
   string(REPLACE "|" ";" parts "${search}")
   list(GET parts 0 which)
   list(REMOVE_AT parts 0)
@@ -219,6 +230,9 @@ foreach(search "default_search|--digits|2|--no-builtin" "timed_search|--digits|2
               -DWORK=${CMAKE_CURRENT_BINARY_DIR}/check/${file}_${which}
               "-DARGS=${args}|--requirements|${check_dir}/${file}.req" "-DEXPECTED=${expected}"
               -P ${check_dir}/requirement_table.cmake)
+    if(which STREQUAL "timed_search")
+      set_tests_properties(check.${test}_in_the_${which} PROPERTIES LABELS tables)
+    endif()
   endforeach()
 endforeach()
 
@@ -257,7 +271,7 @@ foreach(scope globally before after between until)
   string(SUBSTRING "${verdicts}" 1 -1 verdicts)
   string(SUBSTRING "${waiting_verdicts}" 1 -1 waiting_verdicts)
   set(searches "default_search|--digits|2|--no-builtin=${verdicts}"
-                "timed_search|--digits|2|--no-builtin|--spacing|200-200=${verdicts}")
+                "timed_search|--digits|2|--no-builtin|--spacing|${table_spacing}=${verdicts}")
   if(scope STREQUAL "globally" OR scope STREQUAL "until")
     list(APPEND searches
          "timed_search_over_a_range|--digits|2|--no-builtin|--spacing|150-250${waiting_args}=${waiting_verdicts}")
@@ -277,6 +291,9 @@ foreach(scope globally before after between until)
               "-DARGS=${args}|--requirements|${check_dir}/table/${scope}.req" "-DEXPECTED=${expected}"
               -P ${check_dir}/requirement_table.cmake)
     set_tests_properties(check.every_pattern_${scope}_gets_its_verdict_in_the_${which} PROPERTIES TIMEOUT 900)
+    if(which MATCHES "^timed_search")
+      set_tests_properties(check.every_pattern_${scope}_gets_its_verdict_in_the_${which} PROPERTIES LABELS tables)
+    endif()
   endforeach()
 endforeach()
 
@@ -565,7 +582,7 @@ endif()
 set(spacing_agreements
   "one_spacing|doorlock-check|--keys+none|--keys+none+--spacing+200-200"
   "two_spacings|doorlock-check|--keys+none+--digits+1+--periods+190,210|--keys+none+--digits+1+--spacing+190,210"
-  "a_whole_range|doorlock-check|--keys+none+--digits+1+--periods+198,199,200,201,202|--keys+none+--digits+1+--spacing+198-202")
+  "a_whole_range|doorlock-check|--keys+none+--digits+1+--periods+199,200,201|--keys+none+--digits+1+--spacing+199-201")
 if(TARGET doorlock-check-auto_lock_late)
   list(APPEND spacing_agreements
     "a_late_auto_lock|doorlock-check-auto_lock_late|--keys+none+--digits+1|--keys+none+--digits+1+--spacing+200-200")

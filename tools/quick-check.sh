@@ -25,6 +25,7 @@
 #     configuration read): then every test does.
 # Tests labelled "long" (tests/CMakeLists.txt) are listed and left to CI, and
 # so are those labelled "agreement" (two searches of the checker compared)
+# and "tables" (the tables of every requirement pattern in the timed search)
 # unless the change reaches the checker's own inputs: check/, tests/check/,
 # tests/check.cmake, tests/faults/, requirements/.
 # Only the files of the build that the chosen tests name are built. The
@@ -119,7 +120,8 @@ docs_changed = any(c.endswith(".md") for c in changed)
 
 # The agreements of two searches of the checker (label "agreement": the
 # planted faults under --periods and --spacing, the reduced search against
-# the full one) check the checker's own code: they run when a change reaches
+# the full one) and the timed tables of every requirement pattern (label
+# "tables") check the checker's own code: they run when a change reaches
 # it (check/, its tests, the planted faults, the shipped requirements) and
 # are otherwise left to CI with the long ones.
 checker_inputs = [os.path.join(root, d) for d in ("check", "tests/check", "tests/faults", "requirements")]
@@ -155,7 +157,7 @@ for number, test in enumerate(tests, start=1):
         covers = any(made_from(output) & changed for output in named)
     if not covers:
         continue
-    if "long" in labels or ("agreement" in labels and not checker_changed):
+    if "long" in labels or (("agreement" in labels or "tables" in labels) and not checker_changed):
         long_ones.append(test["name"])
         continue
     chosen.append(str(number))
@@ -183,7 +185,7 @@ if [ -n "$targets" ]; then
 fi
 numbers=$(sed -n 1p <<<"$selection")
 if grep -q . "$build/quick-long.txt"; then
-    echo "== left to CI: labelled long, or agreement (the checker's own inputs unchanged):"
+    echo "== left to CI: labelled long, or agreement or tables (the checker's own inputs unchanged):"
     sed '/^$/d; s/^/   /' "$build/quick-long.txt"
 fi
 if [ -z "$numbers" ]; then

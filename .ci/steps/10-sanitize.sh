@@ -9,7 +9,7 @@
 # took a second build and a second run of the suite. A failure here is a
 # test's or a sanitizer's report (the failing test's output is printed);
 # a line or branch of src/ left untested fails 15-coverage.sh.
-# ci-seconds: 500
+# ci-seconds: 470
 # ci-seconds-cold: 900
 set -euo pipefail
 cd "$(dirname "$0")/../.."

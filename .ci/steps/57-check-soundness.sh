@@ -7,6 +7,11 @@
 # "holds" of a property that --periods finds violated; a mutation that does
 # not compile or that the checker refuses is reported, not failed.
 # DOORLOCK_SOUNDNESS_SEED and DOORLOCK_SOUNDNESS_COUNT change the sample.
+# Its 15 distinct mutations, each built and searched, take about 100
+# processor seconds with a warm compiler cache; it runs at low priority
+# (the fuzzer lowers its own), so beside a busy step it waits most of its
+# time: the time below is its wall time in CI.
+# ci-seconds: 420
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh

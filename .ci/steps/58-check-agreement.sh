@@ -17,11 +17,20 @@
 # against the one that keeps every state (--no-symmetry), over three digit
 # values, where the full one takes minutes and gigabytes (CTest compares
 # them over two): the same verdicts and the same classes of lock states, on
-# the real system at one spacing and over a range under both key models the
-# timed search takes, and on every planted fault above at one spacing; and
-# the explicit search over four digit values on the real system and on the
-# planted fault that only a third digit value shows.
-# ci-seconds: 1200
+# the real system at one spacing and over a range, and on every planted
+# fault above at one spacing; and the explicit search over four digit
+# values on the real system and on the planted fault that only a third
+# digit value shows. The key model enters the timed search only in
+# property 2, whose queue argument (check/timed.cpp) reads no stored
+# state: under --keys none it is the same search as under queued, minus
+# that argument. So the real system is compared under queued, and under
+# none only its reduced search runs (seconds), which must store as many
+# states, edges and pairs as queued's and give the same verdicts but
+# property 2's; were it ever to differ, its full search runs and is
+# compared too. The full search under none repeated queued's to the state
+# (88 processor seconds and 7 GiB over 150-250): the real system's timed
+# part took 229 processor seconds with it and 117 without.
+# ci-seconds: 700
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
@@ -53,10 +62,28 @@ if [ "$missing" -ne 0 ]; then
     exit "$missing"
 fi
 
-# compare NAME CHECKER ARGS: the reduced and the full timed search agree (ARGS joined by |).
+# compare NAME CHECKER ARGS [SETTING...]: the reduced and the full timed
+# search agree (ARGS joined by |; a setting -DRUN=FOLDER -DRUN_ARGS=ARGS
+# reads the reduced search from run_once.cmake's folder).
 compare() {
     echo "== $1: $3, one state per class of renamings and every state"
-    cmake -DCHECK="$2" -DWORK="build/check-renamings-ci/$1" -DARGS="$3" -P tests/check/compare_renamings.cmake
+    cmake -DCHECK="$2" -DWORK="build/check-renamings-ci/$1" -DARGS="$3" "${@:4}" -P tests/check/compare_renamings.cmake
+}
+# reduced NAME ARGS: the reduced search of the real system, run once, kept in a folder; prints the folder.
+reduced() {
+    local folder="build/check-renamings-ci/$1-reduced"
+    cmake -DCHECK=build/doorlock-check -DWORK="$folder" -DARGS="$2" -P tests/check/run_once.cmake >&2
+    echo "$folder"
+}
+# same_search A B: the two runs (folders of run_once.cmake) stored the same
+# states, edges and pairs, and gave the same verdicts but property 2's.
+same_search() {
+    local counts='"(lock_states|concrete_states|real_passes|classes|states|transitions|pairs)": [0-9]+'
+    local verdicts='"name": "[a-z-]+", "verdict": "[a-zA-Z ]+"'
+    [ "$(cat "$1/status.txt")" = "$(cat "$2/status.txt")" ] &&
+        [ "$(grep -oE "$counts" "$1/stdout.json")" = "$(grep -oE "$counts" "$2/stdout.json")" ] &&
+        [ "$(grep -oE "$verdicts" "$1/stdout.json" | grep -v opens-only-by-typed-password)" = \
+            "$(grep -oE "$verdicts" "$2/stdout.json" | grep -v opens-only-by-typed-password)" ]
 }
 # full_finds_violation NAME CHECKER PROPERTY ARGS...: the search that keeps
 # every state finds PROPERTY violated (status 1), where the reduced one is
@@ -78,9 +105,17 @@ full_finds_violation() {
 }
 need_build doorlock-check
 for spacing in 200-200 150-250; do
-    for keys in queued none; do
-        compare "real-$spacing-$keys" build/doorlock-check "--digits|3|--keys|$keys|--spacing|$spacing"
-    done
+    queued="--digits|3|--keys|queued|--spacing|$spacing"
+    queued_run=$(reduced "real-$spacing-queued" "$queued")
+    compare "real-$spacing-queued" build/doorlock-check "$queued" -DRUN="$queued_run" -DRUN_ARGS="$queued"
+    none="--digits|3|--keys|none|--spacing|$spacing"
+    none_run=$(reduced "real-$spacing-none" "$none")
+    if same_search "$queued_run" "$none_run"; then
+        echo "== real-$spacing-none: $none, the same search as under queued (states, edges, pairs, verdicts): compared above"
+    else
+        echo "== real-$spacing-none: not the same search as under queued: compared on its own"
+        compare "real-$spacing-none" build/doorlock-check "$none" -DRUN="$none_run" -DRUN_ARGS="$none"
+    fi
 done
 # Over four digit values the explicit search (the timed one keeping every
 # state does not fit in memory there): every property but the pairs of runs,
