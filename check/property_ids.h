@@ -28,8 +28,8 @@ enum MonitorKind {
     MONITOR_REQUIREMENTS, /* by the requirements of lock.req its row names (requirements/builtin.h) */
     MONITOR_KEYSTROKES,   /* by the key model's own check (keystrokes.h) */
     MONITOR_PRODUCT,      /* on pairs of runs over the stored graph (monitors/product.h) */
-    MONITOR_RESPONSE      /* a response: lock.req's requirements in the explicit search, and its bounds on every
-                             pass (monitors/bounds.h) in both searches */
+    MONITOR_RESPONSE      /* a response: lock.req's requirements in the explicit search, its bounds on every
+                             pass (monitors/bounds.h) in the timed search */
 };
 
 /* The bit of a property in CheckOptions::selected. */
