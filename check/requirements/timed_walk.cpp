@@ -12,14 +12,18 @@
  * point of it. Each observer steps on that pass (observerStep, the one
  * meaning of every pattern); its clock is set to 0 where the step begins an
  * obligation. Untimed observers need no clock; timed ones go
- * MOST_OBSERVER_CLOCKS to a walk.
+ * MOST_OBSERVER_CLOCKS to a walk. A bounded response is first walked with
+ * the timers' clocks borrowed (borrowed_clocks.h), its parts split at its
+ * bound on the borrowed timers' ages; where that finds a break, or cannot
+ * go on, it is walked again with a clock of its own.
  */
 #include "timed_walk.h"
+#include "timed_walk_state.h"
 
 #include "../../sim/registry.h"
 #include "../../src/Defind.h"
 #include "../monitors/pass.h"
-#include "live_sets.h"
+#include "borrowed_clocks.h"
 #include "names.h"
 #include "observer.h"
 #include "props.h"
@@ -28,277 +32,10 @@
 
 namespace {
 
-/* Past this many states a walk stops: its requirements are not checked (bounded memory). */
-const size_t MOST_WALK_STATES = 4000000;
-/* A requirement in a walk. */
-struct Member {
-    const Requirement *r = nullptr;
-    PropertyResult *result = nullptr;
-    int clock = -1;   /* its clock in the sets, -1 for an untimed pattern */
-    int waiting = -1; /* an obligation without a bound that may stay open forever: its bit in OpenEdges */
-    bool done = false;
-    bool scopeMet = false;
-    bool triggerMet = false;
-    uint32_t breakState = 0; /* where it broke: the state, and the pass from it */
-    WalkPass breakPass;
-};
-
-struct WalkState {
-    PackedState q;
-    Dbm set;
-};
-
-struct Walk {
-    const TimedWalkInput *in = nullptr;
-    std::vector<Member> members;
-    int32_t extrapolation[DBM_MAX_SIZE] = {};
-    int32_t bounds[DBM_MAX_SIZE] = {};
-    std::vector<WalkState> states;
-    std::vector<uint32_t> observers; /* members.size() packed observer states per state */
-    std::vector<uint32_t> parent;
-    std::vector<WalkPass> via;
-    std::vector<uint8_t> covered;
-    /* Chains of states by lock state, observer states and set (exact). */
-    NumberMap exactHead;
-    std::vector<uint32_t> exactNext;
-    /* By lock state and observer states (their hash): the states whose sets no later set holds. */
-    NumberMap liveOf;
-    std::vector<LiveSets> live;
-    uint64_t transitions = 0;
-    std::vector<uint32_t> scratch; /* the observers' states after a pass */
-    std::string stopped;           /* why the walk stopped before its end, if it did */
-    bool readsMinusOne = false;    /* a member reads countMinusOne: a run at -1 is stepped apart (stepPart) */
-    OpenEdges open;                /* the passes that keep a waiting member's obligation open */
-};
-
 bool timedPattern(int pattern)
 {
     return pattern == PATTERN_BOUNDED_RESPONSE || pattern == PATTERN_BOUNDED_INVARIANCE ||
            pattern == PATTERN_MINIMUM_DURATION || pattern == PATTERN_MAXIMUM_DURATION;
-}
-
-int timerOfStamp(const TimedTrace &trace, int variable)
-{
-    for (int t = 0; t < TIMERS; t++) {
-        if (trace.stamps[t] == variable) {
-            return t;
-        }
-    }
-    return -1;
-}
-
-/*
- * A term a search cannot read (names.h: termUnreadable), or a stamp of a
- * timer this search does not follow: why; else empty.
- */
-std::string propUnreadable(const TimedTrace &trace, const Prop &prop)
-{
-    for (const PropNode &node : prop.nodes) {
-        std::string why = termUnreadable(node);
-        if (why.empty() && node.variable >= 0 && sharedVariable(node.variable).kind == SHARED_STAMP &&
-            timerOfStamp(trace, node.variable) < 0) {
-            why = std::string(sharedVariable(node.variable).name) + " is the stamp of no timer the search follows";
-        }
-        if (!why.empty()) {
-            return prop.text + ": " + why;
-        }
-    }
-    return "";
-}
-
-} // namespace
-
-std::string propsUnreadable(const TimedTrace &trace, const Requirement &r)
-{
-    for (const Prop *prop : {&r.p, &r.q, &r.open, &r.close}) {
-        std::string why = propUnreadable(trace, *prop);
-        if (!why.empty()) {
-            return why;
-        }
-    }
-    return "";
-}
-
-std::string walkUnsupported(const TimedTrace &trace, const Requirement &r)
-{
-    if (r.pattern == PATTERN_RECOVERABLE) {
-        const std::string why = propsUnreadable(trace, r);
-        return !why.empty() ? why
-                            : "recovery is decided from the timed search's successors, at most " +
-                                  std::to_string(MOST_TIMED_RECOVERIES) + " requirements a check";
-    }
-    return propsUnreadable(trace, r);
-}
-
-bool readsCountMinusOne(const Requirement &r)
-{
-    const int term = derivedTermFind("countMinusOne");
-    for (const Prop *prop : {&r.p, &r.q, &r.open, &r.close}) {
-        for (const PropNode &node : prop->nodes) {
-            if (node.op == PROP_DERIVED && node.value == term) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-namespace {
-
-/* Every stamp as a prop reads it (props.h: STAMP_IDLE, STAMP_RUNS, STAMP_STARTED), from the sets' running timers. */
-void stampsByRunning(const TimedTrace &trace, uint32_t running, uint32_t started, SharedSnapshot &values)
-{
-    for (int t = 0; t < TIMERS; t++) {
-        const bool runs = (running >> t & 1) != 0;
-        values.values[trace.stamps[t]] = !runs ? STAMP_IDLE : (started >> t & 1) != 0 ? STAMP_STARTED : STAMP_RUNS;
-    }
-}
-
-} // namespace
-
-void readRun(const TimedPassContext &context, const PassStart &start, const PassResult &run, int taken, RunRead &read)
-{
-    const TimedTrace &trace = *context.trace;
-    read.before = start.before;
-    read.after = run.after;
-    stampsByRunning(trace, start.running, 0, read.before);
-    stampsByRunning(trace, timedRunning(context, run.q), run.started, read.after);
-    read.derived = DerivedPass{};
-    read.derived.before = observerUnpack(start.ghost);
-    read.derived.after = observerUnpack(run.ghost);
-    read.derived.taken = taken;
-    read.derived.lockBefore = read.before.values[trace.vars.lock];
-    read.derived.countMinusOne = run.count == MINUS_ONE_COUNT;
-    for (int i = 0; i < PASSWORD_DIGITS; i++) {
-        read.derived.passwordBefore[i] = read.before.values[trace.vars.password[i]];
-    }
-}
-
-namespace {
-
-uint64_t walkKey(const PackedState &q, const uint32_t *observers, size_t count)
-{
-    uint64_t hash = stateHash(q);
-    for (size_t i = 0; i < count; i++) {
-        hash = (hash ^ (static_cast<uint64_t>(observers[i]) + 1)) * 0x9E3779B97F4A7C15ull;
-    }
-    return hash;
-}
-
-/* A hash as the map's key: the one value the map keeps for "empty" is folded onto its neighbour. */
-uint64_t chainKey(uint64_t hash)
-{
-    return hash == NumberMap::EMPTY ? hash - 1 : hash;
-}
-
-uint32_t chainHead(const NumberMap &heads, uint64_t hash)
-{
-    return heads.find(chainKey(hash)); /* NumberMap::NONE is NO_NODE */
-}
-
-/* The chain of the hash starts at index now. */
-void chainStart(NumberMap &heads, uint64_t hash, uint32_t index)
-{
-    uint32_t *head = heads.valueOf(chainKey(hash));
-    if (head != nullptr) {
-        *head = index;
-    } else {
-        heads.put(chainKey(hash), index);
-    }
-}
-
-bool sameState(const Walk &w, uint32_t at, const PackedState &q, const uint32_t *observers)
-{
-    const size_t n = w.members.size();
-    if (!(w.states[at].q == q)) {
-        return false;
-    }
-    for (size_t i = 0; i < n; i++) {
-        if (w.observers[at * n + i] != observers[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-/* The waiting members whose obligation is open in these observer states, a bit each. */
-uint32_t openMembers(const Walk &w, const uint32_t *observers)
-{
-    uint32_t bits = 0;
-    for (size_t i = 0; i < w.members.size(); i++) {
-        const Member &m = w.members[i];
-        const ObserverState state = observerStateUnpack(observers[i]);
-        if (m.waiting >= 0 && !m.done && state.pending && state.phase == PHASE_OPEN) {
-            bits |= 1u << m.waiting;
-        }
-    }
-    return bits;
-}
-
-/* A pass that keeps the obligations of these waiting members open: an edge of the graph of their cycles. */
-void openEdge(Walk &w, uint32_t from, uint32_t to, uint32_t members, const WalkPass &pass)
-{
-    w.open.from.push_back(from);
-    w.open.to.push_back(to);
-    w.open.members.push_back(members);
-    w.open.passes.push_back(pass);
-}
-
-/*
- * Adds the state unless a stored one of the same lock and observer states
- * holds its set: an equal set is found by its hash, inclusions among the
- * live sets of the same states (live_sets.h); a stored set inside the new
- * one is covered: not expanded, as what it leads to the new one leads to.
- * Returns the state that holds the set.
- */
-uint32_t walkInsert(Walk &w, const PackedState &q, const uint32_t *observers, const Dbm &set, uint32_t from,
-                    const WalkPass &how)
-{
-    const size_t n = w.members.size();
-    const uint64_t byLock = walkKey(q, observers, n);
-    const uint64_t exact = byLock ^ dbmHash(set) * 0xC2B2AE3D27D4EB4Full;
-    for (uint32_t at = chainHead(w.exactHead, exact); at != NO_NODE; at = w.exactNext[at]) {
-        if (sameState(w, at, q, observers) && dbmEqual(w.states[at].set, set)) {
-            return at;
-        }
-    }
-    /*
-     * Where a waiting obligation is open, sets are kept as they come: a set
-     * inside a bigger one would join a cycle of the bigger one that no run
-     * of its own takes, and the cycles that keep an obligation open must be
-     * runs (timed_cycles.h).
-     */
-    const uint32_t index = static_cast<uint32_t>(w.states.size());
-    if (openMembers(w, observers) == 0) {
-        uint32_t group = chainHead(w.liveOf, byLock);
-        if (group == NO_NODE) {
-            group = static_cast<uint32_t>(w.live.size());
-            w.live.emplace_back();
-            chainStart(w.liveOf, byLock, group);
-        }
-        const size_t width = liveWidth(set);
-        int32_t box[2 * DBM_MAX_SIZE] = {};
-        liveBox(set, box);
-        const uint32_t holder = liveHolder(w.live[group], box, width, [&](uint32_t at) {
-            return sameState(w, at, q, observers) && dbmIncluded(set, w.states[at].set);
-        });
-        if (holder != NO_NODE) {
-            return holder;
-        }
-        liveAdd(w.live[group], box, width, index, [&](uint32_t at) {
-            const bool inside = sameState(w, at, q, observers) && dbmIncluded(w.states[at].set, set);
-            w.covered[at] = inside ? 1 : w.covered[at];
-            return inside;
-        });
-    }
-    w.states.push_back({q, set});
-    w.observers.insert(w.observers.end(), observers, observers + n);
-    w.parent.push_back(from);
-    w.via.push_back(how);
-    w.covered.push_back(0);
-    w.exactNext.push_back(chainHead(w.exactHead, exact));
-    chainStart(w.exactHead, exact, index);
-    return index;
 }
 
 /* A pass the walk takes: where from, at which part, with which run. */
@@ -308,6 +45,7 @@ struct Step {
     PassStart start;
     const Dbm *set;
     WalkPass how;
+    uint32_t borrowReached; /* the members timed by borrowed clocks whose timers have all reached the bound */
 };
 
 /* Member m breaks at the pass: its verdict waits for the run (decideTimedRequirements). */
@@ -323,7 +61,7 @@ void noteBreak(Member &m, const Step &step, int broke, const PassRead &pass)
 }
 
 /* Every observer on one run of the step's pass, and the state it leads to. */
-void stepRun(Walk &w, Step step, const PassResult &run, const PassResult *minusOne, int runKind)
+void stepRun(Walk &w, Step step, const PassResult &run, const PassResult *minusOne, int runKind, uint32_t later)
 {
     const TimedTrace &trace = *w.in->context->trace;
     const int taken = trace.inputKeys[step.how.input];
@@ -339,6 +77,7 @@ void stepRun(Walk &w, Step step, const PassResult &run, const PassResult *minusO
     step.how.started = run.started;
     step.how.runningAfter = static_cast<uint8_t>(timedRunning(*w.in->context, run.q));
     w.transitions++;
+    const bool atMinusOne = runKind == RUN_MINUS_ONE || minusOne != nullptr;
     uint32_t open = 0; /* the waiting members the pass keeps open */
     for (size_t i = 0; i < w.members.size(); i++) {
         Member &m = w.members[i];
@@ -346,19 +85,27 @@ void stepRun(Walk &w, Step step, const PassResult &run, const PassResult *minusO
         observers[i] = 0;
         bool resetClock = true;
         if (!m.done) {
+            const ObserverState before = observerOfPacked(step.observers[i]);
             PassProps props = observerProps(r, pass, 0);
-            props.reached = m.clock >= 0 ? (step.how.reached >> (m.clock - ZONE_SIZE) & 1) : 0;
-            const ObserverStep out = observerStep(r, observerStateUnpack(step.observers[i]), props);
+            props.reached = m.clock >= 0    ? static_cast<int>(step.how.reached >> (m.clock - ZONE_SIZE) & 1)
+                            : m.borrow >= 0 ? static_cast<int>(step.borrowReached >> m.borrow & 1)
+                                            : 0;
+            const ObserverStep out = observerStep(r, before, props);
             m.result->checked++;
             m.scopeMet = m.scopeMet || out.scope;
             m.triggerMet = m.triggerMet || out.trigger;
-            if (out.broke != BREAK_NONE) {
+            const TimersAtPass timers{step.how.runningAfter, run.started,
+                                      atMinusOne && (m.borrow < 0 || (later >> m.borrow & 1) == 0)};
+            const uint32_t borrowed =
+                m.borrow >= 0 ? borrowedAfter(borrowedOfPacked(step.observers[i]), out.next, timers, m.eligible) : 0;
+            if (m.borrow >= 0 && (out.broke != BREAK_NONE || (out.next.pending && borrowed == 0))) {
+                m.lost = m.done = true; /* perhaps only the borrowed clocks' break: decided again exactly */
+            } else if (out.broke != BREAK_NONE) {
                 noteBreak(m, step, out.broke, pass);
             } else {
-                observers[i] = observerStatePack(out.next);
+                observers[i] = observerStatePack(out.next) | borrowed << BORROWED_SHIFT;
                 resetClock = m.clock < 0 || !out.next.pending || out.next.age == 0;
-                const bool stays =
-                    m.waiting >= 0 && staysOpen(r, observerStateUnpack(step.observers[i]), out.next, taken >= 0);
+                const bool stays = m.waiting >= 0 && staysOpen(r, before, out.next, taken >= 0);
                 open |= stays ? 1u << m.waiting : 0u;
             }
         }
@@ -372,6 +119,60 @@ void stepRun(Walk &w, Step step, const PassResult &run, const PassResult *minusO
     if (open != 0) {
         openEdge(w, step.from, to, open, step.how);
     }
+}
+
+/* What member i's observer does on one run of the step's pass. */
+ObserverStep observerOutcome(const Walk &w, size_t i, const Step &step, const PassResult &run)
+{
+    const Member &m = w.members[i];
+    const int taken = w.in->context->trace->inputKeys[step.how.input];
+    RunRead read;
+    readRun(*w.in->context, step.start, run, taken, read);
+    static const Graph none;
+    const PassRead pass{none, 0, 0, taken, read.derived, true, &read.before, &read.after};
+    PassProps props = observerProps(*m.r, pass, 0);
+    props.reached = m.clock >= 0    ? static_cast<int>(step.how.reached >> (m.clock - ZONE_SIZE) & 1)
+                    : m.borrow >= 0 ? static_cast<int>(step.borrowReached >> m.borrow & 1)
+                                    : 0;
+    return observerStep(*m.r, observerOfPacked(step.observers[i]), props);
+}
+
+/*
+ * The pass's run at the count -1 did what its ordinary run did, and every
+ * observer that reads countMinusOne steps alike on both: the two can be
+ * walked as one, their ages joined (as the search joins them). Or alike but
+ * for a bounded response timed by borrowed clocks whose obligation begins
+ * on the ordinary run and not on the run at -1 (later bit): its obligation
+ * there begins at a later pass, at least 1 ms later, so every timer that
+ * runs after this pass, even one started at -1, is at least as old as it;
+ * walked joined, it is taken as begun on both (no break is missed).
+ */
+bool walkedJoined(const Walk &w, const Step &step, const KnownRuns &k, uint32_t &later)
+{
+    later = 0;
+    if (!k.ranMinusOne || !timedSameOutcome(k.ordinary, k.minusOne)) {
+        return false;
+    }
+    for (size_t i = 0; i < w.members.size() && w.readsMinusOne; i++) {
+        const Member &m = w.members[i];
+        if (m.done || !m.readsMinusOne) {
+            continue;
+        }
+        const ObserverStep ordinary = observerOutcome(w, i, step, k.ordinary);
+        const ObserverStep minusOne = observerOutcome(w, i, step, k.minusOne);
+        ObserverState unbegun = ordinary.next;
+        unbegun.pending = false;
+        unbegun.pHeld = minusOne.next.pHeld; /* read by the durations only, not by a bounded response */
+        const uint32_t seen = observerStatePack(minusOne.next);
+        if (ordinary.broke != minusOne.broke ||
+            (observerStatePack(ordinary.next) != seen &&
+             (m.borrow < 0 || ordinary.broke != BREAK_NONE || !ordinary.next.pending || ordinary.next.age != 0 ||
+              observerStatePack(unbegun) != seen))) {
+            return false;
+        }
+        later |= observerStatePack(ordinary.next) != seen ? 1u << m.borrow : 0u;
+    }
+    return true;
 }
 
 /* One key at one part of the advanced set; false when the search kept no run for it. */
@@ -389,23 +190,137 @@ bool stepPart(Walk &w, const Step &step, uint32_t group)
         return false;
     }
     const KnownRuns &k = (*w.in->knownRuns)[known];
-    const bool minusAgrees = k.ranMinusOne && timedSameOutcome(k.ordinary, k.minusOne) && !w.readsMinusOne;
-    stepRun(w, step, k.ordinary, minusAgrees ? &k.minusOne : nullptr, RUN_ORDINARY);
+    uint32_t later = 0;
+    const bool minusAgrees = walkedJoined(w, step, k, later);
+    stepRun(w, step, k.ordinary, minusAgrees ? &k.minusOne : nullptr, RUN_ORDINARY, later);
     if (k.ranMinusOne && !minusAgrees) {
-        stepRun(w, step, k.minusOne, nullptr, RUN_MINUS_ONE);
+        stepRun(w, step, k.minusOne, nullptr, RUN_MINUS_ONE, 0);
     }
     return true;
 }
 
-/* The part split at the bounds of the tested clocks: the reached ones at theirs or past, the others below. */
-bool splitAtBounds(const Walk &w, Dbm &set, uint32_t tested, uint32_t reached)
+/*
+ * The bounds a state's parts are split at: its tested clocks' (bit c of
+ * WalkPass::tested for clock c) and the borrowed timers' at the bounds of
+ * the members that borrow them.
+ */
+struct SplitPlan {
+    static const int MOST = MOST_OBSERVER_CLOCKS + MOST_BORROWING * TIMERS;
+    int count = 0;
+    int dim[MOST] = {};
+    int32_t bound[MOST] = {};
+    uint32_t clockBit[MOST] = {}; /* the clock's bit, 0 for a borrowed timer */
+    uint32_t members[MOST] = {};  /* the members that borrow the timer (Member::borrow bits) */
+    uint32_t borrowing = 0;       /* every member timed by borrowed clocks */
+};
+
+void planTest(SplitPlan &plan, int dim, int32_t bound, uint32_t clockBit, uint32_t members)
 {
-    for (int c = 0; c < MOST_OBSERVER_CLOCKS; c++) {
-        if ((tested >> c & 1) != 0) {
-            dbmSplit(set, ZONE_SIZE + c, w.bounds[ZONE_SIZE + c], (reached >> c & 1) != 0);
+    for (int k = 0; k < plan.count; k++) {
+        if (plan.dim[k] == dim && plan.bound[k] == bound && clockBit == 0 && plan.clockBit[k] == 0) {
+            plan.members[k] |= members;
+            return;
         }
     }
-    return !dbmEmpty(set);
+    plan.dim[plan.count] = dim;
+    plan.bound[plan.count] = bound;
+    plan.clockBit[plan.count] = clockBit;
+    plan.members[plan.count] = members;
+    plan.count++;
+}
+
+SplitPlan planSplits(const Walk &w, const uint32_t *observers)
+{
+    SplitPlan plan;
+    for (size_t i = 0; i < w.members.size(); i++) {
+        const Member &m = w.members[i];
+        if (!m.done && m.clock >= 0 && observerOfPacked(observers[i]).pending) {
+            planTest(plan, m.clock, w.bounds[m.clock], 1u << (m.clock - ZONE_SIZE), 0);
+        }
+    }
+    for (size_t i = 0; i < w.members.size(); i++) {
+        const Member &m = w.members[i];
+        if (m.done || m.borrow < 0) {
+            continue;
+        }
+        plan.borrowing |= 1u << m.borrow;
+        const uint32_t borrowed = borrowedOfPacked(observers[i]);
+        for (int t = 0; t < TIMERS; t++) {
+            if ((borrowed >> t & 1) != 0) {
+                planTest(plan, t + 1, static_cast<int32_t>(m.r->timeMs), 0, 1u << m.borrow);
+            }
+        }
+    }
+    return plan;
+}
+
+/* What expanding one state needs beside its step. */
+struct Expansion {
+    Walk *w;
+    Step *step;
+    const SplitPlan *plan;
+    const TimedPart *part;
+    uint32_t group, inputs;
+};
+
+/* The pass from each input at the split set, whose tests reached are those of `reached`; false: cannot go on. */
+bool stepSplit(Expansion &e, const Dbm &set, uint64_t reached)
+{
+    const TimedTrace &trace = *e.w->in->context->trace;
+    Step &step = *e.step;
+    step.set = &set;
+    step.how = WalkPass();
+    step.how.cells = e.part->cells;
+    step.how.range = e.part->range;
+    uint32_t shortOf = 0; /* the borrowing members with a timer below their bound */
+    for (int k = 0; k < e.plan->count; k++) {
+        const bool at = (reached >> k & 1) != 0;
+        step.how.tested = static_cast<uint8_t>(step.how.tested | e.plan->clockBit[k]);
+        step.how.reached = static_cast<uint8_t>(step.how.reached | (at ? e.plan->clockBit[k] : 0));
+        shortOf |= at ? 0 : e.plan->members[k];
+    }
+    step.borrowReached = e.plan->borrowing & ~shortOf;
+    for (size_t input = 0; input < trace.inputKeys.size(); input++) {
+        if ((e.inputs >> input & 1) == 0) {
+            continue; /* as the search: not asked about, or a renaming of a digit pressed */
+        }
+        step.how.input = static_cast<uint8_t>(input);
+        if (e.group == NO_NODE || !stepPart(*e.w, step, e.group)) {
+            e.w->stopped = "a pass of the walk is one the timed search did not run";
+            break;
+        }
+    }
+    step.set = nullptr; /* the set is the caller's */
+    return e.w->stopped.empty();
+}
+
+/* The set split at every test, at or past each bound first (the last test split first); false: cannot go on. */
+bool splitTests(Expansion &e, const Dbm &set)
+{
+    struct Split {
+        Dbm set;
+        int k; /* the tests k down to 0 are still to split at */
+        uint64_t reached;
+    };
+    std::vector<Split> stack{{set, e.plan->count - 1, 0}};
+    while (!stack.empty()) {
+        const Split at = stack.back();
+        stack.pop_back();
+        if (at.k < 0) {
+            if (!stepSplit(e, at.set, at.reached)) {
+                return false;
+            }
+            continue;
+        }
+        for (int past = 0; past <= 1; past++) { /* the one past the bound is taken first */
+            Split part{at.set, at.k - 1, at.reached | static_cast<uint64_t>(past) << at.k};
+            dbmSplit(part.set, e.plan->dim[at.k], e.plan->bound[at.k], past != 0);
+            if (!dbmEmpty(part.set)) {
+                stack.push_back(part);
+            }
+        }
+    }
+    return true;
 }
 
 /* Every successor of state x; false when the walk cannot go on. */
@@ -417,42 +332,16 @@ bool expand(Walk &w, uint32_t x)
     const std::vector<uint32_t> observers(w.observers.begin() + static_cast<long>(x * n),
                                           w.observers.begin() + static_cast<long>((x + 1) * n));
     const WalkState from = w.states[x];
-    Step step{x, observers.data(), timedPassStart(context, from.q), nullptr, WalkPass()};
+    Step step{x, observers.data(), timedPassStart(context, from.q), nullptr, WalkPass(), 0};
+    const SplitPlan plan = planSplits(w, observers.data());
     const uint32_t group = zoneStoreGroup(*w.in->store, from.q);
     const uint32_t inputs = timedInputsRun(trace, from.q, step.start.before);
-    uint32_t tested = 0;
-    for (size_t i = 0; i < n; i++) {
-        const Member &m = w.members[i];
-        if (!m.done && m.clock >= 0 && observerStateUnpack(observers[i]).pending) {
-            tested |= 1u << (m.clock - ZONE_SIZE);
-        }
-    }
     std::vector<TimedPart> parts;
     timedParts(from.set, step.start.running, trace.options->spacing, parts);
     for (const TimedPart &part : parts) {
-        for (uint32_t reached = tested;; reached = (reached - 1) & tested) {
-            Dbm set = part.set;
-            if (splitAtBounds(w, set, tested, reached)) {
-                step.set = &set;
-                step.how = WalkPass();
-                step.how.cells = part.cells;
-                step.how.range = part.range;
-                step.how.tested = static_cast<uint8_t>(tested);
-                step.how.reached = static_cast<uint8_t>(reached);
-                for (size_t input = 0; input < trace.inputKeys.size(); input++) {
-                    if ((inputs >> input & 1) == 0) {
-                        continue; /* as the search: not asked about, or a renaming of a digit pressed */
-                    }
-                    step.how.input = static_cast<uint8_t>(input);
-                    if (group == NO_NODE || !stepPart(w, step, group)) {
-                        w.stopped = "a pass of the walk is one the timed search did not run";
-                        return false;
-                    }
-                }
-            }
-            if (reached == 0) {
-                break;
-            }
+        Expansion e{&w, &step, &plan, &part, group, inputs};
+        if (!splitTests(e, part.set)) {
+            return false;
         }
     }
     return true;
@@ -487,7 +376,11 @@ void runWalk(Walk &w)
     }
     const size_t n = w.members.size();
     int size = ZONE_SIZE;
-    for (const Member &m : w.members) {
+    for (Member &m : w.members) {
+        for (int t = 0; t < TIMERS && m.borrow >= 0; t++) {
+            /* Past its extrapolation a timer's ages are not told apart: it can be borrowed up to there. */
+            m.eligible |= m.r->timeMs <= w.extrapolation[t + 1] ? 1u << t : 0u;
+        }
         if (m.clock >= 0) {
             w.bounds[m.clock] = static_cast<int32_t>(m.r->timeMs);
             w.extrapolation[m.clock] = w.bounds[m.clock]; /* past the bound, no test tells two ages apart */
@@ -516,6 +409,9 @@ void runWalk(Walk &w)
     graph.via = &w.via;
     graph.edges = &w.open;
     for (Member &m : w.members) {
+        if (m.lost) {
+            continue; /* walked again with a clock of its own */
+        }
         if (m.result->verdict == VERDICT_VIOLATED) {
             showBreak(trace, *m.r, breakPath(w, m), w.bounds, *m.result);
         } else if (!w.stopped.empty()) {
@@ -527,6 +423,51 @@ void runWalk(Walk &w)
     }
 }
 
+/*
+ * Walks the members, as many together as their clocks, waiting obligations
+ * and borrowed clocks allow (with borrow, bounded responses borrow the
+ * timers' clocks); adds those borrowed clocks could not decide to undecided.
+ */
+void runWalks(const TimedWalkInput &input, const std::vector<Member> &members, bool borrow,
+              std::vector<Member> &undecided)
+{
+    std::vector<Walk> walks(1);
+    int clocks = 0;
+    int waiting = 0;
+    int borrowing = 0;
+    for (Member m : members) {
+        const Requirement &r = *m.r;
+        const bool borrows = borrow && mayBorrowClocks(r);
+        if ((timedPattern(r.pattern) && !borrows && clocks == MOST_OBSERVER_CLOCKS) ||
+            (waitsForever(r) && waiting == MOST_WAITING) || (borrows && borrowing == MOST_BORROWING)) {
+            walks.emplace_back();
+            clocks = waiting = borrowing = 0;
+        }
+        if (borrows) {
+            m.borrow = borrowing++;
+        } else if (timedPattern(r.pattern)) {
+            m.clock = ZONE_SIZE + clocks++;
+        }
+        if (waitsForever(r)) {
+            m.waiting = waiting++;
+        }
+        m.readsMinusOne = readsCountMinusOne(r);
+        walks.back().readsMinusOne = walks.back().readsMinusOne || m.readsMinusOne;
+        walks.back().members.push_back(m);
+    }
+    for (Walk &w : walks) {
+        if (!w.members.empty()) {
+            w.in = &input;
+            runWalk(w);
+            for (const Member &m : w.members) {
+                if (m.lost) {
+                    undecided.push_back(m);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 void decideTimedRequirements(const TimedWalkInput &input, const std::vector<const Requirement *> &requirements,
@@ -534,41 +475,32 @@ void decideTimedRequirements(const TimedWalkInput &input, const std::vector<cons
 {
     const TimedTrace &trace = *input.context->trace;
     results.assign(requirements.size(), PropertyResult());
-    std::vector<Walk> walks(1);
-    int clocks = 0;
-    int waiting = 0;
+    std::vector<Member> members;
     for (size_t i = 0; i < requirements.size(); i++) {
-        const Requirement &r = *requirements[i];
         PropertyResult &result = results[i];
         result.where = "symbolic transitions";
-        const std::string why = walkUnsupported(trace, r);
+        const std::string why = walkUnsupported(trace, *requirements[i]);
         if (!why.empty()) {
             result.verdict = VERDICT_NOT_CHECKED;
             result.note = why;
             continue;
         }
         Member m;
-        m.r = &r;
+        m.r = requirements[i];
         m.result = &result;
-        if ((timedPattern(r.pattern) && clocks == MOST_OBSERVER_CLOCKS) ||
-            (waitsForever(r) && waiting == MOST_WAITING)) {
-            walks.emplace_back();
-            clocks = 0;
-            waiting = 0;
-        }
-        if (timedPattern(r.pattern)) {
-            m.clock = ZONE_SIZE + clocks++;
-        }
-        if (waitsForever(r)) {
-            m.waiting = waiting++;
-        }
-        walks.back().members.push_back(m);
-        walks.back().readsMinusOne = walks.back().readsMinusOne || readsCountMinusOne(r);
+        members.push_back(m);
     }
-    for (Walk &w : walks) {
-        if (!w.members.empty()) {
-            w.in = &input;
-            runWalk(w);
-        }
+    /* Bounded responses by borrowed clocks first; those they could not decide again, each with a clock of its own. */
+    std::vector<Member> secondWalk;
+    runWalks(input, members, true, secondWalk);
+    for (Member &m : secondWalk) {
+        *m.result = PropertyResult();
+        m.result->where = "symbolic transitions";
+        Member fresh;
+        fresh.r = m.r;
+        fresh.result = m.result;
+        m = fresh;
     }
+    std::vector<Member> none;
+    runWalks(input, secondWalk, false, none);
 }

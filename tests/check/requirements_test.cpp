@@ -3,6 +3,7 @@
  * pass grid (one step at a time), and requirements decided on the real
  * lock's stored graph, with their verdicts, vacuity and counterexamples.
  */
+#include "../../check/requirements/borrowed_clocks.h"
 #include "../../check/requirements/observer.h"
 #include "../../check/requirements/parse.h"
 #include "../../check/requirements/props.h"
@@ -224,9 +225,10 @@ namespace {
 
 /* The real lock's check with only these requirements besides one cheap property. */
 CheckReport checkRealLock(const std::vector<Requirement> &requirements, const std::vector<uint32_t> &periods = {200},
-                          int digits = 2, bool everyState = false)
+                          int digits = 2, bool everyState = false, const std::vector<SpacingRange> &spacing = {})
 {
     CheckOptions options;
+    options.spacing = spacing;
     options.noSymmetry = everyState;
     options.keys = KEYS_NONE;
     options.selected = propertyBit(P_LOCK_AGREES);
@@ -415,6 +417,67 @@ TEST(RequirementsOnTheRealLock, aBoundedResponseThatAKeyEndsIsDecidedAlongTheIdl
             EXPECT_EQ(a.runs[0].steps.size(), b.runs[0].steps.size()) << responses[i].name;
             EXPECT_EQ(a.runs[0].expectName, b.runs[0].expectName) << responses[i].name;
             EXPECT_EQ(a.runs[0].expectValue, b.runs[0].expectValue) << responses[i].name;
+        }
+    }
+}
+
+TEST(BorrowedClocks, anObligationBorrowsOnlyTimersAtLeastAsOldAsItself)
+{
+    ObserverState open;
+    open.pending = true;
+    ObserverState begun = open;
+    begun.age = 0;
+    ObserverState running = open;
+    running.age = 1;
+    const ObserverState none;
+    const uint32_t ALL = 0xF;
+    struct Case {
+        const char *what;
+        uint32_t before;
+        ObserverState next;
+        TimersAtPass timers;
+        uint32_t eligible, wanted;
+    } const cases[] = {
+        {"no obligation open: nothing borrowed", 0x3, none, {ALL, 0, false}, ALL, 0},
+        {"begun: every timer running after the pass", 0, begun, {0x7, 0x2, false}, ALL, 0x7},
+        {"begun: only timers whose ages are told apart up to the bound", 0, begun, {0x7, 0, false}, 0x5, 0x5},
+        {"begun at -1: not a timer started there (1 ms behind)", 0, begun, {0x7, 0x2, true}, ALL, 0x5},
+        {"begun at -1, every running timer started there: none", 0, begun, {0x2, 0x2, true}, ALL, 0},
+        {"runs on: a timer started again is dropped", 0x7, running, {0x7, 0x4, false}, ALL, 0x3},
+        {"runs on: a timer that stopped is dropped", 0x7, running, {0x5, 0, false}, ALL, 0x5},
+        {"runs on: a timer running that was not borrowed stays out", 0x1, running, {0x3, 0, false}, ALL, 0x1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(borrowedAfter(c.before, c.next, c.timers, c.eligible), c.wanted) << c.what;
+    }
+}
+
+TEST(RequirementsUnderSpacing, aBoundedResponseIsDecidedByBorrowedClocksAsByAClockOfItsOwn)
+{
+    /* Borrowed clocks decide what holds; a break, or an obligation with no timer to borrow, is walked again. */
+    const Prop lightOn = both(is("backlight", ON), derived("passwordSet"));
+    const std::vector<Requirement> responses = {
+        unlessKey(requirement("light-dims", SCOPE_GLOBALLY, PATTERN_BOUNDED_RESPONSE,
+                              both(lightOn, negated(derived("countMinusOne"))), is("backlight", OFF), BACKLIGHT_MS)),
+        unlessKey(requirement("light-dims-too-soon", SCOPE_GLOBALLY, PATTERN_BOUNDED_RESPONSE, lightOn,
+                              is("backlight", OFF), BACKLIGHT_MS - 200)),
+        unlessKey(requirement("light-dims-in-four-seconds", SCOPE_GLOBALLY, PATTERN_BOUNDED_RESPONSE, lightOn,
+                              is("backlight", OFF), 4000)),
+        unlessKey(requirement("never-triggered", SCOPE_GLOBALLY, PATTERN_BOUNDED_RESPONSE,
+                              both(is("lock", OPENED), is("lock_state", STATE_LOCK_CLOSE)), is("lock", OPENED), 200)),
+    };
+    const int wanted[] = {VERDICT_HOLDS, VERDICT_VIOLATED, VERDICT_HOLDS, VERDICT_VACUOUS};
+    for (const SpacingRange range : {SpacingRange{200, 200}, SpacingRange{150, 250}}) {
+        const CheckReport timed = checkRealLock(responses, {200}, 1, false, {range});
+        for (size_t i = 0; i < responses.size(); i++) {
+            const PropertyResult &r = timed.requirements.at(i);
+            EXPECT_EQ(r.verdict, wanted[i]) << responses[i].name << " at " << range.low << "-" << range.high;
+            if (wanted[i] == VERDICT_VIOLATED) {
+                /* Confirmed on the real loop, ending in the expect of the light still on. */
+                ASSERT_EQ(r.runs.size(), 1u) << responses[i].name;
+                EXPECT_EQ(r.runs[0].expectName, "backlight");
+                EXPECT_EQ(r.runs[0].expectValue, OFF);
+            }
         }
     }
 }
